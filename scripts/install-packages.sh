@@ -22,15 +22,52 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   updated=0
 fi
 
+# Source packages come from the same mirror the machine already installs
+# from: the first deb entry for this release, in either apt format.
 src=/etc/apt/sources.list.d/tikora-deb-src.sources
 if [ ! -f "$src" ]; then
-  sudo_ tee "$src" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  . /etc/os-release
+  codename=${VERSION_CODENAME:?no release codename in /etc/os-release}
+  entry=$(
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk -v rel="$codename" 'BEGIN { RS = ""; FS = "\n" }
+        {
+          types = uris = suites = key = ""
+          for (i = 1; i <= NF; i++) {
+            if ($i ~ /^Types:/) types = $i
+            else if ($i ~ /^URIs:/) uris = substr($i, 6)
+            else if ($i ~ /^Suites:/) suites = " " substr($i, 8) " "
+            else if ($i ~ /^Signed-By:/) key = substr($i, 11)
+          }
+          if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ (" " rel " ")) { print uris "|" key; exit }
+        }' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] || continue
+      awk -v rel="$codename" '$1 == "deb" {
+          i = 2; key = ""
+          if ($2 ~ /^\[/) {
+            for (; i <= NF; i++) {
+              if ($i ~ /signed-by=/) { key = $i; sub(/.*signed-by=/, "", key); sub(/\]$/, "", key) }
+              if ($i ~ /\]$/) { i++; break }
+            }
+          }
+          if ($(i + 1) == rel) { print $i "|" key; exit }
+        }' "$f"
+    done | head -n 1
+  )
+  entry=$(printf '%s\n' "$entry" | sed -n '1p')
+  [ -n "$entry" ] || { echo "no apt source for $codename to take source packages from" >&2; exit 1; }
+  uris=$(printf '%s' "${entry%%|*}" | sed 's/^ *//; s/ *$//')
+  key=$(printf '%s' "${entry#*|}" | sed 's/^ *//; s/ *$//')
+  {
+    echo "Types: deb-src"
+    echo "URIs: $uris"
+    echo "Suites: $codename"
+    echo "Components: main"
+    [ -z "$key" ] || echo "Signed-By: $key"
+  } | sudo_ tee "$src" >/dev/null
   updated=0
 fi
 
@@ -44,11 +81,21 @@ if [ ${#missing[@]} -gt 0 ] || [ "${updated:-1}" = 0 ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Packages such as nginx start a system-wide server as they install; the
+  # tests start their own. Debian's policy-rc.d keeps any service from
+  # starting during this install, and is removed again only if we made it.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | sudo_ tee "$policy" >/dev/null
+    sudo_ chmod 755 "$policy"
+    made_policy=1
+  fi
+  status=0
+  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
+  [ -z "$made_policy" ] || sudo_ rm -f "$policy"
+  [ "$status" = 0 ] || exit "$status"
 fi
-# The nginx package starts a system-wide server we never use; tests start their own.
-if command -v systemctl >/dev/null 2>&1; then sudo_ systemctl disable --now nginx >/dev/null 2>&1 || true; fi
-sudo_ pkill -x nginx >/dev/null 2>&1 || true
 
 # The users' locale, so Chinese window titles can be searched from the X side.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
