@@ -7,6 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 #include "core/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
@@ -135,7 +136,7 @@ int VokimoControl::ToggleAutorun() {
 int VokimoControl::AutoBackup() {
     const std::string directory = DataDirectory();
     // The directory usually exists already; a failure shows in the copy.
-    CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
+    os::CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
     const std::tm today = clock.ToLocal(std::chrono::system_clock::to_time_t(clock.Now()));
     return CopyFileSafely(DatabaseFileIn(directory), AutoBackupFileIn(directory, today), nullptr) ? 1 : 0;
 }

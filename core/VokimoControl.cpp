@@ -7,6 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 #include "core/SystemCalls.h"
 #include "storage/ConfigStore.h"
 
@@ -52,7 +53,7 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     Wire(setBasic, this);
     // An existing directory is fine, and a missing one shows only when a
     // backup is written, which reports it then.
-    if (!appDirectory_.empty()) CreateDirectoryA((appDirectory_ + "\\bak\\").c_str(), nullptr);
+    if (!appDirectory_.empty()) os::CreateDirectoryA((appDirectory_ + "\\bak\\").c_str(), nullptr);
     if (store) store->Initialise(appDirectory_);
 }
 

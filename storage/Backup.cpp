@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
 
@@ -34,14 +35,14 @@ std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
 
 bool CopyFileSafely(const std::string& from, const std::string& to, std::string* why) {
     const std::string partial = to + ".part";
-    if (!CopyFileA(from.c_str(), partial.c_str(), FALSE)) {
+    if (!os::CopyFileA(from.c_str(), partial.c_str(), FALSE)) {
         if (why) *why = LastErrorText();
-        DeleteFileA(partial.c_str());  // a partial copy may be left; it has no use
+        os::DeleteFileA(partial.c_str());  // a partial copy may be left; it has no use
         return false;
     }
-    if (!MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!os::MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         if (why) *why = LastErrorText();
-        DeleteFileA(partial.c_str());  // see above
+        os::DeleteFileA(partial.c_str());  // see above
         return false;
     }
     return true;

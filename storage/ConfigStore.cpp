@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 #include "storage/DatabaseCheck.h"
 #include "update/VersionReader.h"
 
@@ -105,7 +106,7 @@ std::string Timestamp() {
 // journal of every write. The probe file is gone again when its handle is.
 bool DirectoryWritable(const std::string& directory) {
     const std::string probe = directory + "\\config.db-probe";
-    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE file = os::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
@@ -256,7 +257,7 @@ void CConfigStore::ApplyPendingRestore() {
         std::string aside = pending + ".rejected-" + Timestamp();
         for (int n = 2; PathExists(aside) && n < 100; ++n) aside = pending + ".rejected-" + Timestamp() + "-" + std::to_string(n);
         restoreError_ = "待恢复的备份 " + pending + " 不是本程序的数据库（" + why + "），未恢复，原有数据保持不变。";
-        if (MoveFileExA(pending.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (os::MoveFileExA(pending.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
             restoreError_ += "该文件已改名为 " + aside + "。";
         else
             restoreError_ += "该文件无法改名（错误 " + std::to_string(GetLastError()) + "）。";
@@ -265,14 +266,14 @@ void CConfigStore::ApplyPendingRestore() {
 
     // One replacing move: either the restored file is config.db afterwards,
     // or the old one still is. The pending file then stays for the next start.
-    if (!MoveFileExA(pending.c_str(), dbPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!os::MoveFileExA(pending.c_str(), dbPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         restoreError_ = "无法用 " + pending + " 替换配置数据库（错误 " + std::to_string(GetLastError()) +
                         "），原有数据保持不变，下次启动时再试。";
         return;
     }
     // A journal left by the replaced file would be played back into the
     // restored one and damage it. Missing files are the normal case here.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) DeleteFileA((dbPath_ + suffix).c_str());
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) os::DeleteFileA((dbPath_ + suffix).c_str());
 }
 
 bool CConfigStore::TasksHaveModeType() {

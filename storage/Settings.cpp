@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 
 namespace {
 constexpr char kSection[] = "basic";
@@ -38,9 +39,9 @@ public:
     }
     RegKey(const RegKey&) = delete;
     RegKey& operator=(const RegKey&) = delete;
-    LONG Open(HKEY root, REGSAM access) { return RegOpenKeyExA(root, kRunKey, 0, access, &key_); }
+    LONG Open(HKEY root, REGSAM access) { return os::RegOpenKeyExA(root, kRunKey, 0, access, &key_); }
     LONG Create(HKEY root) {
-        return RegCreateKeyExA(root, kRunKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+        return os::RegCreateKeyExA(root, kRunKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
                                &key_, nullptr);
     }
     HKEY get() const { return key_; }
@@ -94,7 +95,7 @@ std::string SettingsFileIn(const std::string& directory) { return directory + "\
 
 void EnsureSettingsFile(const std::string& iniPath) {
     if (PathExists(iniPath)) return;
-    HANDLE file = CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE file = os::CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     // A file that cannot be created reads as all keys missing: the defaults.
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
@@ -110,9 +111,9 @@ bool SettingOnWhenOne(const std::string& text) { return text == "1"; }
 bool SettingOnUnlessZero(const std::string& text) { return text != "0"; }
 
 bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value) {
-    if (!WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), iniPath.c_str())) return false;
+    if (!os::WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), iniPath.c_str())) return false;
     // Profile writes may be cached; flushing makes the file current now.
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniPath.c_str());
+    os::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniPath.c_str());
     return true;
 }
 
@@ -151,7 +152,7 @@ bool SetAutorun(const AutorunTarget& target, std::string* why) {
     LONG result = key.Create(HKEY_CURRENT_USER);
     if (result == ERROR_SUCCESS) {
         const std::string command = AutorunCommand(exe);
-        result = RegSetValueExA(key.get(), target.valueName.c_str(), 0, REG_SZ,
+        result = os::RegSetValueExA(key.get(), target.valueName.c_str(), 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(command.c_str()),
                                 static_cast<DWORD>(command.size() + 1));
     }
@@ -168,7 +169,7 @@ bool ClearAutorun(const AutorunTarget& target, std::string* why) {
     if (NamesThisExe(HKEY_CURRENT_USER, 0, target)) {
         RegKey key;
         LONG result = key.Open(HKEY_CURRENT_USER, KEY_SET_VALUE);
-        if (result == ERROR_SUCCESS) result = RegDeleteValueA(key.get(), target.valueName.c_str());
+        if (result == ERROR_SUCCESS) result = os::RegDeleteValueA(key.get(), target.valueName.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
             if (why) *why = "无法删除开机启动项：" + WindowsErrorText(static_cast<unsigned long>(result));
             return false;
@@ -179,7 +180,7 @@ bool ClearAutorun(const AutorunTarget& target, std::string* why) {
         if (!NamesThisExe(HKEY_LOCAL_MACHINE, view, target)) continue;
         RegKey key;
         LONG result = key.Open(HKEY_LOCAL_MACHINE, KEY_SET_VALUE | view);
-        if (result == ERROR_SUCCESS) result = RegDeleteValueA(key.get(), target.valueName.c_str());
+        if (result == ERROR_SUCCESS) result = os::RegDeleteValueA(key.get(), target.valueName.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) machineLeft = true;
     }
     if (machineLeft) {

@@ -1,0 +1,64 @@
+#pragma once
+// The Win32 calls that write the user's files, profile strings and registry
+// values go through one table of function pointers, so that a test can make
+// any one of them fail on any machine, as root or not, and see the program
+// tell the user instead of losing data. The table works like the system-call
+// table of SQLite's Windows layer: every entry has a name, the pointer in
+// use and the system's own function; a null pointer puts the system's back.
+//
+// Code calls os::CopyFileA(...) where it would call CopyFileA(...); the
+// arguments and the result are exactly the system call's.
+#include <windows.h>
+
+#include <utility>
+
+// Every call in the table, by its Win32 name.
+#define TIKORA_OS_CALLS(X) \
+    X(CopyFileA)           \
+    X(MoveFileExA)         \
+    X(DeleteFileA)         \
+    X(CreateDirectoryA)    \
+    X(CreateFileA)         \
+    X(FlushFileBuffers)    \
+    X(WritePrivateProfileStringA) \
+    X(RegOpenKeyExA)       \
+    X(RegCreateKeyExA)     \
+    X(RegSetValueExA)      \
+    X(RegDeleteValueA)
+
+namespace os {
+
+// A generic pointer to a function, as the table stores it.
+using SystemCallPointer = void (*)();
+
+// The calls' places in the table.
+enum class Call {
+#define TIKORA_OS_CALL_INDEX(name) name,
+    TIKORA_OS_CALLS(TIKORA_OS_CALL_INDEX)
+#undef TIKORA_OS_CALL_INDEX
+};
+
+// The pointer in use at `call`. Changed only by SetSystemCall, which tests
+// call while no other thread of theirs uses the table.
+SystemCallPointer Current(Call call);
+
+// Replaces the call `name` with `call`, which must have the system
+// function's exact type; null puts the system's function back. A null
+// `name` puts every call back. False when no call has that name.
+bool SetSystemCall(const char* name, SystemCallPointer call);
+// The pointer in use for `name`; null when no call has that name.
+SystemCallPointer GetSystemCall(const char* name);
+// The name of the call after `name` in the table (the first one for null);
+// null after the last.
+const char* NextSystemCall(const char* name);
+
+#define TIKORA_OS_CALL_FORWARD(name)                                                  \
+    template <class... Arguments>                                                     \
+    inline auto name(Arguments&&... arguments) {                                      \
+        return reinterpret_cast<decltype(&::name)>(Current(Call::name))(              \
+            std::forward<Arguments>(arguments)...);                                   \
+    }
+TIKORA_OS_CALLS(TIKORA_OS_CALL_FORWARD)
+#undef TIKORA_OS_CALL_FORWARD
+
+}  // namespace os
