@@ -5,12 +5,14 @@
 
 #include <cstring>
 
+#include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "ui/AppWindows.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/resource.h"
 #include "ui/settings/SetBasicDlg.h"
 #include "ui/settings/SetDlg.h"
 #include "ui/shortcuts/TaskAddDlg.h"
@@ -20,17 +22,15 @@
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
 
-namespace {
-constexpr const char* kInstanceMutex = "Vokimo_mutex";
-constexpr const char* kInstanceMapping = "Vokimo_Info";
-}  // namespace
-
 CVokimoApp::CVokimoApp(HINSTANCE instance) : instance_(instance) {}
 
 CVokimoApp::~CVokimoApp() = default;
 
 int CVokimoApp::Run(const std::string& commandLine) {
     commandLine_ = commandLine;
+    // Asked by the installer, the uninstaller or the updater to end the
+    // running copy: this process is only the messenger and starts nothing.
+    if (IsExitCommand(commandLine)) return QuitRunningCopy(IDM_EXIT);
     // A false start is a failure (1), except for a second copy, which ends
     // normally once it has activated the first (0).
     const bool ran = InitInstance();
@@ -54,7 +54,7 @@ bool CVokimoApp::InitInstance() {
     CDialogBase::SetResourceInstance(instance_);
 
     // 6. One copy per user session.
-    instanceMutex_.reset(CreateMutexA(nullptr, TRUE, kInstanceMutex));
+    instanceMutex_.reset(CreateMutexA(nullptr, TRUE, kInstanceMutexName));
     if (!instanceMutex_) return false;
     // 7. The mutex existed: another copy runs. Bring it forward and end.
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -84,7 +84,7 @@ bool CVokimoApp::InitInstance() {
 }
 
 void CVokimoApp::ActivateRunningCopy() {
-    kit::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMapping));
+    kit::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMappingName));
     if (!mapping) return;  // the first copy has no main dialog yet
     kit::MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
     if (!view) return;

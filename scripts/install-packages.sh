@@ -10,6 +10,7 @@ need=(
   xvfb xdotool imagemagick x11-utils openbox twm xcompmgr
   fonts-wqy-microhei
   tcl sqlite3 rhash nginx-light curl
+  nsis zip unzip
   libboost-dev googletest
   dpkg-dev python3 python3-pil
   gcc-multilib locales
