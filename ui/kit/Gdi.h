@@ -12,37 +12,18 @@
 
 #include <utility>
 
+#include "core/UniqueOwner.h"
+
 namespace kit {
 
-// A move-only owner of one handle value; `Traits` says what "none" is and how
-// to give the handle back.
-template <typename Traits>
-class UniqueOwner {
-public:
-    using Handle = typename Traits::Handle;
-
-    UniqueOwner() = default;
-    explicit UniqueOwner(Handle handle) : handle_(handle) {}
-    ~UniqueOwner() { reset(); }
-    UniqueOwner(UniqueOwner&& other) noexcept : handle_(other.release()) {}
-    UniqueOwner& operator=(UniqueOwner&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    UniqueOwner(const UniqueOwner&) = delete;
-    UniqueOwner& operator=(const UniqueOwner&) = delete;
-
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != Traits::none(); }
-    Handle release() { return std::exchange(handle_, Traits::none()); }
-    void reset(Handle handle = Traits::none()) {
-        if (handle_ != Traits::none()) Traits::free(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = Traits::none();
-};
+// The owner template and the kernel owners live in core/; the window layer
+// names them here beside its own.
+using ::UniqueOwner;
+using ::UniqueHandle;
+using ::UniqueFile;
+using ::UniqueModule;
+using ::MappedView;
+using ::UniqueGlobal;
 
 template <typename T>
 struct GdiObjectTraits {
@@ -53,22 +34,6 @@ struct GdiObjectTraits {
 // HBITMAP, HBRUSH, HFONT, HPEN, HRGN.
 template <typename T>
 using GdiObject = UniqueOwner<GdiObjectTraits<T>>;
-
-struct KernelHandleTraits {
-    using Handle = HANDLE;
-    static HANDLE none() { return nullptr; }
-    static void free(HANDLE h) { CloseHandle(h); }
-};
-// Handles whose "none" is null (mutexes, mappings, processes, threads, events).
-using UniqueHandle = UniqueOwner<KernelHandleTraits>;
-
-struct FileHandleTraits {
-    using Handle = HANDLE;
-    static HANDLE none() { return INVALID_HANDLE_VALUE; }
-    static void free(HANDLE h) { CloseHandle(h); }
-};
-// Handles whose "none" is INVALID_HANDLE_VALUE (CreateFile, snapshots).
-using UniqueFile = UniqueOwner<FileHandleTraits>;
 
 struct MenuTraits {
     using Handle = HMENU;
@@ -85,27 +50,6 @@ struct IconTraits {
 // For icons that were created or extracted; icons from LoadIcon are shared
 // and must not be owned.
 using UniqueIcon = UniqueOwner<IconTraits>;
-
-struct ModuleTraits {
-    using Handle = HMODULE;
-    static HMODULE none() { return nullptr; }
-    static void free(HMODULE h) { FreeLibrary(h); }
-};
-using UniqueModule = UniqueOwner<ModuleTraits>;
-
-struct MappedViewTraits {
-    using Handle = void*;
-    static void* none() { return nullptr; }
-    static void free(void* p) { UnmapViewOfFile(p); }
-};
-using MappedView = UniqueOwner<MappedViewTraits>;
-
-struct GlobalTraits {
-    using Handle = HGLOBAL;
-    static HGLOBAL none() { return nullptr; }
-    static void free(HGLOBAL h) { GlobalFree(h); }
-};
-using UniqueGlobal = UniqueOwner<GlobalTraits>;
 
 struct DcTraits {
     using Handle = HDC;

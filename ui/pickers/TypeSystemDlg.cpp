@@ -48,13 +48,6 @@ HICON LargeIconOf(const char* file, int number) {
     return RealIcon(large);
 }
 
-struct RegistryKeyTraits {
-    using Handle = HKEY;
-    static HKEY none() { return nullptr; }
-    static void free(HKEY key) { RegCloseKey(key); }
-};
-using UniqueKey = kit::UniqueOwner<RegistryKeyTraits>;
-
 // The override's "file,number", or empty when there is none.
 std::string ShellIconOverride(int index) {
     HKEY opened = nullptr;
