@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "bench/BenchStore.h"
 #include "core/Clock.h"
+#include "core/StopEvent.h"
 #include "core/VokimoControl.h"
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/FakeSystemCalls.h"
@@ -70,9 +72,11 @@ void PassCost() {
     constexpr int kPasses = 300;
     testsupport::FakeSystemCalls system;
     testsupport::FakeClock clock;
-    VokimoControl control(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          system, clock, "");
-    control.timedTasks = MakeTasks(kTasks, kDue);
+    BenchStore data("pass");
+    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, system, clock, data.Directory());
+    data.Fill(MakeTasks(kTasks, kDue));
+    control.LoadTimedTaskList();
 
     // Each pass examines one new second; the first is the due one.
     clock.SetLocal(2024, 1, 1, 8, 29, 59);
@@ -100,9 +104,9 @@ void PassCost() {
 class CountingClock final : public IClock {
 public:
     std::chrono::system_clock::time_point Now() override { return RealClock().Now(); }
-    void SleepUntil(std::chrono::system_clock::time_point when) override {
+    void SleepUntil(std::chrono::system_clock::time_point when, const StopEvent& stop) override {
         ++sleeps;
-        RealClock().SleepUntil(when);
+        RealClock().SleepUntil(when, stop);
     }
     std::tm ToLocal(std::time_t t) override {
         ++conversions;
@@ -125,22 +129,24 @@ void Calibrate(HANDLE self) {
 void IdleCpu(int seconds) {
     testsupport::FakeSystemCalls system;  // nothing is due, but nothing real runs either
     CountingClock clock;
-    VokimoControl control(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          system, clock, "");
+    BenchStore data("idle");
+    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, system, clock, data.Directory());
     TimedTaskList tasks = MakeTasks(1000, 0);
     for (TimedTaskRecord& task : tasks) {
         task.TimeType = TimeType::Exact;  // moments of 2015: never due now
     }
-    control.timedTasks = tasks;
+    data.Fill(tasks);
+    control.LoadTimedTaskList();
 
     HANDLE thread = nullptr;
-    control.startThread = [&](std::function<void()> body) {
+    control.SetSchedulerThreadStarter([&](std::function<void()> body) {
         return std::thread([&thread, body] {
             DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
                             DUPLICATE_SAME_ACCESS);
             body();
         });
-    };
+    });
     if (!control.StartScheduler()) {
         std::printf("the scheduler thread could not start\n");
         return;
@@ -149,7 +155,7 @@ void IdleCpu(int seconds) {
     Calibrate(GetCurrentThread());
 
     for (bool on : {true, false}) {
-        control.timedTasksEnabled = on;
+        control.SetTimedTasksEnabled(on);
         Sleep(1500);  // let the switch take effect
         const double threadBefore = ThreadCpu(thread);
         const double processBefore = ProcessCpu();

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/BenchStore.h"
 #include "core/Clock.h"
 #include "core/Records.h"
 #include "core/SystemCalls.h"
@@ -110,10 +111,11 @@ int main(int argc, char** argv) {
     HWND host = CreateWindowExA(0, "STATIC", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 420, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     CVokimoDlg page;
-    // The controller with no store: the page loads nothing, and the bench
-    // hands the controller its in-memory list directly.
-    VokimoControl control(nullptr, nullptr, &page, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          RealSystemCalls(), RealClock(), "");
+    // The page loads the empty store as it is created; the bench fills the
+    // store and loads the list again afterwards.
+    BenchStore data("shortcuts");
+    VokimoControl control(&data.store, nullptr, &page, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          RealSystemCalls(), RealClock(), data.Directory());
     if (!host || !page.Create(host)) {
         std::printf("shortcut_list: the page could not be created\n");
         return 1;
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
     ShowWindow(page.hwnd(), SW_SHOW);
     Pump();
 
-    control.shortcuts = MakeShortcuts(rows);
+    data.Fill(MakeShortcuts(rows));
+    control.LoadShortcutList();
     // A tree click, as the page hands it on.
     auto List = [&](const char* category) { control.ListShortcuts(category); };
     HWND list = page.Item(IDC_SHORTCUT_LIST);

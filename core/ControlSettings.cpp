@@ -18,52 +18,47 @@ constexpr unsigned kMenuChecked = 8;  // MF_CHECKED in a menu item's state
 
 const char* OneOrZero(bool on) { return on ? "1" : "0"; }
 
-AutorunTarget TargetOf(const VokimoControl& control) {
-    AutorunTarget target;
-    target.valueName = control.autorunValueName;
-    target.exePath = control.autorunExePath;
-    return target;
-}
+bool MenuChecked(unsigned state) { return (state & kMenuChecked) != 0; }
+}  // namespace
 
 // Brings the autorun value to `wanted` where it differs, and returns the
 // state the registry really has afterwards, so that no mark claims more
 // than Windows will do. A failure is told to the user.
-bool BringAutorunTo(VokimoControl& control, bool wanted) {
-    const AutorunTarget target = TargetOf(control);
+bool VokimoControl::BringAutorunTo(bool wanted) {
+    AutorunTarget target;
+    target.valueName = autorunValueName_;
+    target.exePath = autorunExePath_;
     const bool isSet = IsAutorunSet(target);
     if (isSet == wanted) return isSet;
     std::string why;
     const bool done = wanted ? SetAutorun(target, &why) : ClearAutorun(target, &why);
-    if (!done && control.setBasic) control.setBasic->ReportSettingFailure(why);
+    if (!done && setBasic_) setBasic_->ReportSettingFailure(why);
     return IsAutorunSet(target);
 }
 
-void ShowAutorun(VokimoControl& control, bool on) {
-    if (control.setBasic) control.setBasic->SetAutorunCheck(on ? 1 : 0);
-    if (control.mainWnd) control.mainWnd->CheckAutorunItem(on ? 1 : 0);
+void VokimoControl::ShowAutorun(bool on) {
+    if (setBasic_) setBasic_->SetAutorunCheck(on ? 1 : 0);
+    if (mainWnd_) mainWnd_->CheckAutorunItem(on ? 1 : 0);
 }
 
-void ApplyHotkeys(VokimoControl& control, bool on) {
-    if (control.setBasic) control.setBasic->SetHotkeysCheck(on ? 1 : 0);
-    if (control.mainWnd) control.mainWnd->CheckHotkeysItem(on ? 1 : 0);
+void VokimoControl::ApplyHotkeys(bool on) {
+    if (setBasic_) setBasic_->SetHotkeysCheck(on ? 1 : 0);
+    if (mainWnd_) mainWnd_->CheckHotkeysItem(on ? 1 : 0);
     if (on)
-        control.RegisterAllHotkeys();
+        RegisterAllHotkeys();
     else
-        control.UnregisterAllHotkeys();
+        UnregisterAllHotkeys();
 }
 
-void ApplyTimedTasks(VokimoControl& control, bool on) {
-    if (control.setBasic) control.setBasic->SetTimedTasksCheck(on ? 1 : 0);
-    if (control.mainWnd) control.mainWnd->CheckTimedTasksItem(on ? 1 : 0);
-    control.timedTasksEnabled = on;
+void VokimoControl::ApplyTimedTasks(bool on) {
+    if (setBasic_) setBasic_->SetTimedTasksCheck(on ? 1 : 0);
+    if (mainWnd_) mainWnd_->CheckTimedTasksItem(on ? 1 : 0);
+    scheduler_.SetEnabled(on);
 }
-
-bool MenuChecked(unsigned state) { return (state & kMenuChecked) != 0; }
-}  // namespace
 
 std::string VokimoControl::DataDirectory() const {
-    if (store && !store->DatabasePath().empty()) {
-        const std::string& db = store->DatabasePath();
+    if (store_ && !store_->DatabasePath().empty()) {
+        const std::string& db = store_->DatabasePath();
         const auto slash = db.find_last_of("\\/");
         if (slash != std::string::npos) return db.substr(0, slash);
     }
@@ -76,59 +71,59 @@ int VokimoControl::LoadSettings() {
 
     // The file keeps the user's wish even when the registry refused it, so
     // the next start tries again; the marks show what Windows will do.
-    ShowAutorun(*this, BringAutorunTo(*this, SettingOnWhenOne(ReadSetting(ini, kAutorunKey))));
+    ShowAutorun(BringAutorunTo(SettingOnWhenOne(ReadSetting(ini, kAutorunKey))));
 
     const bool autoBackup = SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey));
-    if (setBasic) setBasic->SetAutoBackupCheck(autoBackup ? 1 : 0);
+    if (setBasic_) setBasic_->SetAutoBackupCheck(autoBackup ? 1 : 0);
     if (autoBackup) AutoBackup();
 
-    ApplyHotkeys(*this, SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
-    ApplyTimedTasks(*this, SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
+    ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
+    ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
     return 1;
 }
 
 int VokimoControl::ApplySettings() {
-    if (!setBasic) return 0;
-    const bool autorun = setBasic->GetAutorunCheck() != 0;
-    const bool autoBackup = setBasic->GetAutoBackupCheck() != 0;
-    const bool hotkeys = setBasic->GetHotkeysCheck() != 0;
-    const bool timedTasks = setBasic->GetTimedTasksCheck() != 0;
+    if (!setBasic_) return 0;
+    const bool autorun = setBasic_->GetAutorunCheck() != 0;
+    const bool autoBackup = setBasic_->GetAutoBackupCheck() != 0;
+    const bool hotkeys = setBasic_->GetHotkeysCheck() != 0;
+    const bool timedTasks = setBasic_->GetTimedTasksCheck() != 0;
     const std::string ini = SettingsFileIn(DataDirectory());
 
-    const bool autorunNow = BringAutorunTo(*this, autorun);
-    ShowAutorun(*this, autorunNow);
+    const bool autorunNow = BringAutorunTo(autorun);
+    ShowAutorun(autorunNow);
     WriteSetting(ini, kAutorunKey, OneOrZero(autorunNow));
 
     if (autoBackup && !AutoBackup())
-        setBasic->ReportSettingFailure("自动备份失败：无法复制数据文件。");
+        setBasic_->ReportSettingFailure("自动备份失败：无法复制数据文件。");
     WriteSetting(ini, kAutoBackupKey, OneOrZero(autoBackup));
 
-    ApplyHotkeys(*this, hotkeys);
+    ApplyHotkeys(hotkeys);
     WriteSetting(ini, kHotkeysKey, OneOrZero(hotkeys));
 
-    ApplyTimedTasks(*this, timedTasks);
+    ApplyTimedTasks(timedTasks);
     WriteSetting(ini, kTimedTasksKey, OneOrZero(timedTasks));
     return 1;
 }
 
 int VokimoControl::ToggleHotkeys() {
-    const bool on = !(mainWnd && MenuChecked(mainWnd->GetHotkeysItemState()));
-    ApplyHotkeys(*this, on);
+    const bool on = !(mainWnd_ && MenuChecked(mainWnd_->GetHotkeysItemState()));
+    ApplyHotkeys(on);
     WriteSetting(SettingsFileIn(DataDirectory()), kHotkeysKey, OneOrZero(on));
     return 1;
 }
 
 int VokimoControl::ToggleTimedTasks() {
-    const bool on = !(mainWnd && MenuChecked(mainWnd->GetTimedTasksItemState()));
-    ApplyTimedTasks(*this, on);
+    const bool on = !(mainWnd_ && MenuChecked(mainWnd_->GetTimedTasksItemState()));
+    ApplyTimedTasks(on);
     WriteSetting(SettingsFileIn(DataDirectory()), kTimedTasksKey, OneOrZero(on));
     return 1;
 }
 
 int VokimoControl::ToggleAutorun() {
-    const bool wanted = !(mainWnd && MenuChecked(mainWnd->GetAutorunItemState()));
-    const bool now = BringAutorunTo(*this, wanted);
-    ShowAutorun(*this, now);
+    const bool wanted = !(mainWnd_ && MenuChecked(mainWnd_->GetAutorunItemState()));
+    const bool now = BringAutorunTo(wanted);
+    ShowAutorun(now);
     WriteSetting(SettingsFileIn(DataDirectory()), kAutorunKey, OneOrZero(now));
     return 1;
 }
@@ -137,7 +132,7 @@ int VokimoControl::AutoBackup() {
     const std::string directory = DataDirectory();
     // The directory usually exists already; a failure shows in the copy.
     os::CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
-    const std::tm today = clock.ToLocal(std::chrono::system_clock::to_time_t(clock.Now()));
+    const std::tm today = clock_.ToLocal(std::chrono::system_clock::to_time_t(clock_.Now()));
     return CopyFileSafely(DatabaseFileIn(directory), AutoBackupFileIn(directory, today), nullptr) ? 1 : 0;
 }
 
@@ -149,8 +144,8 @@ int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
     if (!StageRestore(path, PendingRestoreFileIn(DataDirectory()), why)) return RestoreRefused;
     // From here the old copy gives way: database closed, tray icon gone,
     // single-instance mutex released, so the new copy takes over at once.
-    if (prepareRelaunch) prepareRelaunch();
-    const bool started = relaunchSelf ? relaunchSelf() : RelaunchSelf();
+    if (prepareRelaunch_) prepareRelaunch_();
+    const bool started = relaunchSelf_ ? relaunchSelf_() : RelaunchSelf();
     if (!started) {
         if (why) *why = "程序未能重新启动。所选数据已准备好，将在下次启动本程序时恢复。";
         return RestoreRelaunchFailed;
@@ -160,8 +155,8 @@ int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
 }
 
 void VokimoControl::FinishRestore() {
-    if (endProcess) {
-        endProcess();
+    if (endProcess_) {
+        endProcess_();
         return;
     }
     ExitProcess(0);

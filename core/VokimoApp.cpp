@@ -120,14 +120,14 @@ void CVokimoApp::BuildObjects() {
     // starts, this one lets go of everything the new one needs: the
     // database (its start swaps the restored file in), the tray icon and the
     // single-instance mutex (else it would only bring this copy forward).
-    control_->prepareRelaunch = [this] {
+    control_->SetPrepareRelaunch([this] {
         if (g_windows.mainDlg) g_windows.mainDlg->RemoveTrayIcon();
         if (store_) store_->db.Close();
         if (instanceMutex_) {
             ReleaseMutex(instanceMutex_.get());
             instanceMutex_.reset();
         }
-    };
+    });
 }
 
 void CVokimoApp::ShowStoreError() {
@@ -148,15 +148,11 @@ void CVokimoApp::ShowStoreError() {
 }
 
 void CVokimoApp::TearDown() {
-    // The controller owns nothing; the store's end closes the database. An
-    // update check still downloading uses both, so then only the database is
-    // closed and the two objects end with the process, as the thread does.
-    if (control_ && control_->updateRunning) {
-        store_->db.Close();
-    } else {
-        delete control_;
-        delete store_;
-    }
+    // The controller's threads end and are joined first (an update
+    // download is aborted); then nothing uses the controller or the store.
+    if (control_) control_->Stop();
+    delete control_;
+    delete store_;
     control_ = nullptr;
     store_ = nullptr;
     delete g_windows.shortcutPage;

@@ -1,15 +1,19 @@
-// The controller's wiring and its list operations.
+// The controller's wiring, its list operations and the launch, scheduler,
+// update and reporting entry points it hands to its services.
 #include "core/VokimoControl.h"
 
 #include <windows.h>
-
-#include <algorithm>
 
 #include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/SystemCalls.h"
+#include "scheduling/Launcher.h"
+#include "scheduling/SystemOperations.h"
 #include "storage/ConfigStore.h"
+#include "update/ServerSettings.h"
+#include "update/UsageReport.h"
+#include "update/VersionReader.h"
 
 namespace {
 template <class Contract>
@@ -39,9 +43,11 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
                              ITimerAdd* timerAdd, ITimerEdit* timerEdit, ISetView* setView,
                              ISetBasic* setBasic, ISystemCalls& system, IClock& clock,
                              const std::string& appDirectory)
-    : store(store), mainWnd(mainWnd), shortcutPage(shortcutPage), taskAdd(taskAdd), taskEdit(taskEdit),
-      timerPage(timerPage), timerAdd(timerAdd), timerEdit(timerEdit), setView(setView),
-      setBasic(setBasic), system(system), clock(clock), appDirectory_(appDirectory) {
+    : store_(store), mainWnd_(mainWnd), shortcutPage_(shortcutPage), taskAdd_(taskAdd), taskEdit_(taskEdit),
+      timerPage_(timerPage), timerAdd_(timerAdd), timerEdit_(timerEdit), setView_(setView),
+      setBasic_(setBasic), system_(system), clock_(clock), appDirectory_(appDirectory), shortcuts_(store),
+      timedTasks_(store), hotkeys_(shortcutPage), update_(system),
+      scheduler_(clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); }) {
     Wire(mainWnd, this);
     Wire(shortcutPage, this);
     Wire(taskAdd, this);
@@ -57,128 +63,245 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     if (store) store->Initialise(appDirectory_);
 }
 
-VokimoControl::~VokimoControl() { StopScheduler(); }
+VokimoControl::~VokimoControl() { Stop(); }
+
+void VokimoControl::Stop() {
+    scheduler_.Stop();
+    update_.Stop();
+}
 
 // --- lists ---
 
 void VokimoControl::ShowShortcutRow(const ShortcutRecord& record) {
-    shortcutPage->AddShortcutRow(record);
-    shortcutPage->ShowHotkeyState(record.Name, HotkeyStateOf(record.Name));
+    shortcutPage_->AddShortcutRow(record);
+    shortcutPage_->ShowHotkeyState(record.Name, HotkeyStateOf(record.Name));
+}
+
+void VokimoControl::ShowHotkeyStates() {
+    const std::set<std::string> changed = hotkeys_.TakeChanged();
+    if (!shortcutPage_) return;
+    // Only shortcuts still in the list have a row to show it in.
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
+        if (changed.count(shortcut.Name)) shortcutPage_->ShowHotkeyState(shortcut.Name, HotkeyStateOf(shortcut.Name));
 }
 
 int VokimoControl::ListShortcuts(const std::string& category) {
-    if (!shortcutPage) return 1;
-    shortcutPage->ClearShortcutRows();
+    if (!shortcutPage_) return 1;
+    shortcutPage_->ClearShortcutRows();
     const bool all = category == kCategoryAll;
-    for (const ShortcutRecord& shortcut : shortcuts)
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
         if (all || shortcut.Type == category) ShowShortcutRow(shortcut);
     return 1;
 }
 
 int VokimoControl::ListTimedTasks(const std::string& category) {
-    if (!timerPage) return 1;
-    timerPage->ClearTaskRows();
+    if (!timerPage_) return 1;
+    timerPage_->ClearTaskRows();
     const bool all = category == kCategoryAll;
     // Only the main thread changes the list, so reading it here needs no
     // lock; the page must not be called with the mutex held anyway.
-    for (const TimedTaskRecord& task : timedTasks)
-        if (all || task.TimeType == category) timerPage->AddTaskRow(task);
+    for (const TimedTaskRecord& task : timedTasks_.Items())
+        if (all || task.TimeType == category) timerPage_->AddTaskRow(task);
     return 1;
 }
 
 int VokimoControl::LoadShortcutList() {
     UnregisterAllHotkeys();
-    shortcuts.clear();
-    if (store) store->LoadShortcuts(shortcuts);
+    shortcuts_.Load();
     return 1;
 }
 
 int VokimoControl::LoadTimedTaskList() {
-    TimedTaskList loaded;
-    if (store) store->LoadTimedTasks(loaded);
-    std::lock_guard<std::mutex> lock(timedTasksMutex);
-    timedTasks.swap(loaded);
+    timedTasks_.Load();
     return 1;
 }
 
 int VokimoControl::CreateShortcut(ShortcutRecord record) {
-    if (!store || !store->AddShortcut(record)) {
-        if (shortcutPage)
-            shortcutPage->ReportStoreFailure("快捷键" + Quoted(record.Name) +
-                                             "未能保存到数据库，没有添加。");
+    if (!shortcuts_.Add(record)) {
+        if (shortcutPage_)
+            shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
-    shortcuts.push_back(record);
     // Registered whatever the switch, and the row appended whatever
     // category the page shows.
-    TakeHotkey(record);
-    if (shortcutPage) shortcutPage->RegisterAndAddShortcutRow(record);
+    hotkeys_.Take(record);
+    if (shortcutPage_) shortcutPage_->RegisterAndAddShortcutRow(record);
     ShowHotkeyStates();
     return 1;
 }
 
 int VokimoControl::EditShortcut(int row, ShortcutRecord record) {
-    if (!store || !store->UpdateShortcut(record)) {
+    if (!shortcuts_.Replace(record)) {
         // Everything stays as before the edit dialog opened, its hotkey too.
         ResumeHotkey(record.Name);
-        if (shortcutPage)
-            shortcutPage->ReportStoreFailure("快捷键" + Quoted(record.Name) +
-                                             "的修改未能保存到数据库，保持原样。");
+        if (shortcutPage_)
+            shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) +
+                                              "的修改未能保存到数据库，保持原样。");
         return 0;
     }
-    RemoveShortcuts(record.Name);
-    shortcuts.push_back(record);
-    TakeHotkey(record);
+    // The old entries' combination goes, the record's is taken.
+    hotkeys_.Release(record.Name);
+    hotkeys_.Take(record);
     // The row keeps its place; the record now stands last in the list.
-    if (shortcutPage) shortcutPage->RegisterAndUpdateShortcutRow(record, row);
+    if (shortcutPage_) shortcutPage_->RegisterAndUpdateShortcutRow(record, row);
     ShowHotkeyStates();
     return 1;
 }
 
 int VokimoControl::RemoveShortcuts(const std::string& name) {
-    const auto removed = std::remove_if(shortcuts.begin(), shortcuts.end(),
-                                        [&](const ShortcutRecord& s) { return s.Name == name; });
-    if (removed == shortcuts.end()) return 1;
-    shortcuts.erase(removed, shortcuts.end());
-    ReleaseHotkey(name);
+    if (shortcuts_.Remove(name) == 0) return 1;
+    hotkeys_.Release(name);
+    ShowHotkeyStates();
+    return 1;
+}
+
+int VokimoControl::DeleteShortcut(const std::string& name) {
+    if (!shortcuts_.Delete(name)) {
+        if (shortcutPage_) shortcutPage_->ReportStoreFailure("快捷键" + Quoted(name) + "未能从数据库删除，保持原样。");
+        return 0;
+    }
+    hotkeys_.Release(name);
     ShowHotkeyStates();
     return 1;
 }
 
 int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
-    if (!store || !store->AddTimedTask(record)) {
-        if (timerPage)
-            timerPage->ReportStoreFailure("定时任务" + Quoted(record.Name) +
-                                          "未能保存到数据库，没有添加。");
+    if (!timedTasks_.Add(record)) {
+        if (timerPage_)
+            timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
-    {
-        std::lock_guard<std::mutex> lock(timedTasksMutex);
-        timedTasks.push_back(record);
-    }
-    if (timerPage) timerPage->AddTaskRow(record);
+    if (timerPage_) timerPage_->AddTaskRow(record);
     return 1;
 }
 
 int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
-    if (!store || !store->UpdateTimedTask(record)) {
-        if (timerPage)
-            timerPage->ReportStoreFailure("定时任务" + Quoted(record.Name) +
-                                          "的修改未能保存到数据库，保持原样。");
+    if (!timedTasks_.Replace(record)) {
+        if (timerPage_)
+            timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
-    {
-        // One change under one lock, so no pass sees the task missing.
-        std::lock_guard<std::mutex> lock(timedTasksMutex);
-        std::erase_if(timedTasks, [&](const TimedTaskRecord& t) { return t.Name == record.Name; });
-        timedTasks.push_back(record);
-    }
-    if (timerPage) timerPage->UpdateTaskRow(record, row);
+    if (timerPage_) timerPage_->UpdateTaskRow(record, row);
     return 1;
 }
 
 int VokimoControl::RemoveTimedTasks(const std::string& name) {
-    std::lock_guard<std::mutex> lock(timedTasksMutex);
-    std::erase_if(timedTasks, [&](const TimedTaskRecord& t) { return t.Name == name; });
+    timedTasks_.Remove(name);
+    return 1;
+}
+
+int VokimoControl::DeleteTimedTask(const std::string& name) {
+    if (!timedTasks_.Delete(name)) {
+        // The task is still stored, so it stays listed and keeps firing.
+        if (timerPage_) timerPage_->ReportStoreFailure("删除定时任务" + Quoted(name) + "失败。");
+        return 0;
+    }
+    return 1;
+}
+
+ShortcutRecord VokimoControl::GetShortcut(const std::string& name) const { return shortcuts_.Stored(name); }
+bool VokimoControl::ShortcutExists(const std::string& name) const { return shortcuts_.IsStored(name); }
+TimedTaskRecord VokimoControl::GetTimedTask(const std::string& name) const { return timedTasks_.Stored(name); }
+bool VokimoControl::TimedTaskExists(const std::string& name) const { return timedTasks_.IsStored(name); }
+
+// --- hotkeys ---
+
+int VokimoControl::RegisterAllHotkeys() {
+    for (const ShortcutRecord& shortcut : shortcuts_.Items()) hotkeys_.Take(shortcut);
+    ShowHotkeyStates();
+    return 1;
+}
+
+int VokimoControl::UnregisterAllHotkeys() {
+    for (const ShortcutRecord& shortcut : shortcuts_.Items()) hotkeys_.Release(shortcut.Name);
+    // Anything held under a name no longer listed goes as well.
+    hotkeys_.ReleaseAll();
+    ShowHotkeyStates();
+    return 1;
+}
+
+int VokimoControl::SuspendHotkey(const std::string& name) {
+    hotkeys_.Release(name);
+    ShowHotkeyStates();
+    return 1;
+}
+
+int VokimoControl::ResumeHotkey(const std::string& name) {
+    for (const ShortcutRecord& shortcut : shortcuts_.Items()) {
+        if (shortcut.Name != name) continue;
+        hotkeys_.Take(shortcut);
+        ShowHotkeyStates();
+        return 1;
+    }
+    return 0;
+}
+
+// --- launching ---
+
+int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
+    // Copies first: a target may take long (the lock waits), and the copies
+    // stay as they were even if something changed the list meanwhile.
+    std::vector<ShortcutRecord> pressed;
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
+        if (HasCombination(shortcut, modifiers, key) && HotkeyStateOf(shortcut.Name) == HotkeyState::Registered)
+            pressed.push_back(shortcut);
+    for (const ShortcutRecord& shortcut : pressed) RunShortcut(system_, shortcut);
+    return 1;
+}
+
+int VokimoControl::RunTimedTask(const TimedTaskRecord& task) {
+    ::RunTimedTask(system_, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
+    return 1;
+}
+
+void VokimoControl::ShowReminderOnPage(const TimedTaskRecord& task) {
+    if (!timerPage_ || scheduler_.Stopping()) return;
+    {
+        std::lock_guard<std::mutex> lock(reminderMutex_);
+        publishedReminder_ = &task;
+    }
+    // Sent, not posted: `task` is the caller's copy and lives until the
+    // main thread has shown it (or a stopping main thread has answered).
+    timerPage_->ShowReminder(&task);
+    std::lock_guard<std::mutex> lock(reminderMutex_);
+    publishedReminder_ = nullptr;
+}
+
+bool VokimoControl::TakeReminder(const void* sent, TimedTaskRecord& task) {
+    std::lock_guard<std::mutex> lock(reminderMutex_);
+    // Only the address this controller is sending right now is read: any
+    // other value (another process's message, a stale one) is never
+    // dereferenced, and nothing is shown once the program is stopping.
+    if (!sent || sent != publishedReminder_ || scheduler_.Stopping()) return false;
+    task = *publishedReminder_;
+    return true;
+}
+
+int VokimoControl::RunSystemOperation(const std::string& operation) { return ::RunSystemOperation(system_, operation); }
+
+int VokimoControl::OpenReminderTarget(const TimedTaskRecord& task) { return ::OpenReminderTarget(system_, task) ? 1 : 0; }
+
+// --- update and reporting ---
+
+int VokimoControl::CheckForUpdates() {
+    update_.RunCheck(GetAppDirectory());
+    return 1;
+}
+
+bool VokimoControl::StartUpdateCheck() { return update_.StartCheck(GetAppDirectory()); }
+
+int VokimoControl::ReportUsage(const std::string& action, const std::string& data) {
+    update_.StartReport(GetAppDirectory(), action, data);
+    return 1;
+}
+
+int VokimoControl::ShowVersion() {
+    const std::string version = store_ != nullptr ? store_->CurrentVersion() : std::string();
+    if (mainWnd_ != nullptr) mainWnd_->SetVersionText("版本:" + version);
+    return 1;
+}
+
+int VokimoControl::OpenWebsite() {
+    OpenWebAddress(system_, WebsiteAddress(LoadServerSettings().websiteServer, LastKnownProgramVersion()));
     return 1;
 }

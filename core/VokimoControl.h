@@ -2,19 +2,21 @@
 // The controller: the one place between the store and the windows. It writes
 // every change to the store, keeps the in-memory lists in step and tells the
 // windows what to show through their contracts. It names no window class.
-#include <atomic>
-#include <condition_variable>
-#include <ctime>
+//
+// It is a façade: the lists, the hotkey registry, the scheduler and the
+// update service each own their state, and the controller owns them. The
+// windows reach the data only through the operations below.
 #include <functional>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <set>
 #include <string>
-#include <thread>
 
 #include "core/Contracts.h"
 #include "core/Records.h"
+#include "core/ShortcutList.h"
+#include "core/TimedTaskList.h"
+#include "core/WorkerThread.h"
+#include "scheduling/HotkeyRegistry.h"
+#include "scheduling/Scheduler.h"
+#include "update/UpdateService.h"
 
 class CConfigStore;
 class ISystemCalls;
@@ -40,10 +42,15 @@ public:
                   ITimerAdd* timerAdd, ITimerEdit* timerEdit, ISetView* setView,
                   ISetBasic* setBasic, ISystemCalls& system, IClock& clock,
                   const std::string& appDirectory);
-    // Stops the scheduler thread, if one runs, before the lists it reads go.
+    // Stops every thread before the lists they read go.
     ~VokimoControl();
     VokimoControl(const VokimoControl&) = delete;
     VokimoControl& operator=(const VokimoControl&) = delete;
+
+    // Ends the scheduler and the update service and joins their threads
+    // (main thread; a reminder on its way is answered meanwhile). From here
+    // no task fires and no reminder is published.
+    void Stop();
 
     // --- lists (main thread) ---
     // Every operation that writes the store returns 1, or 0 when the store
@@ -61,14 +68,30 @@ public:
     int CreateTimedTask(TimedTaskRecord record);
     int EditShortcut(int row, ShortcutRecord record);
     int EditTimedTask(TimedTaskRecord record, int row);
+    // In memory only (and the hotkeys of the removed shortcuts).
     int RemoveShortcuts(const std::string& name);
     int RemoveTimedTasks(const std::string& name);
+    // A page's delete: the stored rows first, then the entries in memory.
+    // When the store cannot delete, nothing changes, the page's
+    // ReportStoreFailure says so, and 0 is returned.
+    int DeleteShortcut(const std::string& name);
+    int DeleteTimedTask(const std::string& name);
 
     // Fill the in-memory lists from the store, in the store's order, for a
-    // page as it initialises: the timed-task list under its mutex, the
-    // shortcut list with every hotkey released first.
+    // page as it initialises (the shortcut list with every hotkey released
+    // first).
     int LoadShortcutList();
     int LoadTimedTaskList();
+
+    // Reads for the windows (main thread): the stored record of a name
+    // (empty when there is none), whether the store holds a name, and the
+    // in-memory lists.
+    ShortcutRecord GetShortcut(const std::string& name) const;
+    bool ShortcutExists(const std::string& name) const;
+    TimedTaskRecord GetTimedTask(const std::string& name) const;
+    bool TimedTaskExists(const std::string& name) const;
+    const ShortcutList& Shortcuts() const { return shortcuts_.Items(); }
+    TimedTaskList TimedTasks() const { return timedTasks_.Snapshot(); }
 
     // --- launching ---
     // Runs, in list order, every shortcut whose hotkey the controller holds
@@ -79,36 +102,36 @@ public:
     int RunSystemOperation(const std::string& operation);     // either thread
     // A click on a reminder's text: opens the target of an "executepop" task.
     int OpenReminderTarget(const TimedTaskRecord& task);
+    // The reminder the scheduler is showing, for the page's WM_USER+1: a
+    // copy of it when `sent` is the address the controller handed to
+    // ShowReminder for it, else nothing (the message came from elsewhere or
+    // too late). Main thread.
+    bool TakeReminder(const void* sent, TimedTaskRecord& task);
 
-    // --- scheduler (scheduler thread) ---
-    // Passes start at each second of the clock. Returns once
-    // StopScheduler asks it to.
-    void SchedulerLoop();
-    // One pass: examines the current second and, when the previous pass was
-    // less than kSchedulerWindowSeconds ago, every second since it, so no
-    // due second is skipped or examined twice. A longer gap (a jump of the
-    // clock, a resume from sleep) or a switch turned on again examines the
-    // current second only: no backlog fires. Runs on the scheduler thread;
-    // tests and benchmarks call it directly while no such thread runs.
-    int CheckTimedTasks();
-    static constexpr int kSchedulerWindowSeconds = 60;
+    // --- scheduler ---
+    // The thread's body and one pass (see CScheduler).
+    void SchedulerLoop() { scheduler_.SchedulerLoop(); }
+    int CheckTimedTasks() { return scheduler_.CheckTimedTasks(); }
+    static constexpr int kSchedulerWindowSeconds = CScheduler::kWindowSeconds;
     // Starts the scheduler thread (main thread, once; later calls do
     // nothing). False when the thread could not be started: no timed task
     // fires, and the caller should tell the user.
-    bool StartScheduler();
-    // Asks the scheduler thread to end and waits for it briefly. The
-    // destructor calls it.
-    void StopScheduler();
-    // Test seam: starts a thread running `body`; empty means std::thread.
-    // May throw std::system_error like std::thread does.
-    std::function<std::thread(std::function<void()> body)> startThread;
+    bool StartScheduler() { return scheduler_.Start(); }
+    // Ends the scheduler thread: its sleep wakes at once, and it is joined.
+    void StopScheduler() { scheduler_.Stop(); }
+    void SetSchedulerThreadStarter(CWorkerThread::Starter starter) {
+        scheduler_.SetThreadStarter(std::move(starter));
+    }
+    // The timed-tasks-enabled switch as it stands, and the switch alone
+    // (without the marks or the settings file, which the settings paths
+    // keep in step).
+    bool TimedTasksEnabled() const { return scheduler_.Enabled(); }
+    void SetTimedTasksEnabled(bool on) { scheduler_.SetEnabled(on); }
 
     // --- hotkeys (main thread) ---
     // A combination is registered once, under HotkeyIdOf(Mod, VirtKey), on
     // the shortcut page's window, and stays registered while at least one
-    // shortcut holds it. Only Alt 1, Ctrl 2 and Shift 4 of Mod count; bit 8
-    // (the hotkey control's extended-key flag, which older versions stored)
-    // is dropped, so it never registers as the Windows key.
+    // shortcut holds it (see CHotkeyRegistry).
     //
     // RegisterAllHotkeys: every shortcut takes its combination (switch on).
     // UnregisterAllHotkeys: every shortcut lets it go (switch off).
@@ -127,9 +150,11 @@ public:
     // HeldElsewhere: the shortcut wants it, but RegisterHotKey failed; another
     // program holds it. Inactive: it does not hold it (switch off, suspended,
     // unknown name, or no valid key).
-    HotkeyState HotkeyStateOf(const std::string& name) const;
+    HotkeyState HotkeyStateOf(const std::string& name) const { return hotkeys_.StateOf(name); }
+    // True when this program holds the combination (Mod, VirtKey).
+    bool HoldsHotkey(unsigned mod, unsigned key) const { return hotkeys_.IsRegistered(HotkeyIdOf(mod, key)); }
     // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1.
-    static int HotkeyIdOf(unsigned mod, unsigned key);
+    static int HotkeyIdOf(unsigned mod, unsigned key) { return CHotkeyRegistry::IdOf(mod, key); }
 
     // --- settings and backup (main thread) ---
     int LoadSettings();
@@ -147,7 +172,7 @@ public:
     // Restore and import. Checks that `path` is one of our databases before
     // anything changes; refuses anything else (returns RestoreRefused, `why`
     // says why, nothing touched). Otherwise stages it as "config.obbak",
-    // hands over (prepareRelaunch), starts a new visible copy and ends this
+    // hands over (the prepare hook), starts a new visible copy and ends this
     // process. Returns RestoreRelaunchFailed when the new copy could not be
     // started: the restore then applies at the next start, and the caller
     // tells the user and calls FinishRestore.
@@ -156,78 +181,71 @@ public:
     void FinishRestore();
     // Set by the application: closes the database, removes the tray icon and
     // releases the single-instance mutex, so the new copy finds none of them.
-    std::function<void()> prepareRelaunch;
+    void SetPrepareRelaunch(std::function<void()> prepare) { prepareRelaunch_ = std::move(prepare); }
     // Test seams; empty means the real thing (start this exe again without
     // arguments; end the process with code 0).
-    std::function<bool()> relaunchSelf;
-    std::function<void()> endProcess;
+    void SetRelaunchSeams(std::function<bool()> relaunchSelf, std::function<void()> endProcess) {
+        relaunchSelf_ = std::move(relaunchSelf);
+        endProcess_ = std::move(endProcess);
+    }
     // The directory of the data files (config.db, config.ini, bak): the
     // store's directory, else the application directory.
     std::string DataDirectory() const;
     // The autorun value's name, and the executable it names (empty: the
     // running one). Tests use their own so they never meet each other.
-    std::string autorunValueName = "Orbqikey";
-    std::string autorunExePath;
+    void SetAutorunTarget(std::string valueName, std::string exePath) {
+        autorunValueName_ = std::move(valueName);
+        autorunExePath_ = std::move(exePath);
+    }
 
     // --- update and reporting ---
-    int CheckForUpdates();  // update thread body
+    int CheckForUpdates();  // the update thread's body, on the calling thread
     bool StartUpdateCheck();
-    // True from the start of the update thread until its last use of the
-    // controller and the store; while it is set, neither may be destroyed.
-    std::atomic<bool> updateRunning{false};
     int ReportUsage(const std::string& action, const std::string& data);
     int ShowVersion();
     int OpenWebsite();
 
-    CConfigStore* store;
-    IMainWnd* mainWnd;
-    IVokimoView* shortcutPage;
-    ITaskAdd* taskAdd;
-    ITaskEdit* taskEdit;
-    ICorvaneTimerView* timerPage;
-    ITimerAdd* timerAdd;
-    ITimerEdit* timerEdit;
-    ISetView* setView;
-    ISetBasic* setBasic;
-
-    ISystemCalls& system;
-    IClock& clock;
-
-    // The in-memory lists. The shortcut list is used only on the main thread;
-    // the timed-task list is changed on the main thread and read by the
-    // scheduler, both under timedTasksMutex.
-    ShortcutList shortcuts;
-    TimedTaskList timedTasks;
-    std::mutex timedTasksMutex;
-    // The timed-tasks-enabled switch, written on the main thread and read by
-    // the scheduler.
-    std::atomic<bool> timedTasksEnabled{true};
-
 private:
-    struct HotkeyCombination {
-        unsigned modifiers = 0;
-        unsigned key = 0;
-        int holders = 0;          // shortcuts holding it
-        bool registered = false;  // RegisterHotKey succeeded
-    };
-    void TakeHotkey(const ShortcutRecord& record);
-    void ReleaseHotkey(const std::string& name);
     void ShowHotkeyStates();
     void ShowShortcutRow(const ShortcutRecord& record);
+    // The four switches, each kept in step on the settings page, in the
+    // main menu and in its effect.
+    bool BringAutorunTo(bool wanted);
+    void ShowAutorun(bool on);
+    void ApplyHotkeys(bool on);
+    void ApplyTimedTasks(bool on);
+    void ShowReminderOnPage(const TimedTaskRecord& task);
 
+    CConfigStore* store_;
+    IMainWnd* mainWnd_;
+    IVokimoView* shortcutPage_;
+    ITaskAdd* taskAdd_;
+    ITaskEdit* taskEdit_;
+    ICorvaneTimerView* timerPage_;
+    ITimerAdd* timerAdd_;
+    ITimerEdit* timerEdit_;
+    ISetView* setView_;
+    ISetBasic* setBasic_;
+    ISystemCalls& system_;
+    IClock& clock_;
     std::string appDirectory_;
-    // Hotkey bookkeeping, main thread only: the combinations by identifier,
-    // and which combination each shortcut (by name) holds.
-    std::map<int, HotkeyCombination> combinations_;
-    std::map<std::string, int> hotkeyHolders_;
-    std::set<std::string> hotkeyStateChanged_;
 
-    // Scheduler thread state.
-    std::optional<std::time_t> lastExamined_;  // last second a pass examined
-    bool resumeWithoutBacklog_ = false;         // the switch was off
-    std::thread scheduler_;
-    std::atomic<bool> stopScheduler_{false};
-    std::mutex schedulerExitMutex_;
-    std::condition_variable schedulerExited_;
-    bool schedulerDone_ = false;
+    std::function<void()> prepareRelaunch_;
+    std::function<bool()> relaunchSelf_;
+    std::function<void()> endProcess_;
+    std::string autorunValueName_ = "Orbqikey";
+    std::string autorunExePath_;
+
+    // The reminder being shown: the address handed to the page, under its
+    // mutex (written on the scheduler thread, taken on the main thread).
+    std::mutex reminderMutex_;
+    const TimedTaskRecord* publishedReminder_ = nullptr;
+
+    // The services, in the order they depend on each other; destroyed in
+    // reverse, so the threads (scheduler, update) end before the lists.
+    CShortcutList shortcuts_;
+    CTimedTaskList timedTasks_;
+    CHotkeyRegistry hotkeys_;
+    CUpdateService update_;
+    CScheduler scheduler_;
 };

@@ -1,12 +1,9 @@
-// The three ways a stored target runs: a hotkey, a due timed task and a
-// click on a reminder's text.
 #include "scheduling/Launcher.h"
 
 #include <cstdlib>
-#include <vector>
 
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
+#include "scheduling/SystemOperations.h"
 
 namespace {
 constexpr int kSwShow = 5;
@@ -19,43 +16,34 @@ void OpenTarget(ISystemCalls& system, const std::string& link, const std::string
     system.ShellExecute("open", link, passed, "", kSwShow);
 }
 
-int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
-    // Copies first: a target may take long (the lock waits), and the copies
-    // stay as they were even if something changed the list meanwhile.
-    std::vector<ShortcutRecord> pressed;
-    for (const ShortcutRecord& shortcut : shortcuts) {
-        // atoi: text without leading digits reads as 0, as it always has.
-        const unsigned mod = static_cast<unsigned>(std::atoi(shortcut.Mod.c_str()));
-        const unsigned virtKey = static_cast<unsigned>(std::atoi(shortcut.VirtKey.c_str()));
-        if ((mod & kModifierMask) != (modifiers & kModifierMask) || virtKey != key) continue;
-        if (HotkeyStateOf(shortcut.Name) != HotkeyState::Registered) continue;
-        pressed.push_back(shortcut);
-    }
-    for (const ShortcutRecord& shortcut : pressed) {
-        if (shortcut.Type == LinkType::System && RunSystemOperation(shortcut.Execute)) continue;
-        OpenTarget(system, shortcut.Execute, shortcut.Value);
-    }
-    return 1;
+bool HasCombination(const ShortcutRecord& shortcut, unsigned modifiers, unsigned key) {
+    // atoi: text without leading digits reads as 0, as it always has.
+    const unsigned mod = static_cast<unsigned>(std::atoi(shortcut.Mod.c_str()));
+    const unsigned virtKey = static_cast<unsigned>(std::atoi(shortcut.VirtKey.c_str()));
+    return (mod & kModifierMask) == (modifiers & kModifierMask) && virtKey == key;
 }
 
-int VokimoControl::RunTimedTask(const TimedTaskRecord& task) {
+void RunShortcut(ISystemCalls& system, const ShortcutRecord& shortcut) {
+    if (shortcut.Type == LinkType::System && RunSystemOperation(system, shortcut.Execute)) return;
+    OpenTarget(system, shortcut.Execute, shortcut.Value);
+}
+
+void RunTimedTask(ISystemCalls& system, const TimedTaskRecord& task,
+                  const std::function<void(const TimedTaskRecord&)>& showReminder) {
     // A system operation runs at its time whatever the mode.
-    if (task.Type == LinkType::System && RunSystemOperation(task.Execute)) return 1;
+    if (task.Type == LinkType::System && RunSystemOperation(system, task.Execute)) return;
     if (task.ModeType == ModeType::Pop || task.ModeType == ModeType::ExecutePop) {
-        // Sent, not posted: `task` is the caller's copy and lives until the
-        // main thread has shown it.
-        if (timerPage) timerPage->ShowReminder(&task);
-        return 1;
+        if (showReminder) showReminder(task);
+        return;
     }
     // Any other mode, the empty one of old rows included, opens the target.
     OpenTarget(system, task.Execute, task.Value);
-    return 1;
 }
 
-int VokimoControl::OpenReminderTarget(const TimedTaskRecord& task) {
+bool OpenReminderTarget(ISystemCalls& system, const TimedTaskRecord& task) {
     // The click never goes through the system operations, and an empty link
     // has nothing to open.
-    if (task.ModeType != ModeType::ExecutePop || task.Execute.empty()) return 0;
+    if (task.ModeType != ModeType::ExecutePop || task.Execute.empty()) return false;
     OpenTarget(system, task.Execute, task.Value);
-    return 1;
+    return true;
 }

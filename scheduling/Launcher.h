@@ -1,6 +1,10 @@
 #pragma once
-// Opening a stored target through the shell.
+// The three ways a stored target runs: a hotkey, a due timed task and a
+// click on a reminder's text.
+#include <functional>
 #include <string>
+
+#include "core/Records.h"
 
 class ISystemCalls;
 
@@ -9,3 +13,20 @@ class ISystemCalls;
 // as it is), no working directory and SW_SHOW. The result is not examined:
 // a missing file or a link the shell cannot open does nothing.
 void OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters);
+
+// Whether `shortcut` is stored with the pressed combination. Only Alt,
+// Ctrl and Shift of either side count.
+bool HasCombination(const ShortcutRecord& shortcut, unsigned modifiers, unsigned key);
+
+// A shortcut's target: a "系统" operation, else the shell's "open".
+void RunShortcut(ISystemCalls& system, const ShortcutRecord& shortcut);
+
+// A due timed task: a system operation runs whatever the mode; "pop" and
+// "executepop" go to `showReminder`, which returns once the reminder was
+// shown; anything else opens the target.
+void RunTimedTask(ISystemCalls& system, const TimedTaskRecord& task,
+                  const std::function<void(const TimedTaskRecord&)>& showReminder);
+
+// A click on a reminder's text: opens the target of an "executepop" task
+// (never a system operation); false when there is nothing to open.
+bool OpenReminderTarget(ISystemCalls& system, const TimedTaskRecord& task);

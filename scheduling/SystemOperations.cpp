@@ -1,8 +1,6 @@
-// RunSystemOperation: the eight named operations of a "系统" target.
 #include "scheduling/SystemOperations.h"
 
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
 
 namespace {
 // The Windows values the operations are defined with, spelled out so this
@@ -23,7 +21,7 @@ void PrepareShutdown(ISystemCalls& system) {
 }
 }  // namespace
 
-int VokimoControl::RunSystemOperation(const std::string& operation) {
+int RunSystemOperation(ISystemCalls& system, const std::string& operation) {
     namespace op = SystemOperation;
     // The results are not examined: a refused shutdown, a hibernation the
     // system does not offer or an empty bin all end silently, and the name

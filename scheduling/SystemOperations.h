@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+
+class ISystemCalls;
+
 // The eight system operations a "系统" target can name, in the order they
 // are recognised. The names are compared exactly and case-sensitively; the
 // system picker offers the same texts.
@@ -15,3 +19,8 @@ inline constexpr const char* CommandPrompt = "CMD命令";
 // The command line the lock operation starts and waits for.
 inline constexpr const char* kLockCommand = "rundll32.exe user32.dll,LockWorkStation";
 }  // namespace SystemOperation
+
+// Performs the named operation through `system`, on the calling thread:
+// 1, or 0 when the name is none of the eight (nothing happens). The
+// results of the system calls are not examined.
+int RunSystemOperation(ISystemCalls& system, const std::string& operation);

@@ -110,6 +110,10 @@ int FetchText(const std::string& url, TransferState& state, std::string& out) {
     Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
     Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToText);
     Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&out));
+    // The progress callback is where an abort is seen.
+    Set(h, CURLOPT_NOPROGRESS, 0L);
+    Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
+    Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
     Set(h, CURLOPT_NOSIGNAL, 1L);
     Set(h, CURLOPT_CONNECTTIMEOUT, 3L);
     Set(h, CURLOPT_TIMEOUT, 3L);
@@ -164,7 +168,6 @@ bool DownloadFile(const std::string& path, const std::string& url, TransferState
     Set(h, CURLOPT_NOSIGNAL, 1L);
     Set(h, CURLOPT_CONNECTTIMEOUT, 4L);
     Set(h, CURLOPT_TIMEOUT, 0L);
-    state.abort = false;
     const CURLcode result = curl_easy_perform(h);
     handle.reset();
 

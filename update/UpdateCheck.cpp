@@ -3,16 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "update/Digest.h"
 #include "update/Http.h"
 #include "update/ServerSettings.h"
+#include "update/UpdateCheck.h"
 #include "update/VersionReader.h"
 
 int CConfigStore::CheckUpdater() {
@@ -21,6 +19,11 @@ int CConfigStore::CheckUpdater() {
 
 int CConfigStore::CheckUpdater(ISystemCalls& system, const std::string& updateServer,
                                const std::string& directory) {
+    return ::CheckUpdater(system, updateServer, directory, transfer);
+}
+
+int CheckUpdater(ISystemCalls& system, const std::string& updateServer, const std::string& directory,
+                 TransferState& transfer) {
     // Without a directory the updater path would point at the drive's root.
     if (directory.empty()) return 0;
     const std::string updater = directory + "\\OrbUpdate.exe";
@@ -32,6 +35,8 @@ int CConfigStore::CheckUpdater(ISystemCalls& system, const std::string& updateSe
     // code does not matter here.
     std::string answer;
     FetchText(url, transfer, answer);
+    // Stopped (the program is ending): nothing is judged, removed or started.
+    if (transfer.abort) return 0;
     answer = Utf8ToAnsi(answer);
 
     int result = 0;
@@ -40,6 +45,9 @@ int CConfigStore::CheckUpdater(ISystemCalls& system, const std::string& updateSe
         // Whether the download worked shows in the digest: a failed one
         // leaves the previous file, which does not match the new digest.
         DownloadFile(updater, GetField(answer, 2, '}'), transfer);
+        // An interrupted download says nothing about the file already
+        // there; the partial file stays for the next start to resume.
+        if (transfer.abort) return 0;
         std::string announced = GetField(answer, 3, '}');
         std::transform(announced.begin(), announced.end(), announced.begin(),
                        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -62,26 +70,4 @@ int CConfigStore::CheckUpdater(ISystemCalls& system, const std::string& updateSe
         system.ShellExecute("open", updater, "-s", "", SW_SHOW);
     }
     return result;
-}
-
-int VokimoControl::CheckForUpdates() {
-    if (store == nullptr) return 0;
-    store->CheckUpdater(system, LoadServerSettings().updateServer, GetAppDirectory());
-    return 1;
-}
-
-bool VokimoControl::StartUpdateCheck() {
-    updateRunning = true;
-    try {
-        std::thread([this] {
-            CheckForUpdates();
-            // The last touch of the controller: after it, shutdown may free
-            // the controller and the store.
-            updateRunning = false;
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        updateRunning = false;
-        return false;
-    }
 }

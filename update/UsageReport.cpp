@@ -4,13 +4,8 @@
 
 #include <windows.h>
 
-#include <system_error>
-#include <thread>
-
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
-#include "storage/ConfigStore.h"
 #include "update/ServerSettings.h"
 #include "update/VersionReader.h"
 
@@ -75,28 +70,4 @@ void OpenWebAddress(ISystemCalls& system, const std::string& address) {
     // is what the user expects instead. Its result is not examined: there is
     // nothing further to fall back to.
     system.ShellExecute("open", address, "", "", SW_SHOW);
-}
-
-int VokimoControl::ShowVersion() {
-    const std::string version = store != nullptr ? store->CurrentVersion() : std::string();
-    if (mainWnd != nullptr) mainWnd->SetVersionText("版本:" + version);
-    return 1;
-}
-
-int VokimoControl::ReportUsage(const std::string& action, const std::string& data) {
-    ISystemCalls* seam = &system;
-    try {
-        std::thread([seam, action, data] {
-            SendUsageReport(*seam, GetAppDirectory(), LoadServerSettings().passPhrase, action, data);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread, no report: a usage report is never worth failing the
-        // caller for.
-    }
-    return 1;
-}
-
-int VokimoControl::OpenWebsite() {
-    OpenWebAddress(system, WebsiteAddress(LoadServerSettings().websiteServer, LastKnownProgramVersion()));
-    return 1;
 }

@@ -42,9 +42,9 @@ struct Start {
     Start(const TempDir& dir, FixedClock& clock, const std::string& valueName)
         : control(&store, &mainWnd, &page, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &setBasic,
                   RealSystemCalls(), clock, dir.Path()) {
-        control.autorunValueName = valueName;
-        control.autorunExePath = dir.File("Orbqikey.exe");
-        control.shortcuts.push_back(SampleShortcut("记事本"));
+        control.SetAutorunTarget(valueName, dir.File("Orbqikey.exe"));
+        store.AddShortcut(SampleShortcut("记事本"));
+        control.LoadShortcutList();
     }
     CConfigStore store;
     FakeMainWnd mainWnd;
@@ -111,7 +111,7 @@ TEST_F(ControlSettings, FirstStart_CreatesAnEmptySettingsFile_AndAppliesTheDefau
     EXPECT_EQ(start.page.registered.size(), 1u);
     EXPECT_EQ(start.setBasic.timedTasks, 1);
     EXPECT_EQ(start.mainWnd.timedTasks, 1);
-    EXPECT_TRUE(start.control.timedTasksEnabled);
+    EXPECT_TRUE(start.control.TimedTasksEnabled());
 }
 
 TEST_F(ControlSettings, StoredValues_DecideEachSwitchAtStart) {
@@ -138,7 +138,7 @@ TEST_F(ControlSettings, StoredValues_DecideEachSwitchAtStart) {
         EXPECT_EQ(start.page.registered.empty(), !c.hotkeysOn);
         EXPECT_EQ(start.setBasic.timedTasks, c.timedOn);
         EXPECT_EQ(start.mainWnd.timedTasks, c.timedOn);
-        EXPECT_EQ(start.control.timedTasksEnabled.load(), c.timedOn);
+        EXPECT_EQ(start.control.TimedTasksEnabled(), c.timedOn);
         EXPECT_EQ(start.setBasic.autorun, c.autorunOn);
         EXPECT_EQ(start.mainWnd.autorun, c.autorunOn);
         EXPECT_EQ(IsAutorunSet(target()), c.autorunOn);
@@ -158,7 +158,7 @@ TEST_F(ControlSettings, MenuToggles_WriteAtOnce_AndTheNextStartReproducesTheMark
 
         start.control.ToggleTimedTasks();
         EXPECT_EQ(ReadSetting(ini(), kTimedTasksKey), "0");
-        EXPECT_FALSE(start.control.timedTasksEnabled);
+        EXPECT_FALSE(start.control.TimedTasksEnabled());
 
         start.control.ToggleAutorun();
         EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
@@ -196,7 +196,7 @@ TEST_F(ControlSettings, Ok_AppliesTheBoxes_AndWritesEveryKey) {
     EXPECT_EQ(start.mainWnd.hotkeys, 0);
     EXPECT_TRUE(start.page.registered.empty());
     EXPECT_EQ(start.mainWnd.timedTasks, 0);
-    EXPECT_FALSE(start.control.timedTasksEnabled);
+    EXPECT_FALSE(start.control.TimedTasksEnabled());
     EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
     EXPECT_EQ(ReadSetting(ini(), kAutoBackupKey), "0");
     EXPECT_EQ(ReadSetting(ini(), kHotkeysKey), "0");
@@ -234,7 +234,7 @@ TEST_F(ControlSettings, AutomaticBackups_KeepOneFilePerDay) {
 TEST_F(ControlSettings, AutorunThatCannotBeWritten_IsToldAndNotShownAsOn) {
     Start start(dir, clock, valueName);
     // A value name beyond the registry's limit cannot be written.
-    start.control.autorunValueName = std::string(20000, 'x');
+    start.control.SetAutorunTarget(std::string(20000, 'x'), dir.File("Orbqikey.exe"));
     start.control.LoadSettings();
     start.setBasic.autorun = 1;
     start.control.ApplySettings();
@@ -253,12 +253,13 @@ struct RestoreProbe {
     std::vector<std::string> steps;
     bool relaunchWorks = true;
     void Wire(VokimoControl& control) {
-        control.prepareRelaunch = [this] { steps.push_back("prepare"); };
-        control.relaunchSelf = [this] {
-            steps.push_back("relaunch");
-            return relaunchWorks;
-        };
-        control.endProcess = [this] { steps.push_back("end"); };
+        control.SetPrepareRelaunch([this] { steps.push_back("prepare"); });
+        control.SetRelaunchSeams(
+            [this] {
+                steps.push_back("relaunch");
+                return relaunchWorks;
+            },
+            [this] { steps.push_back("end"); });
     }
 };
 }  // namespace

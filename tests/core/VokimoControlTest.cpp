@@ -93,7 +93,7 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
                                 timerPage.control, timerAdd.control, timerEdit.control, setView.control,
                                 setBasic.control})
         EXPECT_EQ(back, &control);
-    EXPECT_EQ(control.store, &store);
+    EXPECT_EQ(control.DataDirectory(), dir.Path()) << "the store opened its database in the directory given";
     EXPECT_TRUE(PathExists(dir.File("bak")));
     EXPECT_TRUE(PathExists(dir.File("config.db")));
     EXPECT_EQ(store.InitialiseError(), "");
@@ -101,8 +101,8 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
 
 TEST(ControllerLists, LoadsBothListsInTheStoresOrder) {
     LoadedRig rig;
-    EXPECT_EQ(Names(rig.control.shortcuts), (Strings{"web 1", "file", "web 2"}));
-    EXPECT_EQ(Names(rig.control.timedTasks), (Strings{"weekly 1", "daily", "weekly 2"}));
+    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "file", "web 2"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "daily", "weekly 2"}));
 }
 
 TEST(ControllerLists, ListsACategoryInListOrder) {
@@ -139,7 +139,7 @@ TEST(ControllerLists, AddedShortcutIsAppendedWhateverTheCategoryShown) {
     rig.control.ListShortcuts(LinkType::File);
     ASSERT_EQ(rig.control.CreateShortcut(Shortcut("web 3", LinkType::Web, "68")), 1);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"file", "web 3"}));
-    EXPECT_EQ(Names(rig.control.shortcuts), (Strings{"web 1", "file", "web 2", "web 3"}));
+    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "file", "web 2", "web 3"}));
     rig.control.ListShortcuts(LinkType::File);
     EXPECT_EQ(rig.shortcutPage.RowNames(), Strings{"file"});
 
@@ -156,7 +156,7 @@ TEST(ControllerLists, EditedShortcutKeepsItsRowUntilTheNextListing) {
     ASSERT_EQ(rig.control.EditShortcut(1, edited), 1);
     EXPECT_EQ(rig.shortcutPage.rows.at(0), edited);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"web 1", "file", "web 2"}));
-    EXPECT_EQ(Names(rig.control.shortcuts), (Strings{"file", "web 2", "web 1"}));
+    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"file", "web 2", "web 1"}));
     rig.control.ListShortcuts(LinkType::Web);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"web 2", "web 1"}));
 
@@ -173,7 +173,7 @@ TEST(ControllerLists, EditedTaskKeepsItsRowAndMovesToTheEndOfTheList) {
     edited.Week = "1`5";
     ASSERT_EQ(rig.control.EditTimedTask(edited, 1), 1);
     EXPECT_EQ(rig.timerPage.rows.at(0), edited);
-    EXPECT_EQ(Names(rig.control.timedTasks), (Strings{"daily", "weekly 2", "weekly 1"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"daily", "weekly 2", "weekly 1"}));
     rig.control.ListTimedTasks(TimeType::Weekly);
     EXPECT_EQ(rig.timerPage.RowNames(), (Strings{"weekly 2", "weekly 1"}));
 
@@ -187,8 +187,8 @@ TEST(ControllerLists, RemovingLeavesTheStoreToThePage) {
     rig.control.RemoveShortcuts("file");
     rig.control.RemoveTimedTasks("daily");
     rig.control.RemoveTimedTasks("nobody");
-    EXPECT_EQ(Names(rig.control.shortcuts), (Strings{"web 1", "web 2"}));
-    EXPECT_EQ(Names(rig.control.timedTasks), (Strings{"weekly 1", "weekly 2"}));
+    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "web 2"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "weekly 2"}));
     EXPECT_EQ(rig.store.ShortcutExists("file"), 1);
     EXPECT_EQ(rig.store.TimedTaskExists("daily"), 1);
 }
@@ -199,8 +199,8 @@ TEST(ControllerLists, RefusedStoreWriteChangesNothingAndIsReported) {
     rig.control.ListTimedTasks(kCategoryAll);
     rig.control.RegisterAllHotkeys();
     rig.control.SuspendHotkey("file");  // the edit dialog is open
-    const ShortcutList shortcutsBefore = rig.control.shortcuts;
-    const TimedTaskList tasksBefore = rig.control.timedTasks;
+    const ShortcutList shortcutsBefore = rig.control.Shortcuts();
+    const TimedTaskList tasksBefore = rig.control.TimedTasks();
     const auto shortcutRowsBefore = rig.shortcutPage.rows;
     const auto taskRowsBefore = rig.timerPage.rows;
     const auto registeredBefore = rig.shortcutPage.registered.size();
@@ -211,8 +211,8 @@ TEST(ControllerLists, RefusedStoreWriteChangesNothingAndIsReported) {
     EXPECT_EQ(rig.control.CreateTimedTask(Task("new", TimeType::Daily)), 0);
     EXPECT_EQ(rig.control.EditTimedTask(Task("daily", TimeType::Yearly), 2), 0);
 
-    EXPECT_EQ(rig.control.shortcuts, shortcutsBefore);
-    EXPECT_EQ(rig.control.timedTasks, tasksBefore);
+    EXPECT_EQ(rig.control.Shortcuts(), shortcutsBefore);
+    EXPECT_EQ(rig.control.TimedTasks(), tasksBefore);
     EXPECT_EQ(rig.shortcutPage.rows, shortcutRowsBefore);
     EXPECT_EQ(rig.timerPage.rows, taskRowsBefore);
     ASSERT_EQ(rig.shortcutPage.failures.size(), 2u);
@@ -223,4 +223,42 @@ TEST(ControllerLists, RefusedStoreWriteChangesNothingAndIsReported) {
     EXPECT_EQ(rig.shortcutPage.registered.size(), registeredBefore + 1);
     EXPECT_EQ(rig.control.HotkeyStateOf("file"), HotkeyState::Registered);
     EXPECT_EQ(rig.control.HotkeyStateOf("new"), HotkeyState::Inactive);
+}
+
+TEST(ControllerLists, BothPagesDeleteByOneRule_StoreFirst_AndARefusalKeepsEverything) {
+    {
+        LoadedRig rig;
+        rig.control.RegisterAllHotkeys();
+        EXPECT_EQ(rig.control.DeleteShortcut("file"), 1);
+        EXPECT_EQ(rig.control.DeleteTimedTask("daily"), 1);
+        EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "web 2"}));
+        EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "weekly 2"}));
+        EXPECT_FALSE(rig.control.ShortcutExists("file"));
+        EXPECT_FALSE(rig.control.TimedTaskExists("daily"));
+        EXPECT_EQ(rig.control.HotkeyStateOf("file"), HotkeyState::Inactive) << "its combination was let go";
+        EXPECT_TRUE(rig.shortcutPage.failures.empty());
+        EXPECT_TRUE(rig.timerPage.failures.empty());
+    }
+    LoadedRig rig;
+    rig.control.RegisterAllHotkeys();
+    rig.store.db.Close();  // the store refuses from here on
+    EXPECT_EQ(rig.control.DeleteShortcut("file"), 0);
+    EXPECT_EQ(rig.control.DeleteTimedTask("daily"), 0);
+    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "file", "web 2"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "daily", "weekly 2"}));
+    EXPECT_EQ(rig.control.HotkeyStateOf("file"), HotkeyState::Registered) << "it still works";
+    ASSERT_EQ(rig.shortcutPage.failures.size(), 1u);
+    ASSERT_EQ(rig.timerPage.failures.size(), 1u);
+    EXPECT_NE(rig.shortcutPage.failures[0].find("file"), std::string::npos);
+    EXPECT_NE(rig.timerPage.failures[0].find("daily"), std::string::npos);
+}
+
+TEST(ControllerLists, WindowsReadStoredRecordsThroughTheController) {
+    LoadedRig rig;
+    EXPECT_EQ(rig.control.GetShortcut("web 2").VirtKey, "67");
+    EXPECT_EQ(rig.control.GetTimedTask("weekly 2").TimeType, TimeType::Weekly);
+    EXPECT_TRUE(rig.control.GetShortcut("nobody").Name.empty());
+    EXPECT_TRUE(rig.control.GetTimedTask("").Name.empty());
+    EXPECT_TRUE(rig.control.ShortcutExists("web 1"));
+    EXPECT_FALSE(rig.control.ShortcutExists("WEB 1")) << "names compare exactly";
 }

@@ -21,6 +21,17 @@ struct BasicControllerRig {
     TimerPage timerPage;
     VokimoControl control{&store,    nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr,
                           nullptr,   nullptr, nullptr,       system,  clock,   dir.Path()};
+
+    // Stores the records and loads the controller's list from the store,
+    // as a page does at start.
+    void SeedShortcuts(const ShortcutList& records) {
+        for (const ShortcutRecord& record : records) store.AddShortcut(record);
+        control.LoadShortcutList();
+    }
+    void SeedTimedTasks(const TimedTaskList& records) {
+        for (const TimedTaskRecord& record : records) store.AddTimedTask(record);
+        control.LoadTimedTaskList();
+    }
 };
 using ControllerRig = BasicControllerRig<>;
 

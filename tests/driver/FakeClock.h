@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/Clock.h"
+#include "core/StopEvent.h"
 
 namespace testsupport {
 
@@ -48,8 +49,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return now_;
     }
-    void SleepUntil(time_point when) override {
+    void SleepUntil(time_point when, const StopEvent& stop) override {
         ++sleeps;
+        if (stop.IsSet()) return;
         std::unique_lock<std::mutex> lock(mutex_);
         moved_.wait_for(lock, std::chrono::milliseconds(10), [&] { return now_ >= when; });
     }

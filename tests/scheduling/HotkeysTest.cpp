@@ -93,7 +93,7 @@ TEST(Hotkeys, CombinationHeldByAnotherProgramIsKeptAndReported) {
 
 TEST(Hotkeys, SwitchOffAndOnAgainRestoresEveryCombinationNotTakenMeanwhile) {
     ControllerRig rig;
-    rig.control.shortcuts = {File("a", "2", "116"), File("b", "1", "116"), File("c", "2", "116")};
+    rig.SeedShortcuts({File("a", "2", "116"), File("b", "1", "116"), File("c", "2", "116")});
     rig.control.RegisterAllHotkeys();
     rig.control.RegisterAllHotkeys();  // on while on: nothing new
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"register 628 2 116", "register 372 1 116"}));
@@ -112,7 +112,7 @@ TEST(Hotkeys, SwitchOffAndOnAgainRestoresEveryCombinationNotTakenMeanwhile) {
 
 TEST(Hotkeys, AddedAndEditedShortcutsWorkWhileTheSwitchIsOff) {
     ControllerRig rig;
-    rig.control.shortcuts = {File("old", "2", "65")};
+    rig.SeedShortcuts({File("old", "2", "65")});
     rig.control.ListShortcuts(kCategoryAll);
     ASSERT_EQ(rig.control.CreateShortcut(File("added", "2", "66")), 1);
     ASSERT_EQ(rig.control.CreateShortcut(File("edited", "2", "67")), 1);
@@ -165,7 +165,7 @@ TEST(Hotkeys, RemovingANameNoEntryHasUnregistersNothing) {
     rig.control.RemoveShortcuts("b");
     rig.control.RemoveShortcuts("");
     EXPECT_TRUE(rig.shortcutPage.hotkeyCalls.empty());
-    EXPECT_EQ(rig.control.shortcuts.size(), 1u);
+    EXPECT_EQ(rig.control.Shortcuts().size(), 1u);
 }
 
 TEST(Hotkeys, ShortcutWithoutAUsableKeyIsListedButNeverRegistered) {

@@ -65,12 +65,12 @@ TEST(SystemOperations, ANameDifferingInAnyCharacterIsNoOperation) {
 
 TEST(Launcher, HotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
     ControllerRig rig;
-    rig.control.shortcuts = {
+    rig.SeedShortcuts({
         MakeShortcut("first", "3", "116", LinkType::File, "C:\\a.txt"),
         MakeShortcut("other key", "3", "117", LinkType::File, "C:\\b.txt"),
         MakeShortcut("other modifiers", "2", "116", LinkType::File, "C:\\c.txt"),
         MakeShortcut("second", "3", "116", LinkType::Web, "www.example.com"),
-    };
+    });
     rig.control.RegisterAllHotkeys();
     EXPECT_EQ(rig.control.RunShortcutHotkey(3, 116), 1);
     EXPECT_EQ(rig.system.OpenedFiles(), (std::vector<std::string>{"C:\\a.txt", "www.example.com"}));
@@ -78,14 +78,14 @@ TEST(Launcher, HotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
 
 TEST(Launcher, HotkeyOpensTargetsWithParametersUnlessThePlaceholder) {
     ControllerRig rig;
-    rig.control.shortcuts = {
+    rig.SeedShortcuts({
         MakeShortcut("none", "1", "65", LinkType::Custom, "C:\\tool.exe", "无"),
         MakeShortcut("empty", "1", "65", LinkType::Custom, "C:\\tool.exe", ""),
         MakeShortcut("args", "1", "65", LinkType::Custom, "C:\\tool.exe", "-a \"b c\""),
         MakeShortcut("computer", "1", "65", LinkType::System, "Explorer.exe",
                      "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"),
         MakeShortcut("calculator", "1", "65", LinkType::System, "calc.exe"),
-    };
+    });
     rig.control.RegisterAllHotkeys();
     rig.control.RunShortcutHotkey(1, 65);
     EXPECT_EQ(rig.system.Calls(), (Calls{Open("C:\\tool.exe"), Open("C:\\tool.exe"),
@@ -96,12 +96,12 @@ TEST(Launcher, HotkeyOpensTargetsWithParametersUnlessThePlaceholder) {
 
 TEST(Launcher, HotkeyOfASystemShortcutRunsTheOperationOrFallsBackToTheShell) {
     ControllerRig rig;
-    rig.control.shortcuts = {
+    rig.SeedShortcuts({
         MakeShortcut("shut down", "6", "112", LinkType::System, "关机"),
         MakeShortcut("not quite", "6", "112", LinkType::System, "关机 "),
         // Only "系统" goes to the operations: a file named like one is opened.
         MakeShortcut("a file", "6", "112", LinkType::File, "关机"),
-    };
+    });
     rig.control.RegisterAllHotkeys();
     rig.control.RunShortcutHotkey(6, 112);
     EXPECT_EQ(rig.system.Calls(), (Calls{kPrivilege[0], kPrivilege[1], {"ExitWindowsEx", {"1", "0"}},
@@ -110,11 +110,11 @@ TEST(Launcher, HotkeyOfASystemShortcutRunsTheOperationOrFallsBackToTheShell) {
 
 TEST(Launcher, HotkeyIgnoresTheExtendedKeyBitAndReadsTextAsDecimal) {
     ControllerRig rig;
-    rig.control.shortcuts = {
+    rig.SeedShortcuts({
         MakeShortcut("up, stored with the old extended flag", "10", "38", LinkType::File, "C:\\up.txt"),
         MakeShortcut("bare F9", "0", "120", LinkType::File, "C:\\f9.txt"),
         MakeShortcut("damaged mod", "x", "120", LinkType::File, "C:\\bare.txt"),
-    };
+    });
     rig.control.RegisterAllHotkeys();
     rig.control.RunShortcutHotkey(2, 38);
     rig.control.RunShortcutHotkey(0, 120);
@@ -124,7 +124,7 @@ TEST(Launcher, HotkeyIgnoresTheExtendedKeyBitAndReadsTextAsDecimal) {
 
 TEST(Launcher, HotkeyRunsOnlyShortcutsWhoseHotkeyIsHeld) {
     ControllerRig rig;
-    rig.control.shortcuts = {MakeShortcut("off", "2", "65", LinkType::File, "C:\\a.txt")};
+    rig.SeedShortcuts({MakeShortcut("off", "2", "65", LinkType::File, "C:\\a.txt")});
     rig.control.RunShortcutHotkey(2, 65);  // switch off: nothing registered
     EXPECT_TRUE(rig.system.Calls().empty());
 }

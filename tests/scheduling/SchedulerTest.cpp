@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/TimedTaskList.h"
+#include "scheduling/Scheduler.h"
 #include "tests/driver/ControllerRig.h"
 
 using namespace testsupport;
@@ -40,8 +42,8 @@ TEST(SchedulerPass, RunsTheTasksDueThisSecondInListOrder) {
     weekly.Week = "1`3";
     TimedTaskRecord damaged = Daily("damaged", "08-30-00");
     damaged.TimeType = "";
-    rig.control.timedTasks = {Daily("first", "08-30-00"), Daily("later", "08-31-00"), damaged, weekly,
-                              Daily("last", "08-30-00")};
+    rig.SeedTimedTasks({Daily("first", "08-30-00"), Daily("later", "08-31-00"), damaged, weekly,
+                              Daily("last", "08-30-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);  // a Monday
     EXPECT_EQ(rig.control.CheckTimedTasks(), 1);
     EXPECT_EQ(rig.system.OpenedFiles(), (Files{"C:\\first", "C:\\monday", "C:\\last"}));
@@ -49,7 +51,7 @@ TEST(SchedulerPass, RunsTheTasksDueThisSecondInListOrder) {
 
 TEST(SchedulerPass, ExaminesTheSecondsALatePassMissed) {
     ControllerRig rig;
-    rig.control.timedTasks = {Daily("due", "08-30-00"), Daily("next minute", "08-31-00")};
+    rig.SeedTimedTasks({Daily("due", "08-30-00"), Daily("next minute", "08-31-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 58);
     rig.control.CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 3);  // 08:29:59 .. 08:30:02 had no pass
@@ -59,7 +61,7 @@ TEST(SchedulerPass, ExaminesTheSecondsALatePassMissed) {
 
 TEST(SchedulerPass, NeverFiresASecondTwice) {
     ControllerRig rig;
-    rig.control.timedTasks = {Daily("due", "08-30-00")};
+    rig.SeedTimedTasks({Daily("due", "08-30-00")});
     rig.clock.Set(FakeClock::Local(2024, 1, 1, 8, 30, 0), 10ms);
     rig.control.CheckTimedTasks();
     rig.clock.Set(FakeClock::Local(2024, 1, 1, 8, 30, 0), 990ms);  // the same second again
@@ -91,7 +93,7 @@ TEST(SchedulerPass, FiresNoBacklogAfterAJumpOfTheClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ControllerRig rig;
-        rig.control.timedTasks = {Daily("at 08:30", "08-30-00"), Daily("at 09:00", "09-00-00")};
+        rig.SeedTimedTasks({Daily("at 08:30", "08-30-00"), Daily("at 09:00", "09-00-00")});
         rig.clock.Set(c.previous);
         rig.control.CheckTimedTasks();
         rig.clock.Set(c.now);
@@ -102,7 +104,9 @@ TEST(SchedulerPass, FiresNoBacklogAfterAJumpOfTheClock) {
 
 TEST(SchedulerPass, FormatsTheTimeOncePerExaminedSecondWhateverTheNumberOfTasks) {
     ControllerRig rig;
-    for (int i = 0; i < 50; ++i) rig.control.timedTasks.push_back(Daily("t" + std::to_string(i), "23-59-00"));
+    TimedTaskList tasks;
+    for (int i = 0; i < 50; ++i) tasks.push_back(Daily("t" + std::to_string(i), "23-59-00"));
+    rig.SeedTimedTasks(tasks);
     rig.clock.SetLocal(2024, 1, 1, 8, 0, 0);
     rig.control.CheckTimedTasks();
     EXPECT_EQ(rig.clock.conversions.load(), 1);
@@ -113,7 +117,7 @@ TEST(SchedulerPass, FormatsTheTimeOncePerExaminedSecondWhateverTheNumberOfTasks)
 
 TEST(SchedulerPass, FollowsTheListAsTheMainThreadChangesIt) {
     ControllerRig rig;
-    rig.control.timedTasks = {Daily("deleted", "08-30-00")};
+    rig.SeedTimedTasks({Daily("deleted", "08-30-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 59);
     rig.control.CheckTimedTasks();
     rig.control.RemoveTimedTasks("deleted");
@@ -129,32 +133,32 @@ TEST(SchedulerPass, FollowsTheListAsTheMainThreadChangesIt) {
     rig.clock.SetLocal(2024, 1, 2, 8, 30, 0);
     rig.control.CheckTimedTasks();
     EXPECT_EQ(rig.system.OpenedFiles(), (Files{"C:\\added", "C:\\once", "C:\\added"}));
-    EXPECT_EQ(rig.control.timedTasks.size(), 2u);  // the exact task stays
+    EXPECT_EQ(rig.control.TimedTasks().size(), 2u);  // the exact task stays
 }
 
 TEST(SchedulerThread, StartsOnceAndReportsAThreadThatCannotStart) {
     {
         ControllerRig rig;
         int starts = 0;
-        rig.control.startThread = [&](std::function<void()> body) {
+        rig.control.SetSchedulerThreadStarter([&](std::function<void()> body) {
             ++starts;
             return std::thread(std::move(body));
-        };
+        });
         EXPECT_TRUE(rig.control.StartScheduler());
         EXPECT_TRUE(rig.control.StartScheduler());
         EXPECT_EQ(starts, 1);
     }
     ControllerRig rig;
-    rig.control.startThread = [](std::function<void()>) -> std::thread {
+    rig.control.SetSchedulerThreadStarter([](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    };
+    });
     EXPECT_FALSE(rig.control.StartScheduler());
 }
 
 TEST(SchedulerThread, SwitchOffFiresNothingAndOnResumesWithoutBacklog) {
     ControllerRig rig;
-    rig.control.timedTasks = {Daily("while off", "08-30-00"), Daily("after", "08-31-00")};
-    rig.control.timedTasksEnabled = false;
+    rig.SeedTimedTasks({Daily("while off", "08-30-00"), Daily("after", "08-31-00")});
+    rig.control.SetTimedTasksEnabled(false);
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 59);
     ASSERT_TRUE(rig.control.StartScheduler());
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
@@ -164,7 +168,7 @@ TEST(SchedulerThread, SwitchOffFiresNothingAndOnResumesWithoutBacklog) {
     EXPECT_EQ(rig.clock.conversions.load(), 0);
 
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 5);
-    rig.control.timedTasksEnabled = true;
+    rig.control.SetTimedTasksEnabled(true);
     ASSERT_TRUE(WaitFor([&] { return rig.clock.conversions.load() >= 1; }));
     rig.clock.SetLocal(2024, 1, 1, 8, 31, 0);
     ASSERT_TRUE(rig.system.WaitForCalls(1));
@@ -221,7 +225,7 @@ private:
 
 TEST(SchedulerThread, WaitsForTheMainThreadToShowAReminderBeforeGoingOn) {
     BasicControllerRig<FakeShortcutView, ReminderWindowView> rig;
-    rig.control.timedTasks = {Daily("remind", "08-30-00", ModeType::Pop), Daily("after", "08-30-00")};
+    rig.SeedTimedTasks({Daily("remind", "08-30-00", ModeType::Pop), Daily("after", "08-30-00")});
     // The main thread changes the list while the scheduler waits for it: the
     // scheduler must not be holding the list's mutex then.
     bool changedWhileShowing = false;
@@ -243,4 +247,80 @@ TEST(SchedulerThread, WaitsForTheMainThreadToShowAReminderBeforeGoingOn) {
     ASSERT_TRUE(rig.system.WaitForCalls(1));
     EXPECT_EQ(rig.system.OpenedFiles(), Files{"C:\\after"});
     rig.control.StopScheduler();
+}
+
+namespace {
+// A clock whose next second never comes: its sleep ends only on a stop.
+class StoppedClock : public FakeClock {
+public:
+    void SleepUntil(time_point, const StopEvent& stop) override {
+        ++sleeps;
+        stop.WaitFor(std::chrono::hours(1));
+    }
+};
+}  // namespace
+
+TEST(SchedulerThread, StopWakesItsSleepAtOnce_AndJoinsTheThread) {
+    StoppedClock clock;
+    CTimedTaskList tasks(nullptr);
+    CScheduler scheduler(clock, tasks, [](const TimedTaskRecord&) {});
+    ASSERT_TRUE(scheduler.Start());
+    ASSERT_TRUE(WaitFor([&] { return clock.sleeps.load() == 1; }));
+    // Without the wake-up this would wait an hour for the sleep to end.
+    scheduler.Stop();
+    EXPECT_EQ(clock.sleeps.load(), 1);
+    EXPECT_TRUE(scheduler.Stopping());
+    // It starts again after a stop.
+    ASSERT_TRUE(scheduler.Start());
+    ASSERT_TRUE(WaitFor([&] { return clock.sleeps.load() == 2; }));
+}
+
+TEST(SchedulerThread, StopMidPass_AnswersTheReminderOnItsWay_AndRunsNothingAfterIt) {
+    BasicControllerRig<FakeShortcutView, ReminderWindowView> rig;
+    rig.SeedTimedTasks({Daily("remind", "08-30-00", ModeType::Pop), Daily("after", "08-30-00")});
+    rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
+    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(WaitFor([&] { return rig.timerPage.sending.load(); }));
+    // The main thread stops without pumping its queue: the join answers the
+    // sent reminder itself, so the stop cannot hang on it.
+    rig.control.StopScheduler();
+    EXPECT_EQ(rig.timerPage.shown, std::vector<std::string>{"remind"});
+    EXPECT_TRUE(rig.system.Calls().empty()) << "the task after the reminder ran after the stop";
+}
+
+namespace {
+// The timed-task page as the program's page reads the reminder message: it
+// asks the controller for the record instead of reading wParam.
+class TrustingNoPointerView : public ReminderWindowView {
+public:
+    VokimoControl* owner = nullptr;
+    std::vector<std::string> taken;
+    bool foreignAccepted = false;
+    long ShowReminder(const TimedTaskRecord* task) override {
+        whileShowing = [this, task] {
+            TimedTaskRecord copy;
+            if (owner->TakeReminder(task, copy)) taken.push_back(copy.Name);
+            const TimedTaskRecord foreign = *task;
+            TimedTaskRecord ignored;
+            foreignAccepted = foreignAccepted || owner->TakeReminder(&foreign, ignored) ||
+                              owner->TakeReminder(reinterpret_cast<const void*>(0x1234), ignored);
+        };
+        return ReminderWindowView::ShowReminder(task);
+    }
+};
+}  // namespace
+
+TEST(SchedulerThread, ThePageGetsOnlyTheReminderTheControllerIsSending) {
+    BasicControllerRig<FakeShortcutView, TrustingNoPointerView> rig;
+    rig.timerPage.owner = &rig.control;
+    rig.SeedTimedTasks({Daily("remind", "08-30-00", ModeType::Pop)});
+    rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
+    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(WaitFor([&] { return rig.timerPage.sending.load(); }));
+    rig.timerPage.Pump();
+    EXPECT_EQ(rig.timerPage.taken, std::vector<std::string>{"remind"});
+    EXPECT_FALSE(rig.timerPage.foreignAccepted) << "an address the controller did not send was read";
+    rig.control.StopScheduler();
+    TimedTaskRecord late;
+    EXPECT_FALSE(rig.control.TakeReminder(nullptr, late));
 }

@@ -107,12 +107,12 @@ struct SettingsRig {
     explicit SettingsRig(const TempDir& dir)
         : control(&store, &mainWnd, &page, nullptr, nullptr, nullptr, nullptr, nullptr, &setDlg, &basic,
                   RealSystemCalls(), clock, dir.Path()) {
-        control.autorunValueName = UniqueName("TikoraUi");
-        control.autorunExePath = dir.File("Orbqikey.exe");
+        control.SetAutorunTarget(UniqueName("TikoraUi"), dir.File("Orbqikey.exe"));
         setDlg.control = &control;
         basic.control = &control;
         setDlg.SetBasicPage(&basic);
-        control.shortcuts.push_back(SampleShortcut("记事本"));
+        store.AddShortcut(SampleShortcut("记事本"));
+        control.LoadShortcutList();
     }
     ~SettingsRig() { setDlg.Destroy(); }
     CConfigStore store;

@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         // The page goes first, so a reminder on its way finds no window to
         // wait for; then the controller stops its scheduler.
-        control->timedTasksEnabled = false;
+        control->SetTimedTasksEnabled(false);
         Pump();
         page.Destroy();
         control.reset();
@@ -182,9 +182,8 @@ protected:
     }
 
     std::vector<std::string> InMemoryNames() {
-        std::lock_guard<std::mutex> lock(control->timedTasksMutex);
         std::vector<std::string> names;
-        for (const TimedTaskRecord& t : control->timedTasks) names.push_back(t.Name);
+        for (const TimedTaskRecord& t : control->TimedTasks()) names.push_back(t.Name);
         return names;
     }
 

@@ -227,16 +227,20 @@ TEST(DownloadFile, FailsWithoutTouchingTheTarget_WhenServerAbsentOrArgumentsMiss
     EXPECT_EQ(ReadWhole(target), "previous updater");
 }
 
-TEST(DownloadFile, ClearsAnAbortRequestedBeforeItStarted) {
+TEST(DownloadFile, StopsAtOnce_WhenAbortWasAskedBeforeItStarted) {
+    // A stop can come between the answer and the download: it must hold,
+    // or the update thread would run the whole download before it ends.
     LoopbackServer server;
     server.Serve("/f", Text("contents"));
     TempDir dir;
+    WriteWhole(dir.File("t.exe"), "previous updater");
     TransferState state;
     state.abort = true;
     state.progress = [](double, double) { FAIL() << "the download clears an old hook"; };
-    EXPECT_TRUE(DownloadFile(dir.File("t.exe"), server.Url("/f"), state));
-    EXPECT_EQ(ReadWhole(dir.File("t.exe")), "contents");
+    EXPECT_FALSE(DownloadFile(dir.File("t.exe"), server.Url("/f"), state));
+    EXPECT_EQ(ReadWhole(dir.File("t.exe")), "previous updater");
     EXPECT_FALSE(static_cast<bool>(state.progress));
+    EXPECT_TRUE(state.abort) << "only the one who asked clears it";
 }
 
 // The callbacks' refusals: each one fails the transfer libcurl is running.

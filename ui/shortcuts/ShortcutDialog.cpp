@@ -90,14 +90,7 @@ void CShortcutDialog::WarnIfHeldElsewhere(const VokimoControl* control) const {
     const unsigned key = DecimalOrZero(VirtKey);
     const int id = VokimoControl::HotkeyIdOf(mod, key);
     if (id < 0) return;
-    if (control) {
-        for (const ShortcutRecord& shortcut : control->shortcuts) {
-            if (VokimoControl::HotkeyIdOf(DecimalOrZero(shortcut.Mod), DecimalOrZero(shortcut.VirtKey)) == id &&
-                control->HotkeyStateOf(shortcut.Name) == HotkeyState::Registered) {
-                return;  // ours already
-            }
-        }
-    }
+    if (control && control->HoldsHotkey(mod, key)) return;  // ours already
     // Nobody of ours holds it: whether anyone else does shows in trying.
     // The probe lives on this dialog's window for an instant and is let go
     // at once, before the controller registers the combination for real.

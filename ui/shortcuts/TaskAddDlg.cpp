@@ -1,7 +1,6 @@
 #include "ui/shortcuts/TaskAddDlg.h"
 
 #include "core/VokimoControl.h"
-#include "storage/ConfigStore.h"
 #include "ui/shortcuts/resource.h"
 
 CTaskAddDlg::CTaskAddDlg()
@@ -23,7 +22,7 @@ void CTaskAddDlg::Confirm() {
     if (!ReadAndCheck()) return;
     // The comparison is the store's exact one: a name differing only in
     // letter case is another name.
-    if (control && control->store && control->store->ShortcutExists(Name) == 1) {
+    if (control && control->ShortcutExists(Name)) {
         Say("名字不能重复");
         return;
     }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/VokimoControl.h"
-#include "storage/ConfigStore.h"
 #include "ui/AppWindows.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/MemDC.h"
@@ -172,9 +171,7 @@ void CVokimoDlg::EditSelectedShortcut() {
     const int selected = SelectedRow();
     const int row = selected < 0 ? 1 : selected + 1;
     // With no rows, the dialog opens empty and cannot be confirmed.
-    ShortcutRecord stored;
-    const std::string name = RowName(row - 1);
-    if (!name.empty()) control->store->GetShortcut(name, stored);
+    const ShortcutRecord stored = control->GetShortcut(RowName(row - 1));
     dialog->FromRecord(stored);
 
     // The combination is free while the dialog is open, so the user can
@@ -193,13 +190,9 @@ void CVokimoDlg::DeleteSelectedShortcut() {
     const int selected = SelectedRow();
     if (selected < 0) return;
     const std::string name = RowName(selected);
-    // The stored rows go first: when the store cannot delete them, the
-    // shortcut stays everywhere rather than coming back at the next start.
-    if (control->store->DeleteShortcut(name) == 0 && control->store->ShortcutExists(name) == 1) {
-        ReportStoreFailure("快捷键“" + name + "”未能从数据库删除，保持原样。");
-        return;
-    }
-    control->RemoveShortcuts(name);
+    // When the store cannot delete it, the shortcut stays everywhere rather
+    // than come back at the next start; the controller says so.
+    if (!control->DeleteShortcut(name)) return;
     rows_.Erase(selected);
 }
 

@@ -1,9 +1,6 @@
 #include "ui/timers/CorvaneTimerDlg.h"
 
-#include <mutex>
-
 #include "core/VokimoControl.h"
-#include "storage/ConfigStore.h"
 #include "ui/AppWindows.h"
 #include "ui/kit/MemDC.h"
 #include "ui/timers/TimerAddDlg.h"
@@ -76,9 +73,7 @@ void CCorvaneTimerDlg::EditSelectedTask() {
     if (rows_.Count() <= 0) return;
     int row = SelectedRow();
     if (row < 0) row = 0;
-    TimedTaskRecord stored;
-    control->store->GetTimedTask(RowName(row), stored);
-    dialog->SetRecord(stored);
+    dialog->SetRecord(control->GetTimedTask(RowName(row)));
     if (dialog->DoModal(hwnd()) != IDOK) return;
     TimedTaskRecord record = dialog->Record();
     record.id = 0;
@@ -90,12 +85,8 @@ void CCorvaneTimerDlg::DeleteSelectedTask() {
     const int row = SelectedRow();
     if (row < 0) return;
     const std::string name = RowName(row);
-    if (control->store->DeleteTimedTask(name) != 1) {
-        // The task is still stored, so it stays listed and keeps firing.
-        ReportStoreFailure("删除定时任务“" + name + "”失败。");
-        return;
-    }
-    control->RemoveTimedTasks(name);
+    // Still stored, it stays listed and keeps firing; the controller says so.
+    if (!control->DeleteTimedTask(name)) return;
     rows_.Erase(row);
     UpdateWindow(list_);
 }
@@ -120,10 +111,7 @@ BOOL CCorvaneTimerDlg::OnInitDialog() {
     rows_.Attach(hwnd(), list_, WM_APP_SYNC_ROWS);
 
     if (control) {
-        {
-            std::lock_guard<std::mutex> lock(control->timedTasksMutex);
-            control->store->LoadTimedTasks(control->timedTasks);
-        }
+        control->LoadTimedTaskList();
         control->ListTimedTasks(kCategoryAll);
     }
     if (rows_.Selected() < 0) rows_.Select(0);
@@ -264,8 +252,11 @@ void CCorvaneTimerDlg::OnDestroy() {
 }
 
 LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
-    // Copied now: the sender's record is gone once this returns.
-    popup_.SetTask(reinterpret_cast<const TimedTaskRecord*>(wParam));
+    // Only the record the controller is sending is shown; wParam is never
+    // read as an address here, since any process can send this message.
+    TimedTaskRecord task;
+    if (!control || !control->TakeReminder(reinterpret_cast<const void*>(wParam), task)) return 0;
+    popup_.SetTask(&task);
     popup_.ShowAtWorkArea(control);
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/VokimoControl.h"
-#include "storage/ConfigStore.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"
 
@@ -48,8 +47,7 @@ BOOL CTimerAddDlg::OnInitDialog() {
 }
 
 bool CTimerAddDlg::NameAccepted() {
-    CConfigStore* store = control ? control->store : nullptr;
-    if (store && store->TimedTaskExists(Name) == 1) {
+    if (control && control->TimedTaskExists(Name)) {
         ShowMessage("名字不能重复");
         return false;
     }

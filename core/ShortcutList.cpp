@@ -1,0 +1,42 @@
+#include "core/ShortcutList.h"
+
+#include <algorithm>
+
+#include "storage/ConfigStore.h"
+
+void CShortcutList::Load() {
+    ShortcutList loaded;
+    if (store_) store_->LoadShortcuts(loaded);
+    items_.swap(loaded);
+}
+
+bool CShortcutList::Add(const ShortcutRecord& record) {
+    if (!store_ || !store_->AddShortcut(record)) return false;
+    items_.push_back(record);
+    return true;
+}
+
+bool CShortcutList::Replace(const ShortcutRecord& record) {
+    if (!store_ || !store_->UpdateShortcut(record)) return false;
+    Remove(record.Name);
+    items_.push_back(record);
+    return true;
+}
+
+bool CShortcutList::Delete(const std::string& name) {
+    if (!store_ || store_->DeleteShortcut(name) != 1) return false;
+    Remove(name);
+    return true;
+}
+
+int CShortcutList::Remove(const std::string& name) {
+    return static_cast<int>(std::erase_if(items_, [&](const ShortcutRecord& s) { return s.Name == name; }));
+}
+
+ShortcutRecord CShortcutList::Stored(const std::string& name) const {
+    ShortcutRecord record;
+    if (store_ && !name.empty()) store_->GetShortcut(name, record);
+    return record;
+}
+
+bool CShortcutList::IsStored(const std::string& name) const { return store_ && store_->ShortcutExists(name) == 1; }

@@ -1,0 +1,42 @@
+#pragma once
+// The in-memory shortcut list and the store operations that keep it in
+// step: every change is written to the store first and made in memory only
+// when the store took it, so the list never holds what the next start
+// would not find. Main thread only.
+#include <string>
+
+#include "core/Records.h"
+
+class CConfigStore;
+
+class CShortcutList {
+public:
+    explicit CShortcutList(CConfigStore* store) : store_(store) {}
+    CShortcutList(const CShortcutList&) = delete;
+    CShortcutList& operator=(const CShortcutList&) = delete;
+
+    // Replaces the list with the store's rows, in the store's order.
+    void Load();
+    // Stores `record` and appends it; false (nothing changed) when the
+    // store refused it.
+    bool Add(const ShortcutRecord& record);
+    // Rewrites the stored row of record.Name; then every entry of that name
+    // goes and the record is appended. False (nothing changed) when the
+    // store refused the write.
+    bool Replace(const ShortcutRecord& record);
+    // Deletes the stored rows of `name`, then its entries. False (nothing
+    // changed) when the store could not delete them.
+    bool Delete(const std::string& name);
+    // Removes the entries of `name` from memory only; how many went.
+    int Remove(const std::string& name);
+
+    // The stored row of `name` (empty record when there is none).
+    ShortcutRecord Stored(const std::string& name) const;
+    bool IsStored(const std::string& name) const;
+
+    const ShortcutList& Items() const { return items_; }
+
+private:
+    CConfigStore* store_;
+    ShortcutList items_;
+};

@@ -1,0 +1,61 @@
+#include "core/TimedTaskList.h"
+
+#include <algorithm>
+
+#include "storage/ConfigStore.h"
+
+void CTimedTaskList::Load() {
+    TimedTaskList loaded;
+    if (store_) store_->LoadTimedTasks(loaded);
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.swap(loaded);
+}
+
+bool CTimedTaskList::Add(const TimedTaskRecord& record) {
+    if (!store_ || !store_->AddTimedTask(record)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back(record);
+    return true;
+}
+
+bool CTimedTaskList::Replace(const TimedTaskRecord& record) {
+    if (!store_ || !store_->UpdateTimedTask(record)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(items_, [&](const TimedTaskRecord& t) { return t.Name == record.Name; });
+    items_.push_back(record);
+    return true;
+}
+
+bool CTimedTaskList::Delete(const std::string& name) {
+    // Still stored means it comes back at the next start; it keeps firing
+    // until then rather than vanish for one run only.
+    if (!store_ || store_->DeleteTimedTask(name) != 1) return false;
+    Remove(name);
+    return true;
+}
+
+int CTimedTaskList::Remove(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(std::erase_if(items_, [&](const TimedTaskRecord& t) { return t.Name == name; }));
+}
+
+TimedTaskRecord CTimedTaskList::Stored(const std::string& name) const {
+    TimedTaskRecord record;
+    if (store_ && !name.empty()) store_->GetTimedTask(name, record);
+    return record;
+}
+
+bool CTimedTaskList::IsStored(const std::string& name) const { return store_ && store_->TimedTaskExists(name) == 1; }
+
+std::vector<TimedTaskRecord> CTimedTaskList::CopyIf(const std::function<bool(const TimedTaskRecord&)>& wanted) const {
+    std::vector<TimedTaskRecord> copies;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const TimedTaskRecord& task : items_)
+        if (wanted(task)) copies.push_back(task);
+    return copies;
+}
+
+TimedTaskList CTimedTaskList::Snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return items_;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The in-memory timed-task list and the store operations that keep it in
+// step (store first, memory only when the store took the change). The main
+// thread changes it; the scheduler thread copies what it needs under the
+// same mutex, and never holds the mutex while a task runs.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/Records.h"
+
+class CConfigStore;
+
+class CTimedTaskList {
+public:
+    explicit CTimedTaskList(CConfigStore* store) : store_(store) {}
+    CTimedTaskList(const CTimedTaskList&) = delete;
+    CTimedTaskList& operator=(const CTimedTaskList&) = delete;
+
+    // Main thread. Same rules as CShortcutList: false means the store
+    // refused, and memory is unchanged.
+    void Load();
+    bool Add(const TimedTaskRecord& record);
+    bool Replace(const TimedTaskRecord& record);  // in one change: no pass sees the task missing
+    bool Delete(const std::string& name);
+    int Remove(const std::string& name);
+    TimedTaskRecord Stored(const std::string& name) const;
+    bool IsStored(const std::string& name) const;
+    // Reading on the main thread needs no lock: only this thread changes
+    // the list. Callers must not hold on to it across a change.
+    const TimedTaskList& Items() const { return items_; }
+
+    // Any thread: copies of the entries `wanted` accepts, in list order,
+    // taken under the mutex.
+    std::vector<TimedTaskRecord> CopyIf(const std::function<bool(const TimedTaskRecord&)>& wanted) const;
+    TimedTaskList Snapshot() const;
+
+private:
+    CConfigStore* store_;
+    mutable std::mutex mutex_;
+    TimedTaskList items_;
+};

@@ -1,0 +1,71 @@
+#include "scheduling/HotkeyRegistry.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr unsigned kModifierMask = 1 | 2 | 4;  // Alt, Ctrl, Shift
+
+unsigned Decimal(const std::string& text) { return static_cast<unsigned>(std::atoi(text.c_str())); }
+}  // namespace
+
+int CHotkeyRegistry::IdOf(unsigned mod, unsigned key) {
+    if (key == 0 || key > 254) return -1;
+    return static_cast<int>(((mod & kModifierMask) << 8) | key);
+}
+
+HotkeyState CHotkeyRegistry::StateOf(const std::string& name) const {
+    const auto holder = holders_.find(name);
+    if (holder == holders_.end()) return HotkeyState::Inactive;
+    return IsRegistered(holder->second) ? HotkeyState::Registered : HotkeyState::HeldElsewhere;
+}
+
+bool CHotkeyRegistry::IsRegistered(int id) const {
+    const auto combination = combinations_.find(id);
+    return combination != combinations_.end() && combination->second.registered;
+}
+
+void CHotkeyRegistry::Take(const ShortcutRecord& record) {
+    const unsigned mod = Decimal(record.Mod) & kModifierMask;
+    const unsigned key = Decimal(record.VirtKey);
+    const int id = IdOf(mod, key);
+    const auto held = holders_.find(record.Name);
+    if (held != holders_.end() && held->second != id) Release(record.Name);
+    changed_.insert(record.Name);
+    if (id < 0) return;  // no key that could be registered
+
+    Combination& combination = combinations_[id];
+    if (holders_.emplace(record.Name, id).second) ++combination.holders;
+    if (combination.registered) return;
+    combination.modifiers = mod;
+    combination.key = key;
+    // Not held by this window, so a failure means another program has it.
+    combination.registered = window_ && window_->RegisterHotkey(id, mod, key);
+    if (!combination.registered) return;
+    // Its other holders were waiting for it too.
+    for (const auto& [name, heldId] : holders_)
+        if (heldId == id) changed_.insert(name);
+}
+
+void CHotkeyRegistry::Release(const std::string& name) {
+    const auto held = holders_.find(name);
+    if (held == holders_.end()) return;
+    const int id = held->second;
+    holders_.erase(held);
+    changed_.insert(name);
+    const auto combination = combinations_.find(id);
+    if (combination == combinations_.end() || --combination->second.holders > 0) return;
+    // Unregistering can only fail when the window has gone, and with it the
+    // registration, so its result changes nothing here.
+    if (combination->second.registered && window_) window_->UnregisterHotkey(id);
+    combinations_.erase(combination);
+}
+
+void CHotkeyRegistry::ReleaseAll() {
+    while (!holders_.empty()) Release(holders_.begin()->first);
+}
+
+std::set<std::string> CHotkeyRegistry::TakeChanged() {
+    std::set<std::string> changed;
+    changed.swap(changed_);
+    return changed;
+}

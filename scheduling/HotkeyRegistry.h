@@ -1,0 +1,57 @@
+#pragma once
+// Which key combinations are registered on the shortcut page's window, and
+// which shortcuts hold each of them. Main thread only.
+//
+// A combination (Mod without the extended-key bit, VirtKey) is registered
+// once, under its own identifier, and stays registered while any shortcut
+// holds it. So shortcuts that share a combination share its registration,
+// and letting one of them go never unregisters another's.
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/Contracts.h"
+#include "core/Records.h"
+
+class CHotkeyRegistry {
+public:
+    // `window` registers and unregisters; null registers nothing.
+    explicit CHotkeyRegistry(IVokimoView* window) : window_(window) {}
+    CHotkeyRegistry(const CHotkeyRegistry&) = delete;
+    CHotkeyRegistry& operator=(const CHotkeyRegistry&) = delete;
+
+    // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1. Only Alt 1,
+    // Ctrl 2 and Shift 4 of Mod count; bit 8 (the hotkey control's
+    // extended-key flag, which older versions stored) is dropped, so it
+    // never registers as the Windows key.
+    static int IdOf(unsigned mod, unsigned key);
+
+    // `record` holds its combination from now on (it lets go of another one
+    // it held). The combination is registered unless it is already; a
+    // failure means another program has it, and it is tried again whenever
+    // a shortcut takes it.
+    void Take(const ShortcutRecord& record);
+    // `name` lets go of its combination; the last holder unregisters it.
+    void Release(const std::string& name);
+    // Everything held goes.
+    void ReleaseAll();
+
+    HotkeyState StateOf(const std::string& name) const;
+    // True when this program holds combination `id`.
+    bool IsRegistered(int id) const;
+    // The names whose state changed since the last call.
+    std::set<std::string> TakeChanged();
+
+private:
+    struct Combination {
+        unsigned modifiers = 0;
+        unsigned key = 0;
+        int holders = 0;          // shortcuts holding it
+        bool registered = false;  // RegisterHotKey succeeded
+    };
+
+    IVokimoView* window_;
+    std::map<int, Combination> combinations_;
+    std::map<std::string, int> holders_;  // name -> combination id
+    std::set<std::string> changed_;
+};

@@ -1,0 +1,46 @@
+#include "update/UpdateService.h"
+
+#include "update/ServerSettings.h"
+#include "update/UpdateCheck.h"
+#include "update/UsageReport.h"
+
+int CUpdateService::RunCheck(const std::string& directory) {
+    return CheckUpdater(system_, LoadServerSettings().updateServer, directory, transfer_);
+}
+
+bool CUpdateService::StartCheck(const std::string& directory) {
+    if (stopped_ || check_.Started()) return false;
+    // The updater is started through the shell from this thread.
+    return check_.Start([this, directory] { RunCheck(directory); }, true);
+}
+
+void CUpdateService::StartReport(const std::string& directory, const std::string& action, const std::string& data) {
+    if (stopped_) return;
+    JoinFinishedReports();
+    ISystemCalls* system = &system_;
+    CWorkerThread& report = reports_.emplace_back();
+    const bool started = report.Start(
+        [system, directory, action, data] {
+            SendUsageReport(*system, directory, LoadServerSettings().passPhrase, action, data);
+        },
+        true);
+    // No thread, no report: a usage report is never worth failing the
+    // caller for.
+    if (!started) reports_.pop_back();
+}
+
+void CUpdateService::JoinFinishedReports() {
+    reports_.remove_if([](CWorkerThread& report) {
+        if (!report.Finished()) return false;
+        report.Join();
+        return true;
+    });
+}
+
+void CUpdateService::Stop() {
+    stopped_ = true;
+    transfer_.abort = true;
+    check_.Join();
+    for (CWorkerThread& report : reports_) report.Join();
+    reports_.clear();
+}
