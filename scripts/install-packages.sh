@@ -9,7 +9,7 @@ need=(
   wine wine32:i386 wine64
   xvfb xdotool imagemagick x11-utils openbox twm xcompmgr
   fonts-wqy-microhei
-  tcl sqlite3 rhash nginx-light curl
+  tcl sqlite3 rhash nginx-light curl openssl
   nsis zip unzip
   libboost-dev googletest
   dpkg-dev python3 python3-pil

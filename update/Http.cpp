@@ -8,8 +8,15 @@
 
 #include <curl/curl.h>
 
+#include "update/TrustedRoots.h"
+
 static_assert(std::is_same_v<curl_off_t, std::int64_t>,
               "ReportProgress is declared with curl_off_t's width");
+static_assert(kTransferFailedInit == CURLE_FAILED_INIT && kTransferBadStatus == CURLE_HTTP_RETURNED_ERROR &&
+                  kTransferTooLarge == CURLE_FILESIZE_EXCEEDED &&
+                  kTransferPeerUnverified == CURLE_PEER_FAILED_VERIFICATION &&
+                  kTransferNoRoots == CURLE_SSL_CACERT_BADFILE,
+              "the named result codes are libcurl's");
 
 namespace {
 
@@ -53,6 +60,67 @@ void SetTrace(CURL* handle, const TransferState& state) {
     Set(handle, CURLOPT_DEBUGFUNCTION, &TraceTransfer);
 }
 
+// The trusted roots of one operation, read once for all its handles.
+class Trust {
+public:
+    explicit Trust(const TransferState& state) : available_(LoadTrustedRoots(state.caFile, pem_)) {}
+
+    // Every handle checks an HTTPS peer against the roots, by libcurl's own
+    // chain and name check. Revocation is checked as far as it can be: a
+    // revoked certificate fails, while a root or a test CA that names no
+    // revocation list, or a list out of reach, does not, the same on Windows
+    // (whose chain engine reports those) and under Wine (whose does not).
+    // Without roots, HTTPS is switched off for the handle, so libcurl can
+    // never fall back to the system's automatic validation.
+    void Apply(CURL* handle) const {
+        Set(handle, CURLOPT_PROTOCOLS_STR, available_ ? "http,https" : "http");
+        Set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        Set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!available_) return;
+        curl_blob blob{const_cast<char*>(pem_.data()), pem_.size(), CURL_BLOB_COPY};
+        Set(handle, CURLOPT_CAINFO_BLOB, &blob);
+        Set(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    }
+
+    // Names the real cause when HTTPS was refused for want of roots.
+    int Outcome(int curlResult) const {
+        return !available_ && curlResult == CURLE_UNSUPPORTED_PROTOCOL ? CURLE_SSL_CACERT_BADFILE : curlResult;
+    }
+
+private:
+    std::string pem_;
+    bool available_;
+};
+
+// The length query's and the download's bounds in time: a server that
+// stalls cannot hold the update thread for ever.
+void SetPatience(CURL* handle, const TransferLimits& limits) {
+    Set(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    Set(handle, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+    Set(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+}
+
+// Transfer-information function of the transfers without a progress hook:
+// they only need to notice an abort.
+int StopWhenAborted(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const TransferState*>(state);
+    return transfer == nullptr || transfer->abort ? 1 : 0;
+}
+
+void SetAbortCheck(CURL* handle, const TransferState& state) {
+    Set(handle, CURLOPT_NOPROGRESS, 0L);
+    Set(handle, CURLOPT_XFERINFOFUNCTION, &StopWhenAborted);
+    Set(handle, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(&state)));
+}
+
+bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
+
+void Report(int result, bool lineEnd) {
+    std::fputs(curl_easy_strerror(static_cast<CURLcode>(result)), stdout);
+    if (lineEnd) std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
 // Size of the partial file, 0 when it does not exist or cannot be read.
 std::int64_t PartialSize(const std::string& partFile) {
     FileHandle file(std::fopen(partFile.c_str(), "rb"));
@@ -62,25 +130,123 @@ std::int64_t PartialSize(const std::string& partFile) {
     return size > 0 ? size : 0;
 }
 
+std::int64_t QueryLength(const std::string& url, const TransferState& state, const Trust& trust) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        CurlHandle handle(curl_easy_init());
+        if (!handle) return -1;
+        CURL* h = handle.get();
+        Set(h, CURLOPT_URL, url.c_str());
+        trust.Apply(h);
+        SetAbortCheck(h, state);
+        Set(h, CURLOPT_NOBODY, 1L);
+        Set(h, CURLOPT_NOSIGNAL, 1L);
+        SetPatience(h, state.limits);
+        int result = trust.Outcome(curl_easy_perform(h));
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        // The length of an error page is not the file's.
+        if (result == CURLE_OK && !SuccessStatus(status)) result = CURLE_HTTP_RETURNED_ERROR;
+        if (result == CURLE_OK) {
+            // The 64-bit form of the content length: the same -1 when the
+            // server names none, without the detour through a double.
+            curl_off_t length = 0;
+            curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            return length;
+        }
+        Report(result, true);
+        if (state.abort) break;
+    }
+    return -1;
+}
+
+enum class Resume { FromPartialFile, FromStart };
+
+// One GET of the download into state.partFile; returns the result code and
+// the answer's status.
+int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust& trust, Resume resume,
+                      long& status) {
+    status = 0;
+    CurlHandle handle(curl_easy_init());
+    if (!handle) return CURLE_FAILED_INIT;
+    CURL* h = handle.get();
+
+    std::int64_t present = 0;
+    std::string range;
+    if (resume == Resume::FromPartialFile) present = PartialSize(state.partFile);
+    if (present > 0) {
+        range = ResumeRange(present, QueryLength(url, state, trust));
+        Set(h, CURLOPT_RANGE, range.c_str());
+    }
+    TransferCallbacks::FileSink sink{TransferCallbacks::BodyGate(h, state.limits.downloadBytes, present), &state};
+    SetTrace(h, state);
+    Set(h, CURLOPT_URL, url.c_str());
+    trust.Apply(h);
+    Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
+    Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToPartFile);
+    Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+    Set(h, CURLOPT_NOPROGRESS, 0L);
+    Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
+    Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
+    Set(h, CURLOPT_NOSIGNAL, 1L);
+    SetPatience(h, state.limits);
+    Set(h, CURLOPT_TIMEOUT, 0L);
+    // An announced length beyond the limit fails before the first byte; the
+    // gate catches an answer that does not announce one.
+    if (present < state.limits.downloadBytes)
+        Set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limits.downloadBytes - present));
+    const int result = sink.gate.Outcome(trust.Outcome(curl_easy_perform(h)));
+    status = sink.gate.Status();
+    return result;
+}
+
 }  // namespace
 
 namespace TransferCallbacks {
 
-std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* text) {
-    if (text == nullptr || data == nullptr) return static_cast<std::size_t>(-1);
-    static_cast<std::string*>(text)->append(data, size * count);
+bool BodyGate::Admit(std::size_t bytes) {
+    if (!SuccessStatus(Status()) && handle_ != nullptr) {
+        statusRefused_ = true;
+        return false;
+    }
+    if (static_cast<std::int64_t>(bytes) > limit_ - kept_) {
+        tooLarge_ = true;
+        return false;
+    }
+    kept_ += static_cast<std::int64_t>(bytes);
+    return true;
+}
+
+long BodyGate::Status() const {
+    long status = 0;
+    if (handle_ != nullptr) curl_easy_getinfo(static_cast<CURL*>(handle_), CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+int BodyGate::Outcome(int curlResult) const {
+    if (statusRefused_) return CURLE_HTTP_RETURNED_ERROR;
+    if (tooLarge_) return CURLE_FILESIZE_EXCEEDED;
+    if (curlResult == CURLE_OK && handle_ != nullptr && !SuccessStatus(Status())) return CURLE_HTTP_RETURNED_ERROR;
+    return curlResult;
+}
+
+std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* sink) {
+    auto* text = static_cast<TextSink*>(sink);
+    if (text == nullptr || text->text == nullptr || data == nullptr) return static_cast<std::size_t>(-1);
+    if (!text->gate.Admit(size * count)) return static_cast<std::size_t>(-1);
+    text->text->append(data, size * count);
     return count;
 }
 
-std::size_t AppendToPartFile(char* data, std::size_t size, std::size_t count, void* state) {
-    auto* transfer = static_cast<TransferState*>(state);
-    if (transfer == nullptr || transfer->abort || data == nullptr) return 0;
-    FileHandle file(std::fopen(transfer->partFile.c_str(), "ab"));
-    if (!file) return 0;
+std::size_t AppendToPartFile(char* data, std::size_t size, std::size_t count, void* sink) {
+    auto* file = static_cast<FileSink*>(sink);
+    if (file == nullptr || file->state == nullptr || file->state->abort || data == nullptr) return 0;
+    if (!file->gate.Admit(size * count)) return 0;
+    FileHandle out(std::fopen(file->state->partFile.c_str(), "ab"));
+    if (!out) return 0;
     // A short write surfaces as a short return, which libcurl turns into a
     // write error for the whole transfer.
-    const std::size_t written = std::fwrite(data, size, count, file.get());
-    if (std::fclose(file.release()) != 0) return 0;
+    const std::size_t written = std::fwrite(data, size, count, out.get());
+    if (std::fclose(out.release()) != 0) return 0;
     return written;
 }
 
@@ -105,77 +271,48 @@ int FetchText(const std::string& url, TransferState& state, std::string& out) {
     CurlHandle handle(curl_easy_init());
     if (!handle) return CURLE_FAILED_INIT;
     CURL* h = handle.get();
+    const Trust trust(state);
+    TransferCallbacks::TextSink sink{TransferCallbacks::BodyGate(h, static_cast<std::int64_t>(state.limits.textBytes)),
+                                     &out};
     SetTrace(h, state);
     Set(h, CURLOPT_URL, url.c_str());
+    trust.Apply(h);
     Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
     Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToText);
-    Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&out));
-    // The progress callback is where an abort is seen.
-    Set(h, CURLOPT_NOPROGRESS, 0L);
-    Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
-    Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
+    Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+    SetAbortCheck(h, state);
     Set(h, CURLOPT_NOSIGNAL, 1L);
     Set(h, CURLOPT_CONNECTTIMEOUT, 3L);
     Set(h, CURLOPT_TIMEOUT, 3L);
-    return curl_easy_perform(h);
+    return sink.gate.Outcome(trust.Outcome(curl_easy_perform(h)));
 }
 
-std::int64_t QueryContentLength(const std::string& url) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        CurlHandle handle(curl_easy_init());
-        if (!handle) return -1;
-        CURL* h = handle.get();
-        Set(h, CURLOPT_URL, url.c_str());
-        Set(h, CURLOPT_NOPROGRESS, 1L);
-        Set(h, CURLOPT_NOBODY, 1L);
-        const CURLcode result = curl_easy_perform(h);
-        if (result == CURLE_OK) {
-            // The 64-bit form of the content length: the same -1 when the
-            // server names none, without the detour through a double.
-            curl_off_t length = 0;
-            curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            return length;
-        }
-        std::fputs(curl_easy_strerror(result), stdout);
-        std::fputs("\n", stdout);
-        std::fflush(stdout);
-    }
-    return -1;
+std::int64_t QueryContentLength(const std::string& url, const TransferState& state) {
+    return QueryLength(url, state, Trust(state));
 }
 
 bool DownloadFile(const std::string& path, const std::string& url, TransferState& state) {
     if (path.empty() || url.empty()) return false;
-    CurlHandle handle(curl_easy_init());
-    if (!handle) return false;
-    CURL* h = handle.get();
-
     state.partFile = path + ".dl";
     state.progress = nullptr;
+    const Trust trust(state);
 
-    std::string range;
-    if (const std::int64_t present = PartialSize(state.partFile); present > 0) {
-        range = ResumeRange(present, QueryContentLength(url));
-        Set(h, CURLOPT_RANGE, range.c_str());
+    long status = 0;
+    int result = FetchIntoPartFile(url, state, trust, Resume::FromPartialFile, status);
+    if (result == CURLE_HTTP_RETURNED_ERROR && status == 416) {
+        // Nothing left to resume: what is on disk is as long as the file or
+        // longer, and appending could only make it wrong.
+        DeleteFileA(state.partFile.c_str());
+        result = FetchIntoPartFile(url, state, trust, Resume::FromStart, status);
     }
-    SetTrace(h, state);
-    Set(h, CURLOPT_URL, url.c_str());
-    Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
-    Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToPartFile);
-    Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&state));
-    Set(h, CURLOPT_NOPROGRESS, 0L);
-    Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
-    Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
-    Set(h, CURLOPT_NOSIGNAL, 1L);
-    Set(h, CURLOPT_CONNECTTIMEOUT, 4L);
-    Set(h, CURLOPT_TIMEOUT, 0L);
-    const CURLcode result = curl_easy_perform(h);
-    handle.reset();
 
     const bool ok = result == CURLE_OK;
     if (!ok) {
-        // The partial file stays for the next attempt to resume from.
-        std::fputs(curl_easy_strerror(result), stdout);
-        std::fflush(stdout);
+        Report(result, false);
+        // Only a transfer that broke off is worth resuming. What a server
+        // refused to give, or what grew beyond any updater, goes.
+        if (result == CURLE_HTTP_RETURNED_ERROR || result == CURLE_FILESIZE_EXCEEDED)
+            DeleteFileA(state.partFile.c_str());
     } else {
         // Delete-then-move: a failure of either leaves the data in the
         // partial file, and the caller's digest check decides what the

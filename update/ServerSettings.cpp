@@ -29,6 +29,7 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
     ServerSettings settings;
     settings.updateServer = ReadAddress(iniPath, "update", kDefaultUpdateServer);
     settings.websiteServer = ReadAddress(iniPath, "website", kDefaultWebsiteServer);
+    settings.caFile = Read(iniPath, "server", "cafile", "");
     settings.passPhrase = Read(iniPath, "report", "passphrase", kDefaultPassPhrase);
     return settings;
 }

@@ -7,6 +7,9 @@
 //   [server]
 //   update=https://...     update server; "goto.php?..." is appended
 //   website=https://...    redirect server of the website link
+//   cafile=C:\...\roots.pem  PEM certificates that replace the system's root
+//                          store as the roots the update server's HTTPS
+//                          certificate must chain to (a private server's CA)
 //   [report]
 //   passphrase=...         12 characters, no blanks
 //
@@ -18,6 +21,7 @@
 struct ServerSettings {
     std::string updateServer;   // without a trailing "/"
     std::string websiteServer;  // without a trailing "/"
+    std::string caFile;         // empty: the system's root store
     std::string passPhrase;
 };
 

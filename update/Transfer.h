@@ -1,8 +1,27 @@
 #pragma once
 // State shared by the HTTP transfers and their libcurl callbacks.
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+
+// How far one transfer may go. The defaults are the program's; tests shorten
+// the waits.
+struct TransferLimits {
+    // A text answer is a few fields; an endless one must not fill memory.
+    std::size_t textBytes = 64 * 1024;
+    // An updater is a few megabytes; an endless download must not fill the
+    // disk.
+    std::int64_t downloadBytes = std::int64_t{64} << 20;
+    // Connecting (TLS handshake included) to the length query's and the
+    // download's server.
+    long connectSeconds = 4;
+    // The length query and the download fail when fewer than
+    // stallBytesPerSecond arrive, on average, for stallSeconds.
+    long stallSeconds = 20;
+    long stallBytesPerSecond = 1024;
+};
 
 struct TransferState {
     bool verbose = false;  // trace traffic to standard output
@@ -11,4 +30,8 @@ struct TransferState {
     std::atomic<bool> abort{false};
     std::string partFile;  // partial file of the running download
     std::function<void(double expected, double received)> progress;
+    // A file of PEM certificates that replace the system's root store as the
+    // roots an HTTPS server's chain must end in; empty: the system's.
+    std::string caFile;
+    TransferLimits limits;
 };

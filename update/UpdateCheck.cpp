@@ -14,7 +14,9 @@
 #include "update/VersionReader.h"
 
 int CConfigStore::CheckUpdater() {
-    return CheckUpdater(RealSystemCalls(), LoadServerSettings().updateServer, GetAppDirectory());
+    const ServerSettings settings = LoadServerSettings();
+    transfer.caFile = settings.caFile;
+    return CheckUpdater(RealSystemCalls(), settings.updateServer, GetAppDirectory());
 }
 
 int CConfigStore::CheckUpdater(ISystemCalls& system, const std::string& updateServer,
@@ -31,10 +33,11 @@ int CheckUpdater(ISystemCalls& system, const std::string& updateServer, const st
     const std::string version = PathExists(updater) ? ReadProductVersion(updater) : "0";
     const std::string url = updateServer + "/goto.php?ver=" + version + "&action=downupdate";
 
-    // A failed or partial answer simply reads as "no update", so the result
-    // code does not matter here.
+    // Only a whole answer with a success status is read: an error page, a
+    // redirect or an answer cut off by a limit announces nothing, whatever
+    // its body says.
     std::string answer;
-    FetchText(url, transfer, answer);
+    if (FetchText(url, transfer, answer) != 0) answer.clear();
     // Stopped (the program is ending): nothing is judged, removed or started.
     if (transfer.abort) return 0;
     answer = Utf8ToAnsi(answer);

@@ -5,7 +5,9 @@
 #include "update/UsageReport.h"
 
 int CUpdateService::RunCheck(const std::string& directory) {
-    return CheckUpdater(system_, LoadServerSettings().updateServer, directory, transfer_);
+    const ServerSettings settings = LoadServerSettings();
+    transfer_.caFile = settings.caFile;
+    return CheckUpdater(system_, settings.updateServer, directory, transfer_);
 }
 
 bool CUpdateService::StartCheck(const std::string& directory) {

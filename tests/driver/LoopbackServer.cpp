@@ -27,13 +27,15 @@ bool Readable(SOCKET s) {
     return select(0, &set, nullptr, nullptr, &wait) > 0;
 }
 
-void SendAll(SOCKET s, const std::string& data) {
+// False when the client went away; there is nothing left to tell it then.
+bool SendAll(SOCKET s, const std::string& data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
         const int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
-        if (n <= 0) return;  // the client went away; nothing left to tell it
+        if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 std::string Lower(std::string text) {
@@ -55,6 +57,20 @@ std::string HeaderValue(const std::string& head, const std::string& name) {
 
 std::string Status(int code, const char* reason) {
     return "HTTP/1.1 " + std::to_string(code) + " " + reason + "\r\nConnection: close\r\n";
+}
+
+const char* ReasonOf(int code) {
+    switch (code) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
 }
 
 }  // namespace
@@ -144,6 +160,12 @@ void LoopbackServer::HoldUntilClosed(SOCKET client) {
     }
 }
 
+void LoopbackServer::SendUntilClosed(SOCKET client, const std::string& piece) {
+    const std::string chunk = piece.empty() ? std::string(16384, 'x') : piece;
+    while (!stop_ && SendAll(client, chunk)) {
+    }
+}
+
 void LoopbackServer::Handle(SOCKET client) {
     std::string head;
     if (!ReadRequest(client, head)) return;
@@ -172,9 +194,17 @@ void LoopbackServer::Handle(SOCKET client) {
     }
 
     const std::string& body = resource.body;
+    if (resource.status != 200) {
+        std::string head = Status(resource.status, ReasonOf(resource.status));
+        if (!resource.location.empty()) head += "Location: " + resource.location + "\r\n";
+        head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        SendAll(client, request.method == "HEAD" ? head : head + body);
+        return;
+    }
     if (request.method == "HEAD") {
         switch (resource.head) {
         case LoopbackResource::Head::Fail: return;
+        case LoopbackResource::Head::Stall: HoldUntilClosed(client); return;
         case LoopbackResource::Head::WithholdLength: SendAll(client, Status(200, "OK") + "\r\n"); return;
         case LoopbackResource::Head::GiveLength:
             SendAll(client, Status(200, "OK") + "Content-Length: " + std::to_string(body.size()) +
@@ -189,6 +219,14 @@ void LoopbackServer::Handle(SOCKET client) {
     case LoopbackResource::Get::BreakOff:
         SendAll(client, Status(200, "OK") + "Content-Length: " + std::to_string(body.size()) +
                             "\r\n\r\n" + body.substr(0, resource.breakOffAfter));
+        return;
+    case LoopbackResource::Get::StallAfter:
+        if (SendAll(client, Status(200, "OK") + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body.substr(0, resource.breakOffAfter)))
+            HoldUntilClosed(client);
+        return;
+    case LoopbackResource::Get::Endless:
+        if (SendAll(client, Status(200, "OK") + "\r\n")) SendUntilClosed(client, body);
         return;
     case LoopbackResource::Get::Answer: break;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the transfer tests. Each path it
-// serves has its own behaviour: answer, fail, stall or break off a GET; give,
-// withhold or fail the length on HEAD; honour or ignore Range. One connection
-// is served at a time and every connection is closed after its answer, which
-// is all a libcurl easy handle that lives for one transfer needs.
+// serves has its own behaviour: answer (with any status), fail, stall, break
+// off, stall after some bytes or never end a GET; give, withhold, fail or
+// stall the length on HEAD; honour or ignore Range. One connection is served
+// at a time and every connection is closed after its answer, which is all a
+// libcurl easy handle that lives for one transfer needs.
 #include <winsock2.h>
 
 #include <atomic>
@@ -15,8 +16,11 @@
 #include <vector>
 
 struct LoopbackResource {
-    enum class Get { Answer, Fail, Stall, BreakOff };
-    enum class Head { GiveLength, WithholdLength, Fail };
+    // StallAfter: the announced body's first breakOffAfter bytes, then
+    // silence until the client gives up. Endless: a 200 without a length
+    // whose body (the text repeated) goes on until the client hangs up.
+    enum class Get { Answer, Fail, Stall, BreakOff, StallAfter, Endless };
+    enum class Head { GiveLength, WithholdLength, Fail, Stall };
     enum class Range { Honour, Ignore };
 
     std::string body;
@@ -24,6 +28,10 @@ struct LoopbackResource {
     Head head = Head::GiveLength;
     Range range = Range::Honour;
     std::size_t breakOffAfter = 0;  // body bytes sent before Get::BreakOff closes
+    // A status other than 200 answers GET and HEAD with it (and the body),
+    // ranges aside; `location` then goes out as the Location header.
+    int status = 200;
+    std::string location;
 };
 
 struct LoopbackRequest {
@@ -55,6 +63,7 @@ private:
     void Handle(SOCKET client);
     bool ReadRequest(SOCKET client, std::string& head);
     void HoldUntilClosed(SOCKET client);
+    void SendUntilClosed(SOCKET client, const std::string& piece);
 
     SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;

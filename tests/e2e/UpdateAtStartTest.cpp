@@ -12,6 +12,40 @@
 
 using namespace update_test;
 
+namespace {
+
+// Serves, behind the update answer "ok}1}<url of /OrbUpdate.exe>}<digest>"
+// (with `answerStatus`), `file` as the announced updater.
+void AnnounceUpdater(LoopbackServer& server, const LoopbackResource& file, const std::string& digest,
+                     int answerStatus = 200) {
+    server.Serve("/OrbUpdate.exe", file);
+    LoopbackResource answer;
+    answer.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + digest;
+    answer.status = answerStatus;
+    server.Serve("/goto.php", answer);
+}
+
+LoopbackResource Updater(std::string body, LoopbackResource::Get get = LoopbackResource::Get::Answer) {
+    LoopbackResource file;
+    file.body = std::move(body);
+    file.get = get;
+    return file;
+}
+
+// The config.ini that sends the update check to `server`.
+std::string UpdateConfig(const LoopbackServer& server) {
+    return "[server]\r\nupdate=http://127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+}
+
+// The main dialog answers a message within a second: the window is not held
+// up by what the update thread is doing.
+bool Responsive(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+}
+
+}  // namespace
+
 TEST(UpdateAtStart, DownloadsVerifiesAndStartsTheAnnouncedUpdater_AndReportsOpen) {
     const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
     LoopbackServer server;
@@ -54,17 +88,11 @@ TEST(UpdateAtStart, DownloadsVerifiesAndStartsTheAnnouncedUpdater_AndReportsOpen
 TEST(UpdateAtStart, AWrongDigestLeavesNoUpdaterAndStartsNothing) {
     const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
     LoopbackServer server;
-    LoopbackResource file;
-    file.body = newUpdater;
-    server.Serve("/OrbUpdate.exe", file);
-    LoopbackResource answer;
-    answer.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + CryptoApiMd5("something else");
-    server.Serve("/goto.php", answer);
+    AnnounceUpdater(server, Updater(newUpdater), CryptoApiMd5("something else"));
 
     driver::AppDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(dir.Write("config.ini",
-                          "[server]\r\nupdate=http://127.0.0.1:" + std::to_string(server.Port()) + "\r\n"));
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
     driver::Tikora app(dir);
     ASSERT_TRUE(app.ok());
     ASSERT_NE(app.WaitForMainDialog(), nullptr);
@@ -82,18 +110,12 @@ TEST(UpdateAtStart, QuittingWhileTheUpdaterDownloadHangs_EndsCleanly) {
     // The update thread is still inside the download when "退出" tears the
     // program down: the store it writes through must outlive it.
     LoopbackServer server;
-    LoopbackResource file;
-    file.body = std::string(4096, 'x');
-    file.get = LoopbackResource::Get::Stall;
-    server.Serve("/OrbUpdate.exe", file);
-    LoopbackResource answer;
-    answer.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + CryptoApiMd5(file.body);
-    server.Serve("/goto.php", answer);
+    const std::string body(4096, 'x');
+    AnnounceUpdater(server, Updater(body, LoopbackResource::Get::Stall), CryptoApiMd5(body));
 
     driver::AppDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(dir.Write("config.ini",
-                          "[server]\r\nupdate=http://127.0.0.1:" + std::to_string(server.Port()) + "\r\n"));
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
     driver::Tikora app(dir);
     ASSERT_TRUE(app.ok());
     ASSERT_NE(app.WaitForMainDialog(), nullptr);
@@ -102,4 +124,73 @@ TEST(UpdateAtStart, QuittingWhileTheUpdaterDownloadHangs_EndsCleanly) {
     DWORD exitCode = 1;
     EXPECT_TRUE(app.Exit(20000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(UpdateAtStart, AnEndlessAnswerEndsAtItsLimit_TheProgramStaysResponsiveAndQuits) {
+    LoopbackServer server;
+    LoopbackResource answer;
+    answer.body = "ok}1}http://127.0.0.1:1/OrbUpdate.exe}";
+    answer.get = LoopbackResource::Get::Endless;
+    server.Serve("/goto.php", answer);
+
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    const HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !server.Requests("GET").empty(); }, 15000));
+    // Once the text limit has ended the answer, the program still runs and
+    // answers; an unbounded answer ended it with std::bad_alloc.
+    Sleep(1500);
+    EXPECT_TRUE(app.process().Running());
+    EXPECT_TRUE(Responsive(main));
+    EXPECT_EQ(server.Requests("GET").size(), 1u) << "the cut-off answer announced nothing";
+    DWORD exitCode = 1;
+    EXPECT_TRUE(app.Exit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(UpdateAtStart, A404ThatAnnouncesAnUpdate_DownloadsAndStartsNothing) {
+    const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
+    LoopbackServer server;
+    AnnounceUpdater(server, Updater(newUpdater), CryptoApiMd5(newUpdater), 404);
+
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !server.Requests("GET").empty(); }, 15000));
+    // The download would follow the answer at once.
+    Sleep(1500);
+    const std::string updater = dir.File("OrbUpdate.exe");
+    EXPECT_EQ(server.Requests("GET").size(), 1u);
+    EXPECT_FALSE(Exists(updater));
+    EXPECT_FALSE(Exists(updater + ".dl"));
+    EXPECT_FALSE(Exists(updater + ".args.txt"));
+    EXPECT_TRUE(app.Exit(20000));
+}
+
+TEST(UpdateAtStart, AnEndlessDownloadEndsAt64MiB_StartsNothingAndLeavesNoPartialFile) {
+    LoopbackServer server;
+    AnnounceUpdater(server, Updater(Pattern(65536, 6), LoopbackResource::Get::Endless),
+                    "0123456789abcdef0123456789abcdef");
+
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    const HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    const std::string updater = dir.File("OrbUpdate.exe");
+    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(updater + ".dl"); }, 15000)) << "the download never began";
+    EXPECT_TRUE(Responsive(main));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(updater + ".dl"); }, 60000)) << "the partial file stayed";
+    EXPECT_FALSE(Exists(updater));
+    EXPECT_FALSE(Exists(updater + ".args.txt"));
+    EXPECT_TRUE(app.Exit(20000));
 }

@@ -2,6 +2,8 @@
 // queries, and downloads that resume what an earlier attempt left behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "tests/driver/LoopbackServer.h"
@@ -248,22 +250,25 @@ TEST(TransferCallbacks, RefuseToContinue_WithoutStateOrDataOrAfterAbort) {
     using namespace TransferCallbacks;
     char data[] = "abc";
     std::string text;
-    EXPECT_EQ(AppendToText(data, 1, 3, &text), 3u);
+    TextSink textSink{BodyGate(nullptr, 100), &text};
+    EXPECT_EQ(AppendToText(data, 1, 3, &textSink), 3u);
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(AppendToText(data, 1, 3, nullptr), static_cast<std::size_t>(-1));
-    EXPECT_EQ(AppendToText(nullptr, 1, 3, &text), static_cast<std::size_t>(-1));
+    EXPECT_EQ(AppendToText(nullptr, 1, 3, &textSink), static_cast<std::size_t>(-1));
 
     TempDir dir;
     TransferState state;
     state.partFile = dir.File("p.dl");
-    EXPECT_EQ(AppendToPartFile(data, 1, 3, &state), 3u);
-    EXPECT_EQ(AppendToPartFile(data, 1, 3, &state), 3u);
+    FileSink fileSink{BodyGate(nullptr, 100), &state};
+    EXPECT_EQ(AppendToPartFile(data, 1, 3, &fileSink), 3u);
+    EXPECT_EQ(AppendToPartFile(data, 1, 3, &fileSink), 3u);
     EXPECT_EQ(ReadWhole(state.partFile), "abcabc");
     EXPECT_EQ(AppendToPartFile(data, 1, 3, nullptr), 0u);
-    EXPECT_EQ(AppendToPartFile(nullptr, 1, 3, &state), 0u);
+    EXPECT_EQ(AppendToPartFile(nullptr, 1, 3, &fileSink), 0u);
     TransferState unwritable;
     unwritable.partFile = dir.File("missing-folder\\p.dl");
-    EXPECT_EQ(AppendToPartFile(data, 1, 3, &unwritable), 0u);
+    FileSink unwritableSink{BodyGate(nullptr, 100), &unwritable};
+    EXPECT_EQ(AppendToPartFile(data, 1, 3, &unwritableSink), 0u);
 
     double seen[2] = {0, 0};
     state.progress = [&](double expected, double received) { seen[0] = expected, seen[1] = received; };
@@ -273,7 +278,184 @@ TEST(TransferCallbacks, RefuseToContinue_WithoutStateOrDataOrAfterAbort) {
     EXPECT_EQ(ReportProgress(nullptr, 1, 1, 0, 0), 76);
 
     state.abort = true;
-    EXPECT_EQ(AppendToPartFile(data, 1, 3, &state), 0u);
+    EXPECT_EQ(AppendToPartFile(data, 1, 3, &fileSink), 0u);
     EXPECT_EQ(ReportProgress(&state, 1, 1, 0, 0), 76);
     EXPECT_EQ(ReadWhole(state.partFile), "abcabc");
+}
+
+// --- statuses: only a 2xx answer counts, and nothing of another is kept ---
+
+TEST(FetchText, FailsAndKeepsNoBody_ForAnErrorStatusOrAnUnfollowedRedirect) {
+    LoopbackServer server;
+    struct Case { int status; const char* location; } cases[] = {
+        {404, ""}, {403, ""}, {500, ""}, {503, ""}, {302, "/elsewhere"}, {301, "/elsewhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackResource r = Text("ok}1}http://127.0.0.1:1/OrbUpdate.exe}0123456789abcdef0123456789abcdef");
+        r.status = c.status;
+        r.location = c.location;
+        server.Serve("/goto.php", r);
+        server.Serve("/elsewhere", Text("ok}0}"));
+        TransferState state;
+        std::string out;
+        EXPECT_EQ(FetchText(server.Url("/goto.php"), state, out), kTransferBadStatus);
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_TRUE(server.Requests("GET").size() == 6u) << "no redirect was followed";
+}
+
+TEST(FetchText, StopsAnEndlessAnswerAtItsSizeLimit) {
+    LoopbackServer server;
+    LoopbackResource endless = Text("0123456789abcdef");
+    endless.get = Get::Endless;
+    server.Serve("/goto.php", endless);
+    TransferState state;
+    std::string out;
+    EXPECT_EQ(FetchText(server.Url("/goto.php"), state, out), kTransferTooLarge) << "the limit, not the time";
+    EXPECT_LE(out.size(), 64u * 1024);
+    EXPECT_GT(out.size(), 32u * 1024) << "what fits is kept";
+
+    // An answer of exactly the limit is whole.
+    server.Serve("/exact", Text(std::string(64 * 1024, 'a')));
+    std::string exact;
+    EXPECT_EQ(FetchText(server.Url("/exact"), state, exact), kCurlOk);
+    EXPECT_EQ(exact.size(), 64u * 1024);
+}
+
+TEST(QueryContentLength, IsMinusOne_ForAFailedStatus) {
+    LoopbackServer server;  // unknown paths answer 404 with a 9-byte page
+    LoopbackResource moved = Text(std::string(5000, 'a'));
+    moved.status = 302;
+    moved.location = "/elsewhere";
+    server.Serve("/moved", moved);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QueryContentLength(server.Url("/missing")), -1);
+    EXPECT_EQ(QueryContentLength(server.Url("/moved")), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("HTTP response code said error\n"), std::string::npos);
+}
+
+// --- time: a server that stalls fails the transfer within the stall limit ---
+
+TEST(QueryContentLength, GivesUpOnAStalledServer_AfterThreeStallLimits) {
+    LoopbackServer server;
+    LoopbackResource stalled = Text(std::string(5000, 'a'));
+    stalled.head = Head::Stall;
+    server.Serve("/f", stalled);
+    TransferState state;
+    state.limits.stallSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QueryContentLength(server.Url("/f"), state), -1);
+    const std::string diagnostics = testing::internal::GetCapturedStdout();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(diagnostics, "Timeout was reached\nTimeout was reached\nTimeout was reached\n");
+    EXPECT_EQ(server.Requests("HEAD").size(), 3u);
+    EXPECT_LT(took, std::chrono::seconds(20)) << "three one-second stall limits, not for ever";
+}
+
+TEST(DownloadFile, FailsOnABodyThatStallsAfter100Bytes_AndKeepsThemToResume) {
+    const std::string file = Pattern(5000, 9);
+    LoopbackServer server;
+    LoopbackResource stalled = Text(file);
+    stalled.get = Get::StallAfter;
+    stalled.breakOffAfter = 100;
+    server.Serve("/OrbUpdate.exe", stalled);
+    TempDir dir;
+    const std::string target = dir.File("OrbUpdate.exe");
+    TransferState state;
+    state.limits.stallSeconds = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Timeout was reached");
+    EXPECT_FALSE(Exists(target));
+    EXPECT_TRUE(ReadWhole(target + ".dl") == file.substr(0, 100)) << "a broken-off transfer resumes later";
+
+    server.Serve("/OrbUpdate.exe", Text(file));
+    EXPECT_TRUE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+    EXPECT_EQ(server.Requests("GET").back().range, "bytes=100-5000");
+    EXPECT_TRUE(ReadWhole(target) == file);
+}
+
+// --- what a failed status or an oversized file leaves: nothing ---
+
+TEST(DownloadFile, RefusesAFailedStatus_LeavingTheTargetAndNoPartialFile) {
+    struct Case { int status; bool partialBefore; } cases[] = {
+        {404, false}, {404, true}, {500, true}, {302, false}, {403, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + (c.partialBefore ? " with partial file" : ""));
+        LoopbackServer server;
+        LoopbackResource r = Text("<html>an error page, not an updater</html>");
+        r.status = c.status;
+        r.location = "/elsewhere";
+        server.Serve("/OrbUpdate.exe", r);
+        TempDir dir;
+        const std::string target = dir.File("OrbUpdate.exe");
+        WriteWhole(target, "previous updater");
+        if (c.partialBefore) WriteWhole(target + ".dl", "earlier bytes");
+        TransferState state;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+        const std::string diagnostic = testing::internal::GetCapturedStdout();
+        EXPECT_NE(diagnostic.find("HTTP response code said error"), std::string::npos) << diagnostic;
+        EXPECT_EQ(ReadWhole(target), "previous updater");
+        EXPECT_FALSE(Exists(target + ".dl"));
+    }
+}
+
+TEST(DownloadFile, StopsAnEndlessDownloadAt64MiB_AndRemovesThePartialFile) {
+    LoopbackServer server;
+    LoopbackResource endless = Text(Pattern(65536, 4));
+    endless.get = Get::Endless;
+    server.Serve("/OrbUpdate.exe", endless);
+    TempDir dir;
+    const std::string target = dir.File("OrbUpdate.exe");
+    WriteWhole(target, "previous updater");
+    TransferState state;
+    ASSERT_EQ(state.limits.downloadBytes, std::int64_t{64} << 20);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Maximum file size exceeded");
+    EXPECT_EQ(ReadWhole(target), "previous updater");
+    EXPECT_FALSE(Exists(target + ".dl"));
+}
+
+TEST(DownloadFile, RefusesAnAnnouncedLengthBeyondTheLimit_BeforeWritingAnything) {
+    LoopbackServer server;
+    server.Serve("/OrbUpdate.exe", Text(Pattern(5000)));
+    TempDir dir;
+    const std::string target = dir.File("OrbUpdate.exe");
+    TransferState state;
+    state.limits.downloadBytes = 4999;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Maximum file size exceeded");
+    EXPECT_FALSE(Exists(target));
+    EXPECT_FALSE(Exists(target + ".dl"));
+    state.limits.downloadBytes = 5000;
+    EXPECT_TRUE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+    EXPECT_EQ(ReadWhole(target).size(), 5000u);
+}
+
+// A partial file as long as the file, or longer, cannot be resumed: the 416
+// is not appended, and the file is fetched once more from its start.
+TEST(DownloadFile, StartsOver_WhenTheServerCannotResumeAPartialFileThatIsComplete) {
+    const std::string file = Pattern(5000, 11);
+    for (const std::string& partial : {file, file + "junk"}) {
+        SCOPED_TRACE(partial.size());
+        LoopbackServer server;
+        server.Serve("/OrbUpdate.exe", Text(file));
+        TempDir dir;
+        const std::string target = dir.File("OrbUpdate.exe");
+        WriteWhole(target + ".dl", partial);
+        TransferState state;
+        EXPECT_TRUE(DownloadFile(target, server.Url("/OrbUpdate.exe"), state));
+        EXPECT_TRUE(ReadWhole(target) == file) << "target has " << ReadWhole(target).size() << " bytes";
+        EXPECT_FALSE(Exists(target + ".dl"));
+        const auto gets = server.Requests("GET");
+        ASSERT_EQ(gets.size(), 2u);
+        EXPECT_EQ(gets[0].range, "bytes=" + std::to_string(partial.size()) + "-5000");
+        EXPECT_EQ(gets[1].range, "");
+    }
 }

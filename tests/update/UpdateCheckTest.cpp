@@ -179,3 +179,53 @@ TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgno
     EXPECT_TRUE(ReadWhole(updater) == newUpdater);
     EXPECT_EQ(system.Calls("ShellExecute").size(), 1u) << "started only after the verified download";
 }
+
+// An answer counts only when it arrived whole with a success status: an
+// error page or a redirect that announces an update, or an announcement cut
+// off by the text limit, downloads and starts nothing.
+TEST(UpdateCheck, ActsOnNoAnswerThatFailed_EvenWhenItsBodyAnnouncesAnUpdate) {
+    const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
+    struct Case { const char* what; int status; std::size_t padding; } cases[] = {
+        {"404", 404, 0}, {"500", 500, 0}, {"302", 302, 0}, {"beyond the text limit", 200, 70 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        LoopbackResource file;
+        file.body = newUpdater;
+        server.Serve("/OrbUpdate.exe", file);
+        LoopbackResource text;
+        text.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + CryptoApiMd5(newUpdater) + "}" +
+                    std::string(c.padding, ' ');
+        text.status = c.status;
+        text.location = "/elsewhere";
+        server.Serve("/goto.php", text);
+        TempDir dir;
+        CConfigStore store;
+        testsupport::FakeSystemCalls system;
+        EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
+        EXPECT_EQ(server.Requests("GET").size(), 1u) << "nothing downloaded";
+        EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe")));
+        EXPECT_TRUE(system.Calls("ShellExecute").empty());
+    }
+}
+
+TEST(UpdateCheck, AnEndlessDownloadStartsNothing_AndLeavesNoPartialFile) {
+    LoopbackServer server;
+    LoopbackResource file;
+    file.body = Pattern(65536, 2);
+    file.get = LoopbackResource::Get::Endless;
+    server.Serve("/OrbUpdate.exe", file);
+    LoopbackResource text;
+    text.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}0123456789abcdef0123456789abcdef";
+    server.Serve("/goto.php", text);
+    TempDir dir;
+    CConfigStore store;
+    testsupport::FakeSystemCalls system;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Maximum file size exceeded");
+    EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe")));
+    EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.dl")));
+    EXPECT_TRUE(system.Calls("ShellExecute").empty());
+}

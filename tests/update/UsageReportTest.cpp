@@ -171,13 +171,15 @@ TEST(ServerSettings, TakeConfigIniValues_AndBuiltInDefaultsForMissingOrEmptyOnes
     EXPECT_EQ(defaults.updateServer, "https://update.tikora.net");
     EXPECT_EQ(defaults.websiteServer, "https://www.tikora.net");
     EXPECT_EQ(defaults.passPhrase, "OrbqikeyStat");
+    EXPECT_EQ(defaults.caFile, "") << "the system's root store";
     EXPECT_EQ(std::string(kDefaultPassPhrase).size(), 12u);
 
     WriteWhole(ini, "[basic]\r\nautorun=1\r\nupdate=ignored\r\n"
-                    "[server]\r\nupdate=http://127.0.0.1:8080/\r\nwebsite=\r\n"
+                    "[server]\r\nupdate=http://127.0.0.1:8080/\r\nwebsite=\r\ncafile=C:\\roots\\test ca.pem\r\n"
                     "[report]\r\npassphrase=Abcdefghijkl\r\n");
     const ServerSettings set = LoadServerSettings(ini);
     EXPECT_EQ(set.updateServer, "http://127.0.0.1:8080");
     EXPECT_EQ(set.websiteServer, "https://www.tikora.net");
     EXPECT_EQ(set.passPhrase, "Abcdefghijkl");
+    EXPECT_EQ(set.caFile, "C:\\roots\\test ca.pem");
 }
