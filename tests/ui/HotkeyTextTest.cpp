@@ -76,13 +76,64 @@ TEST(HotkeyText, NoKeyGivesNoName_SoTheDialogRefusesIt) {
     EXPECT_EQ(HotkeyText(0, HOTKEYF_CONTROL), "");
 }
 
-TEST(HotkeyText, ExtendedKeysShowUnderTheirOwnNamesNotTheKeypads) {
+// The layout's name of the keypad key that shares `key`'s scan code.
+std::string KeypadName(unsigned key) {
+    char name[64] = {};
+    GetKeyNameTextA(static_cast<LONG>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16), name, sizeof name);
+    return name;
+}
+
+TEST(HotkeyText, AnExtendedKeyHasOneName_WhetherTheControlReportedItsFlagOrNot_NeverItsKeypadTwins) {
+    // The add dialog reads the flags a key press left in the control; the
+    // edit dialog's control was given the combination. Both name it alike.
     for (unsigned key : {VK_LEFT, VK_INSERT, VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) {
         SCOPED_TRACE(key);
-        const std::string own = HotkeyText(key, ModToControlFlags(0, key));
-        const std::string keypad = HotkeyText(key, 0);
-        EXPECT_FALSE(own.empty());
-        EXPECT_NE(own, keypad) << "the extended key reads as its keypad twin";
+        const std::string pressed = HotkeyText(key, HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT);
+        const std::string given = HotkeyText(key, HOTKEYF_CONTROL | HOTKEYF_ALT);
+        EXPECT_EQ(pressed, given);
+        EXPECT_EQ(HotkeyText(key, ModToControlFlags(MOD_CONTROL | MOD_ALT, key)), given) << "the edit dialog's reading";
+        ASSERT_FALSE(KeypadName(key).empty());
+        const std::string keypad = " + " + KeypadName(key);
+        const bool endsWithKeypad =
+            given.size() >= keypad.size() && given.compare(given.size() - keypad.size(), keypad.size(), keypad) == 0;
+        EXPECT_FALSE(endsWithKeypad) << given << " reads as its keypad twin";
+    }
+}
+
+TEST(TakesKeysFromTyping, OnlyCtrlOrAltOrAKeyTypingNeverProducesMayBeAGlobalHotkey) {
+    const struct {
+        const char* what;
+        unsigned mod;
+        unsigned key;
+        bool refused;
+    } cases[] = {
+        {"Q alone", 0, 'Q', true},
+        {"Shift + Q", MOD_SHIFT, 'Q', true},
+        {"Shift + 7", MOD_SHIFT, '7', true},
+        {"Shift + Left", MOD_SHIFT, VK_LEFT, true},
+        {"Shift + Home", MOD_SHIFT, VK_HOME, true},
+        {"Delete alone", 0, VK_DELETE, true},
+        {"Insert alone", 0, VK_INSERT, true},
+        {"Space alone", 0, VK_SPACE, true},
+        {"Enter alone", 0, VK_RETURN, true},
+        {"Tab alone", 0, VK_TAB, true},
+        {"keypad 5 alone", 0, VK_NUMPAD5, true},
+        {"a comma alone", 0, VK_OEM_COMMA, true},
+        {"Escape alone", 0, VK_ESCAPE, true},
+        {"F1 alone", 0, VK_F1, false},
+        {"F9 alone", 0, VK_F9, false},
+        {"F24 alone", 0, VK_F24, false},
+        {"Shift + F12", MOD_SHIFT, VK_F12, false},
+        {"Pause alone", 0, VK_PAUSE, false},
+        {"Shift + Scroll Lock", MOD_SHIFT, VK_SCROLL, false},
+        {"Ctrl + Q", MOD_CONTROL, 'Q', false},
+        {"Alt + Q", MOD_ALT, 'Q', false},
+        {"Ctrl + Shift + Left", MOD_CONTROL | MOD_SHIFT, VK_LEFT, false},
+        {"Alt + Shift + Delete", MOD_ALT | MOD_SHIFT, VK_DELETE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TakesKeysFromTyping(c.mod, c.key), c.refused);
     }
 }
 

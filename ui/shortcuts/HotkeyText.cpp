@@ -71,7 +71,14 @@ std::string HotkeyText(unsigned key, unsigned controlFlags) {
     if (controlFlags & HOTKEYF_CONTROL) text += KeyName(VK_CONTROL, false) + kPlus;
     if (controlFlags & HOTKEYF_SHIFT) text += KeyName(VK_SHIFT, false) + kPlus;
     if (controlFlags & HOTKEYF_ALT) text += KeyName(VK_MENU, false) + kPlus;
-    return text + KeyName(key, (controlFlags & HOTKEYF_EXT) != 0);
+    return text + KeyName(key, IsExtendedKey(key));
+}
+
+bool TakesKeysFromTyping(unsigned mod, unsigned key) {
+    if (mod & (MOD_CONTROL | MOD_ALT)) return false;
+    // Alone or with Shift: only keys that no typing produces.
+    const bool functionKey = key >= VK_F1 && key <= VK_F24;
+    return !(functionKey || key == VK_PAUSE || key == VK_SCROLL);
 }
 
 unsigned DecimalOrZero(const std::string& text) {

@@ -22,10 +22,28 @@ unsigned ModToControlFlags(unsigned mod, unsigned key);
 // hotkey control names differently (Insert rather than Num 0, ...).
 bool IsExtendedKey(unsigned key);
 
-// The text the hotkey control shows for `key` with `controlFlags`:
-// modifiers in the order Ctrl, Shift, Alt, then the key, joined by " + ",
-// each named by the keyboard layout. Empty for no key.
+// The text the list shows for `key` with `controlFlags`: modifiers in the
+// order Ctrl, Shift, Alt, then the key, joined by " + ", each named by the
+// keyboard layout. Empty for no key. The key is named by one rule whichever
+// way the combination came in: an extended key (IsExtendedKey) always under
+// its own name, never its keypad twin's, because the hotkey control reports
+// the extended flag for a key pressed but not for one it was given, and the
+// registration cannot tell the two apart anyway.
 std::string HotkeyText(unsigned key, unsigned controlFlags);
+
+// Whether a new shortcut may take this combination (`mod` in the stored
+// RegisterHotKey flags). A global hotkey takes its keys away from every
+// program, so a combination without Ctrl or Alt is refused, unless its key
+// is one that typing never produces: F1 to F24, Pause or Scroll Lock, alone
+// or with Shift. Shift with a letter, a digit, an arrow or an editing key is
+// refused like the key alone. Only the dialogs ask; a stored shortcut that
+// breaks the rule still registers and runs.
+bool TakesKeysFromTyping(unsigned mod, unsigned key);
+
+// What a dialog says when it refuses such a combination.
+inline constexpr const char* kTypingKeyRefusedText =
+    "热键需包含 Ctrl 或 Alt，否则在任何程序里打字都会触发它。\n"
+    "F1-F24、Pause、Scroll Lock 可单独使用或与 Shift 组合。";
 
 // A decimal text as a number; 0 for text that is not a number.
 unsigned DecimalOrZero(const std::string& text);

@@ -70,15 +70,19 @@ bool CShortcutDialog::ReadAndCheck() {
     // no hotkey, so the check below refuses it.
     HotKeyName = HotkeyText(key, flags);
 
-    char name[512] = {};
-    GetDlgItemTextA(hwnd(), ids_.name, name, sizeof name);
-    Name = name;
+    // Whole: the box takes no more than the store keeps.
+    Name = WindowText(Item(ids_.name));
 
     for (const std::string* text : {&Name, &Mod, &VirtKey, &HotKeyName, &Execute, &Value, &Type}) {
         if (text->empty()) {
             Say(kIncompleteText);
             return false;
         }
+    }
+    if (TakesKeysFromTyping(DecimalOrZero(Mod), key)) {
+        Say(kTypingKeyRefusedText);
+        SetFocus(Item(IDC_SHORTCUT_HOTKEY));
+        return false;
     }
     return true;
 }

@@ -50,7 +50,8 @@ protected:
 
     // Reads the hotkey control into Mod, VirtKey and HotKeyName, then Name
     // from the name box; false after showing "请填写完整信息！" when any of the
-    // seven texts is empty.
+    // seven texts is empty, or after saying why when the combination would
+    // take keys away from typing (TakesKeysFromTyping).
     bool ReadAndCheck();
     // The dialog's own checks and closing, run by the confirm button.
     virtual void Confirm() = 0;
