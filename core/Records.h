@@ -33,6 +33,10 @@ inline constexpr const char* ExecutePop = "executepop";
 inline constexpr const char* kCategoryAll = "全部";
 // Stored in Value when a target has no parameters.
 inline constexpr const char* kNoParameters = "无";
+// The width of the store's text columns (varchar(255)), in characters. Every
+// box a user types into takes no more, so nothing typed is cut later and two
+// long names cannot become one.
+inline constexpr int kStoredTextLength = 255;
 
 struct ShortcutRecord {
     int id = 0;  // row id from the last load; 0 for a record added since start

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Records.h"
 #include "tests/ui/ModalScript.h"
 #include "tests/ui/ProgramResources.h"
 #include "ui/pickers/TypeCustomDlg.h"
@@ -276,33 +277,32 @@ TEST_F(PickerDialog, WebPicker_AcceptsAnyAddressEvenAnEmptyOne) {
     }
 }
 
-TEST_F(PickerDialog, CustomPicker_RefusesUntilProgramAndArgumentsAreFilled) {
+TEST_F(PickerDialog, CustomPicker_RefusesWithoutAProgram_AndAcceptsOneWithoutArguments) {
     CTypeCustomDlg picker;
-    std::string message, secondMessage;
+    std::string message;
     bool programReadOnly = false;
+    int argumentsLimit = 0;
     ModalScript script({[&] {
                             programReadOnly = GetWindowLongA(picker.Item(IDC_PICK_CUSTOM_PROGRAM), GWL_STYLE) & ES_READONLY;
+                            argumentsLimit = static_cast<int>(
+                                SendMessageA(picker.Item(IDC_PICK_CUSTOM_ARGUMENTS), EM_GETLIMITTEXT, 0, 0));
                             SetDlgItemTextA(picker.hwnd(), IDC_PICK_CUSTOM_ARGUMENTS, "http://example.com");
                             PostMessageA(picker.hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                         },
                         [&] { uitest::CloseMessageBox(picker.hwnd(), message); },
                         [&] {
-                            // As "浏览" would fill it.
+                            // As "浏览" would fill it; no arguments.
                             SetDlgItemTextA(picker.hwnd(), IDC_PICK_CUSTOM_PROGRAM, "C:\\windows\\notepad.exe");
                             SetDlgItemTextA(picker.hwnd(), IDC_PICK_CUSTOM_ARGUMENTS, "");
                             PostMessageA(picker.hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        },
-                        [&] { uitest::CloseMessageBox(picker.hwnd(), secondMessage); },
-                        [&] {
-                            SetDlgItemTextA(picker.hwnd(), IDC_PICK_CUSTOM_ARGUMENTS, "readme.txt");
-                            PostMessageA(picker.hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                         }});
     EXPECT_EQ(picker.DoModal(nullptr), IDOK);
+    EXPECT_TRUE(script.Done());
     EXPECT_TRUE(programReadOnly) << "the program can only come from 浏览";
+    EXPECT_EQ(argumentsLimit, kStoredTextLength);
     EXPECT_EQ(message, "请填写完整信息！");
-    EXPECT_EQ(secondMessage, "请填写完整信息！");
     EXPECT_EQ(picker.Program, "C:\\windows\\notepad.exe");
-    EXPECT_EQ(picker.Arguments, "readme.txt");
+    EXPECT_EQ(picker.Arguments, "") << "the caller stores 无 for none";
 }
 
 }  // namespace

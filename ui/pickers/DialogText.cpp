@@ -1,5 +1,7 @@
 #include "ui/pickers/DialogText.h"
 
+#include "core/Records.h"
+
 std::string WindowText(HWND window) {
     const int length = window ? GetWindowTextLengthA(window) : 0;
     if (length <= 0) return {};
@@ -10,3 +12,7 @@ std::string WindowText(HWND window) {
 }
 
 void ShowNotice(HWND owner, const char* text) { MessageBoxA(owner, text, "Tikora", MB_OK); }
+
+void LimitToStoredLength(HWND dialog, std::initializer_list<int> boxes) {
+    for (int id : boxes) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kStoredTextLength, 0);
+}

@@ -2,6 +2,7 @@
 // Texts in and out of the dialogs of the target pickers and their callers.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 // The whole text of a window, however long.
@@ -10,6 +11,10 @@ std::string WindowText(HWND window);
 // A message for the user: a message box owned by `owner` with an OK
 // button, titled with the program's name.
 void ShowNotice(HWND owner, const char* text);
+
+// Limits each edit box `boxes` of `dialog` to what the store keeps
+// (kStoredTextLength characters): a longer text cannot be typed or pasted.
+void LimitToStoredLength(HWND dialog, std::initializer_list<int> boxes);
 
 // The text of a form that misses a field.
 inline constexpr const char* kIncompleteText = "请填写完整信息！";

@@ -7,6 +7,7 @@
 CTypeCustomDlg::CTypeCustomDlg() : CDialogBase(IDD_PICK_CUSTOM) {}
 
 BOOL CTypeCustomDlg::OnInitDialog() {
+    LimitToStoredLength(hwnd(), {IDC_PICK_CUSTOM_ARGUMENTS});
     SetDlgItemTextA(hwnd(), IDC_PICK_CUSTOM_PROGRAM, Program.c_str());
     SetDlgItemTextA(hwnd(), IDC_PICK_CUSTOM_ARGUMENTS, Arguments.c_str());
     return TRUE;
@@ -24,7 +25,9 @@ BOOL CTypeCustomDlg::OnCommand(WORD id, WORD code, HWND control) {
 void CTypeCustomDlg::OnOK() {
     Program = WindowText(Item(IDC_PICK_CUSTOM_PROGRAM));
     Arguments = WindowText(Item(IDC_PICK_CUSTOM_ARGUMENTS));
-    if (Program.empty() || Arguments.empty()) {
+    // Arguments are optional: the caller stores the no-parameters text for
+    // none. A program is not.
+    if (Program.empty()) {
         ShowNotice(hwnd(), kIncompleteText);
         return;
     }

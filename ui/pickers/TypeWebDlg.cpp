@@ -6,6 +6,7 @@
 CTypeWebDlg::CTypeWebDlg() : CDialogBase(IDD_PICK_WEB) {}
 
 BOOL CTypeWebDlg::OnInitDialog() {
+    LimitToStoredLength(hwnd(), {IDC_PICK_WEB_ADDRESS});
     SetDlgItemTextA(hwnd(), IDC_PICK_WEB_ADDRESS, Address.c_str());
     return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "ui/shortcuts/TaskAddDlg.h"
 
 #include "core/VokimoControl.h"
+#include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/resource.h"
 
 CTaskAddDlg::CTaskAddDlg()
@@ -13,6 +14,7 @@ CTaskAddDlg::CTaskAddDlg()
 BOOL CTaskAddDlg::OnInitDialog() {
     // Every opening starts empty, so an earlier add leaves no target behind.
     ClearTexts();
+    LimitToStoredLength(hwnd(), {IDC_ADD_SHORTCUT_NAME});
     ShowTarget();
     SetFocus(Item(IDC_ADD_SHORTCUT_NAME));
     return FALSE;  // the focus is set

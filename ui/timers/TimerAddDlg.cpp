@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/VokimoControl.h"
+#include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"
 
@@ -42,7 +43,7 @@ BOOL CTimerAddDlg::OnInitDialog() {
     ShowTimeControls(0);
     SelectMode(0);
     ApplyMode(0);
-    SendMessageA(Item(IDC_TADD_NAME), EM_LIMITTEXT, 255, 0);
+    LimitToStoredLength(hwnd(), {IDC_TADD_NAME, IDC_TADD_COMMENTS});
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/timers/TimerEditDlg.h"
 
+#include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"
 
@@ -21,6 +22,7 @@ const TimerTaskIds kEditIds{
 CTimerEditDlg::CTimerEditDlg() : CTimerTaskDlg(IDD_TIMER_EDIT, kEditIds) {}
 
 BOOL CTimerEditDlg::OnInitDialog() {
+    LimitToStoredLength(hwnd(), {IDC_TEDIT_COMMENTS});
     SetDlgItemTextA(hwnd(), IDC_TEDIT_NAME, Name.c_str());
     SetDlgItemTextA(hwnd(), IDC_TEDIT_COMMENTS, Comments.c_str());
     ShowTarget();
@@ -47,10 +49,4 @@ BOOL CTimerEditDlg::OnInitDialog() {
     const TimerFields::WeekBoxes boxes = TimerFields::WeekBoxesOf(Week);
     for (int i = 0; i < 7; ++i) CheckDlgButton(hwnd(), ids_.weekdays[i], boxes[i] ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
-}
-
-void CTimerEditDlg::OnTargetChosen(bool systemTarget) {
-    // A new file, folder, web or custom target replaces the reminder text
-    // with the no-parameters placeholder, as this dialog always has.
-    if (!systemTarget) SetDlgItemTextA(hwnd(), IDC_TEDIT_COMMENTS, kNoParameters);
 }

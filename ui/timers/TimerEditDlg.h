@@ -9,5 +9,4 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void OnTargetChosen(bool systemTarget) override;
 };

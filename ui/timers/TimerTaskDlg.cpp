@@ -195,8 +195,9 @@ void CTimerTaskDlg::ChooseTarget(int index) {
     Execute = task.Execute;
     Value = task.Value;
     Type = task.Type;
+    // The reminder text is the user's and stays as typed, whatever target
+    // comes next.
     ShowTarget();
-    OnTargetChosen(static_cast<Target>(index) == Target::System);
 }
 
 std::string CTimerTaskDlg::ItemText(int id) const { return WindowText(Item(id)); }

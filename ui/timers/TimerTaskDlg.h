@@ -51,9 +51,6 @@ protected:
     // The add dialog refuses a name that exists; the edit dialog cannot
     // change it.
     virtual bool NameAccepted() { return true; }
-    // The edit dialog also empties the reminder when a non-system target is
-    // chosen.
-    virtual void OnTargetChosen(bool systemTarget) {}
 
     const TimerTaskIds& ids_;
 
