@@ -56,13 +56,13 @@ protected:
     HWND host_ = nullptr;
 };
 
-TEST_F(ShortcutPageWindow, OpeningListsTheStoredShortcutsInOrder_SelectingTheFirst) {
+TEST_F(ShortcutPageWindow, OpeningListsTheStoredShortcutsInOrder_SelectingNone) {
     Open({MakeShortcut("a", "3", "65", LinkType::Web, "www.a.com"),
           MakeShortcut("b", "3", "66", LinkType::File, "C:\\b.txt"),
           MakeShortcut("c", "3", "67", LinkType::Web, "www.c.com")});
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ListView_GetItemCount(list()), 3);
-    EXPECT_EQ(ListView_GetNextItem(list(), -1, LVNI_SELECTED), 0);
+    EXPECT_EQ(ListView_GetNextItem(list(), -1, LVNI_SELECTED), -1) << "the user picks the row";
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), "b");
     EXPECT_EQ(Shown(1, CVokimoDlg::kHotkeyColumn), "key of b");
     EXPECT_EQ(Shown(1, CVokimoDlg::kLinkColumn), "C:\\b.txt");
@@ -88,21 +88,79 @@ TEST_F(ShortcutPageWindow, UpdateRewritesTheRowAtItsOneBasedNumber_AndIgnoresNum
     EXPECT_EQ(ListView_GetItemCount(list()), 0);
 }
 
-TEST_F(ShortcutPageWindow, HeldElsewhereMarkFollowsTheShortcutThroughEveryListing) {
+TEST_F(ShortcutPageWindow, HeldElsewhereMarkStandsBeforeTheNameThroughEveryListing_AndTheNameTipSaysWhy) {
     Open({MakeShortcut("a", "3", "65", LinkType::Web, "www.a.com"), MakeShortcut("b", "3", "66", LinkType::Web, "www.b.com")});
+    const std::string marked = std::string(CVokimoDlg::kHeldElsewhereMark) + "b";
     page().ShowHotkeyState("b", HotkeyState::HeldElsewhere);
-    EXPECT_EQ(Shown(1, CVokimoDlg::kStateColumn), CVokimoDlg::kHeldElsewhereMark);
-    EXPECT_EQ(Shown(0, CVokimoDlg::kStateColumn), "");
+    EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), marked);
+    EXPECT_EQ(Shown(0, CVokimoDlg::kNameColumn), "a");
+    EXPECT_EQ(page().CellTip(1, CVokimoDlg::kNameColumn), CVokimoDlg::kHeldElsewhereTip);
+    EXPECT_EQ(page().CellTip(0, CVokimoDlg::kNameColumn), "") << "a short name that fits has no tip";
     rig_.control.ListShortcuts(kCategoryAll);
     Pump();
     // The controller tells the state of each listed row again; a shortcut
     // the controller does not hold reads as not registered, never as taken.
     page().ShowHotkeyState("b", HotkeyState::HeldElsewhere);
-    EXPECT_EQ(Shown(1, CVokimoDlg::kStateColumn), CVokimoDlg::kHeldElsewhereMark);
+    EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), marked);
     page().ShowHotkeyState("b", HotkeyState::Registered);
-    EXPECT_EQ(Shown(1, CVokimoDlg::kStateColumn), "");
+    EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), "b");
     page().ShowHotkeyState("b", HotkeyState::Inactive);
-    EXPECT_EQ(Shown(1, CVokimoDlg::kStateColumn), "");
+    EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), "b");
+}
+
+// The list's four column widths and its client width without a vertical
+// scroll bar.
+struct Widths {
+    int columns[4];
+    int sum;
+    int room;
+};
+Widths ColumnWidths(HWND list) {
+    Widths widths{};
+    for (int i = 0; i < 4; ++i) widths.sum += widths.columns[i] = ListView_GetColumnWidth(list, i);
+    RECT client{};
+    GetClientRect(list, &client);
+    widths.room = client.right - ((GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    return widths;
+}
+
+TEST_F(ShortcutPageWindow, ColumnsFillTheListWithoutAHorizontalScrollBar_EmptyFullOrResized) {
+    Open({});
+    Widths empty = ColumnWidths(list());
+    EXPECT_EQ(empty.sum, empty.room);
+    EXPECT_FALSE(GetWindowLongA(list(), GWL_STYLE) & WS_HSCROLL) << "an empty list scrolls nowhere";
+    EXPECT_EQ(ListView_GetColumnWidth(list(), 4), 0) << "four columns";
+
+    // Enough rows for a vertical scroll bar: the widths stay inside.
+    for (int i = 0; i < 40; ++i) page().AddShortcutRow(MakeShortcut("n" + std::to_string(i), "3", "65", LinkType::Web, "w"));
+    Pump();
+    Widths full = ColumnWidths(list());
+    EXPECT_EQ(full.sum, full.room);
+    EXPECT_FALSE(GetWindowLongA(list(), GWL_STYLE) & WS_HSCROLL);
+
+    // The page grows with the main dialog; the columns follow the list.
+    RECT page_{};
+    GetClientRect(page().hwnd(), &page_);
+    SetWindowPos(page().hwnd(), nullptr, 0, 0, page_.right + 200, page_.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    Widths wider = ColumnWidths(list());
+    EXPECT_EQ(wider.sum, wider.room);
+    EXPECT_GT(wider.sum, full.sum + 150);
+}
+
+TEST_F(ShortcutPageWindow, TheHotkeyColumnIsAsWideAsItsLongestName_AndACutOffCellsTipIsItsWholeText) {
+    ShortcutRecord longName = MakeShortcut("x", "7", "118", LinkType::File, "C:\\" + std::string(120, 'p') + ".txt");
+    longName.HotKeyName = "Control + Shift + Alt + Page Down";
+    Open({longName, MakeShortcut("y", "3", "65", LinkType::Web, "w")});
+    // The size the main dialog gives the page.
+    SetWindowPos(page().hwnd(), nullptr, 0, 0, 547, 256, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    const int wanted = ListView_GetStringWidth(list(), longName.HotKeyName.c_str());
+    EXPECT_GT(ListView_GetColumnWidth(list(), CVokimoDlg::kHotkeyColumn), wanted) << "the name reads whole";
+    EXPECT_EQ(page().CellTip(0, CVokimoDlg::kHotkeyColumn), "");
+    EXPECT_EQ(page().CellTip(0, CVokimoDlg::kLinkColumn), longName.Execute) << "cut off: the tip holds it whole";
+    EXPECT_EQ(page().CellTip(1, CVokimoDlg::kLinkColumn), "");
+    EXPECT_EQ(page().CellTip(5, CVokimoDlg::kLinkColumn), "") << "beyond the rows";
 }
 
 TEST_F(ShortcutPageWindow, WmHotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {

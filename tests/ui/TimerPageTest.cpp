@@ -94,6 +94,9 @@ protected:
         ASSERT_TRUE(page.Create(host_));
         list_ = page.Item(IDC_TIMER_LIST);
         tree_ = page.Item(IDC_TIMER_CATEGORY_TREE);
+        // The listing is counted by the list view once the page's queued
+        // messages ran, as they do before any click of a user's.
+        Pump();
     }
 
     // Runs one of the page's handlers that shows a modal dialog, with the
@@ -222,7 +225,7 @@ private:
 
 // ---------------------------------------------------------------- the page
 
-TEST_F(TimerPageTest, ListsEveryStoredTaskWithItsFourColumnsAndSelectsTheFirst) {
+TEST_F(TimerPageTest, ListsEveryStoredTaskWithItsFourColumnsAndSelectsNone) {
     TimedTaskRecord weekly = Task("周会", "09-30-00", ModeType::Pop, TimeType::Weekly);
     weekly.Value = "-x";
     Open({Task("早起", "07-30-00", ModeType::Execute), weekly});
@@ -230,7 +233,8 @@ TEST_F(TimerPageTest, ListsEveryStoredTaskWithItsFourColumnsAndSelectsTheFirst) 
     EXPECT_EQ(Column(1), (std::vector<std::string>{"C:\\target-of-早起.txt", "C:\\target-of-周会.txt"}));
     EXPECT_EQ(Column(2), (std::vector<std::string>{"无", "-x"}));
     EXPECT_EQ(Column(3), (std::vector<std::string>{"每日", "每周"}));
-    EXPECT_EQ(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    EXPECT_EQ(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1)
+        << "the user picks the row";
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"早起", "周会"}));
 }
 
@@ -556,25 +560,28 @@ TEST_F(TimerPageTest, EditDialogShowsTheStoredDateOfEachDatedType) {
     EXPECT_EQ(Stored("国庆").Year, "2015");
 }
 
-TEST_F(TimerPageTest, EditDialogReplacesTheReminderWithTheNoParametersTextForANewCustomTarget) {
+TEST_F(TimerPageTest, EditDialogKeepsTheReminderForANewCustomTarget_WhoseEmptyArgumentsReadNoParameters) {
     Open({Task("换目标", "07-00-00", ModeType::ExecutePop)});
-    std::string comments;
+    SelectRow(0);
+    std::string comments, parameters;
     RunModal([&] { page.EditSelectedTask(); },
              {[&] { Click(Dialog(), IDC_TEDIT_TARGET_CUSTOM); },
               [&] {
                   HWND picker = Top();
                   Type(picker, IDC_PICK_CUSTOM_PROGRAM, "C:\\new.exe");
-                  Type(picker, IDC_PICK_CUSTOM_ARGUMENTS, "a b");
                   Click(picker, IDOK);
               },
               [&] {
                   comments = Text(GetDlgItem(Dialog(), IDC_TEDIT_COMMENTS));
+                  parameters = Text(GetDlgItem(Dialog(), IDC_TEDIT_PARAMS));
                   Click(Dialog(), IDC_TEDIT_CONFIRM);
               }});
-    EXPECT_EQ(comments, "无");
+    EXPECT_EQ(comments, "提醒：换目标") << "the reminder stays as typed";
+    EXPECT_EQ(parameters, "无");
     const TimedTaskRecord t = Stored("换目标");
+    EXPECT_EQ(t.Comments, "提醒：换目标");
     EXPECT_EQ(t.Execute, "C:\\new.exe");
-    EXPECT_EQ(t.Value, "a b");
+    EXPECT_EQ(t.Value, "无");
     EXPECT_EQ(t.Type, "自定义");
 }
 
@@ -604,12 +611,29 @@ TEST_F(TimerPageTest, DeleteWithoutSelectionDeletesNothing) {
     EXPECT_EQ(Column(0).size(), 1u);
 }
 
+TEST_F(TimerPageTest, EditWithoutSelectionOpensNothing) {
+    Open({Task("一", "12-00-00", ModeType::Pop)});
+    SelectRow(-1);
+    bool opened = false;
+    {
+        // Closes the dialog should one open, so a failure cannot hang.
+        ModalScript script({[&] {
+            opened = Dialog() != nullptr;
+            if (opened) Click(Dialog(), IDCANCEL);
+        }});
+        page.EditSelectedTask();
+        EXPECT_FALSE(script.Done()) << "a dialog ran";
+    }
+    EXPECT_FALSE(opened);
+}
+
 TEST_F(TimerPageTest, AFailedStoreWriteShowsAMessageAndKeepsTheList) {
     Open({Task("拒绝删除", "12-00-00", ModeType::Pop)});
     // The database refuses every change of the task table from now on.
     store.db.ExecuteStatement("create trigger no_delete before delete on timer_info begin select raise(abort, 'refused'); end");
     store.db.ExecuteStatement("create trigger no_insert before insert on timer_info begin select raise(abort, 'refused'); end");
     std::string message;
+    SelectRow(0);
     RunModal([&] { page.DeleteSelectedTask(); }, {[&] { EXPECT_TRUE(CloseMessageBox(message)); }});
     EXPECT_NE(message.find("拒绝删除"), std::string::npos) << message;
     EXPECT_NE(message.find("失败"), std::string::npos) << message;

@@ -44,6 +44,11 @@ public:
 
     // The number of rows, with the list view brought up to date.
     int Count();
+    // The number of rows held, leaving the list view as it is.
+    int Held() const { return static_cast<int>(rows_.size()); }
+    // Whether a listing is under way: rows changed that the list view does
+    // not count yet.
+    bool ListingPending() const { return syncPending_; }
     // The text of one cell; "" beyond the rows or the row's cells.
     const std::string& Cell(int row, int column) const;
     // The first selected row (0-based), -1 with none; the list view is

@@ -8,6 +8,7 @@
 #include "core/VokimoControl.h"
 #include "ui/AppWindows.h"
 #include "ui/kit/Images.h"
+#include "ui/kit/ListColumns.h"
 #include "ui/kit/MemDC.h"
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/TaskAddDlg.h"
@@ -18,7 +19,8 @@ namespace {
 // Grid lines, header drag and drop, full-row select, one-click activate and
 // flat scroll bars.
 constexpr DWORD kListExtendedStyles = 0x171;
-constexpr int kColumnWidth = 100;
+// The columns' shares of the list's width: name, hotkey, link, parameters.
+constexpr int kColumnShares[] = {26, 24, 32, 18};
 // Posted to itself after rows were added or cleared.
 constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
 
@@ -63,16 +65,20 @@ BOOL CVokimoDlg::OnInitDialog() {
     categories_.Attach(tree_, ResourceInstance(), IDI_CATEGORY_NODE, kCategoryAll, kCategories);
     BuildList();
     rows_.Attach(hwnd(), list_, WM_APP_SYNC_ROWS);
+    // Without tips the list works as before.
+    tips_.Attach(list_, [this](int row, int column) { return CellTip(row, column); });
     if (control) {
         control->LoadShortcutList();
         control->ListShortcuts(kCategoryAll);
     }
-    if (SelectedRow() < 0 && RowCount() > 0) rows_.Select(0);
+    // No row is selected at start: the user picks the row an edit or a
+    // delete is for.
     SetFocus(list_);
     return FALSE;  // the focus is set
 }
 
 void CVokimoDlg::OnDestroy() {
+    tips_.Detach();
     rows_.Detach();
     categories_.Detach();
     tree_ = nullptr;
@@ -81,16 +87,21 @@ void CVokimoDlg::OnDestroy() {
 
 void CVokimoDlg::BuildList() {
     ListView_SetExtendedListViewStyle(list_, kListExtendedStyles);
-    const char* const titles[] = {"名字", "热键", "链接", "参数", "状态"};
-    for (int i = 0; i < static_cast<int>(std::size(titles)); ++i) {
-        LVCOLUMNA column = {};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = kColumnWidth;
-        column.pszText = const_cast<char*>(titles[i]);
-        column.iSubItem = i;
-        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    }
+    kit::InsertColumns(list_, {{"名字", kColumnShares[0]},
+                               {"热键", kColumnShares[1]},
+                               {"链接", kColumnShares[2]},
+                               {"参数", kColumnShares[3]}});
+}
+
+void CVokimoDlg::FitColumns() {
+    if (!list_) return;
+    // Hotkey names are short and all alike in form; the column is as wide
+    // as the longest one, so every name reads whole.
+    int widest = 0;
+    const int count = rows_.Held();
+    for (int row = 0; row < count; ++row)
+        widest = (std::max)(widest, kit::TextWidth(list_, rows_.Cell(row, kHotkeyColumn)));
+    kit::FitColumns(list_, kColumnShares, kHotkeyColumn, widest);
 }
 
 // --- IVokimoView ---
@@ -105,7 +116,13 @@ kit::VirtualRows::Cells CVokimoDlg::MakeRow(const ShortcutRecord& record) {
     return {record.Name, record.HotKeyName, record.Execute, record.Value};
 }
 
-void CVokimoDlg::AddShortcutRow(ShortcutRecord record) { rows_.Append(MakeRow(record)); }
+void CVokimoDlg::AddShortcutRow(ShortcutRecord record) {
+    const bool listing = rows_.ListingPending();
+    rows_.Append(MakeRow(record));
+    // A row added on its own fits the columns at once; a listing fits them
+    // once, when it is over.
+    if (!listing) FitColumns();
+}
 
 // The controller has registered the hotkey already (one registration per
 // combination, shared by every shortcut that has it); these two only show
@@ -114,6 +131,7 @@ void CVokimoDlg::RegisterAndAddShortcutRow(ShortcutRecord record) { AddShortcutR
 
 void CVokimoDlg::RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) {
     rows_.Replace(row - 1, MakeRow(record));
+    FitColumns();
 }
 
 void CVokimoDlg::ClearShortcutRows() { rows_.Clear(); }
@@ -139,20 +157,26 @@ void CVokimoDlg::ShowHotkeyState(const std::string& name, HotkeyState state) {
 int CVokimoDlg::RowCount() { return rows_.Count(); }
 
 std::string CVokimoDlg::CellText(int row, int column) {
-    if (column == kStateColumn) {
-        const std::string& name = rows_.Cell(row, kNameColumn);
-        return name.empty() ? std::string() : StateText(name);
-    }
-    return rows_.Cell(row, column);
+    const std::string& text = rows_.Cell(row, column);
+    if (column == kNameColumn && !text.empty() && HeldElsewhere(text)) return kHeldElsewhereMark + text;
+    return text;
 }
 
-std::string CVokimoDlg::RowName(int index) { return CellText(index, kNameColumn); }
+std::string CVokimoDlg::CellTip(int row, int column) {
+    const std::string text = CellText(row, column);
+    std::string tip = kit::CellTips::CutOffText(list_, row, column, text);
+    if (column == kNameColumn && HeldElsewhere(rows_.Cell(row, kNameColumn)))
+        tip = (tip.empty() ? std::string() : rows_.Cell(row, kNameColumn) + "\n") + kHeldElsewhereTip;
+    return tip;
+}
+
+std::string CVokimoDlg::RowName(int index) { return rows_.Cell(index, kNameColumn); }
 
 int CVokimoDlg::SelectedRow() { return rows_.Selected(); }
 
-std::string CVokimoDlg::StateText(const std::string& name) const {
+bool CVokimoDlg::HeldElsewhere(const std::string& name) const {
     auto found = states_.find(name);
-    return (found != states_.end() && found->second == HotkeyState::HeldElsewhere) ? kHeldElsewhereMark : "";
+    return found != states_.end() && found->second == HotkeyState::HeldElsewhere;
 }
 
 // --- actions ---
@@ -168,9 +192,11 @@ void CVokimoDlg::AddNewShortcut() {
 void CVokimoDlg::EditSelectedShortcut() {
     CTaskEditDlg* dialog = g_windows.taskEdit;
     if (!dialog || !control || !list_) return;
+    // Without a selected row there is nothing to edit; a guess at the first
+    // row would edit a shortcut the user did not point at.
     const int selected = SelectedRow();
-    const int row = selected < 0 ? 1 : selected + 1;
-    // With no rows, the dialog opens empty and cannot be confirmed.
+    if (selected < 0) return;
+    const int row = selected + 1;
     const ShortcutRecord stored = control->GetShortcut(RowName(row - 1));
     dialog->FromRecord(stored);
 
@@ -262,13 +288,18 @@ LRESULT CVokimoDlg::PaintRow(NMLVCUSTOMDRAW* draw) {
     switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
         return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT:
-        // A shortcut that cannot fire reads in red, whichever columns show.
-        if (!StateText(RowName(static_cast<int>(draw->nmcd.dwItemSpec))).empty()) {
-            draw->clrText = RGB(192, 0, 0);
-            return CDRF_NEWFONT;
-        }
-        return CDRF_DODEFAULT;
+    case CDDS_ITEMPREPAINT: {
+        // A shortcut that cannot fire is a red row, selected or not: dark
+        // red on pale red, and white on red while selected, where the
+        // selection's own colours would hide the difference.
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        if (!HeldElsewhere(RowName(row))) return CDRF_DODEFAULT;
+        const bool selected = (ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        draw->nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);
+        draw->clrText = selected ? RGB(255, 255, 255) : RGB(160, 0, 0);
+        draw->clrTextBk = selected ? RGB(192, 0, 0) : RGB(255, 226, 226);
+        return CDRF_NEWFONT;
+    }
     default:
         return CDRF_DODEFAULT;
     }
@@ -287,6 +318,7 @@ void CVokimoDlg::Layout(int width, int height) {
         SetWindowPos(control, nullptr, 0, 0, (std::max)(static_cast<int>(right - box.left), 10),
                      (std::max)(height - kMargin - static_cast<int>(box.top), 10), SWP_NOMOVE | SWP_NOZORDER);
     }
+    FitColumns();
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
@@ -307,6 +339,8 @@ void CVokimoDlg::EraseBackground(HDC dc) {
 
 bool CVokimoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     if (rows_.OnSyncMessage(message)) {
+        // A listing is over.
+        FitColumns();
         result = 0;
         return true;
     }

@@ -22,6 +22,7 @@
 
 #include "core/Contracts.h"
 #include "ui/kit/CategoryTree.h"
+#include "ui/kit/CellTips.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/GdipButton.h"
@@ -47,16 +48,24 @@ public:
     void EditSelectedShortcut();
     void DeleteSelectedShortcut();
 
-    // The list columns: the four of a shortcut, then whether its hotkey
-    // actually works.
-    enum Column { kNameColumn, kHotkeyColumn, kLinkColumn, kValueColumn, kStateColumn };
-    // The state column's text for a combination another program holds.
-    static constexpr const char* kHeldElsewhereMark = "被其他程序占用";
+    // The list columns: the four of a shortcut.
+    enum Column { kNameColumn, kHotkeyColumn, kLinkColumn, kValueColumn };
+    // Shown before the name of a shortcut whose combination another program
+    // holds, so it shows in the first column of every row, selected or not,
+    // with the row's colour; the name's tip says what it means.
+    static constexpr const char* kHeldElsewhereMark = "× ";
+    static constexpr const char* kHeldElsewhereTip = "热键已被其他程序占用，按下它不会运行";
 
     // The rows as shown, for tests and benchmarks: the number of rows, and
     // the text of one cell ("" beyond the rows).
     int RowCount();
     std::string CellText(int row, int column);
+    // The tip of a cell: its whole text when the column cuts it off, and
+    // for the name of a shortcut that cannot fire, why; "" for none.
+    std::string CellTip(int row, int column);
+    // Whether the shortcut of a name cannot fire because another program
+    // holds its combination.
+    bool HeldElsewhere(const std::string& name) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -77,7 +86,8 @@ private:
     void Layout(int width, int height);
     std::string RowName(int index);
     int SelectedRow();
-    std::string StateText(const std::string& name) const;
+    // Fits the columns to the list, the hotkey column to its longest name.
+    void FitColumns();
 
     // Name, HotKeyName, Execute, Value.
     static kit::VirtualRows::Cells MakeRow(const ShortcutRecord& record);
@@ -91,6 +101,7 @@ private:
     CGdipButton editButton_;
     CGdipButton deleteButton_;
     kit::VirtualRows rows_;
+    kit::CellTips tips_;
     // The last state the controller reported per shortcut name; the state
     // column reads it whenever a row is drawn.
     std::map<std::string, HotkeyState> states_;

@@ -2,6 +2,7 @@
 
 #include "core/VokimoControl.h"
 #include "ui/AppWindows.h"
+#include "ui/kit/ListColumns.h"
 #include "ui/kit/MemDC.h"
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
@@ -16,6 +17,8 @@ const char* const kCategories[] = {TimeType::Exact, TimeType::Daily, TimeType::W
 // flat scroll bars.
 constexpr DWORD kListStyles = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                               LVS_EX_ONECLICKACTIVATE | LVS_EX_FLATSB;
+// The columns' shares of the list's width: name, link, parameters, time type.
+constexpr int kColumnShares[] = {26, 38, 18, 18};
 // Posted to itself after rows were added or cleared.
 constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
 }  // namespace
@@ -69,10 +72,10 @@ void CCorvaneTimerDlg::AddNewTask() {
 void CCorvaneTimerDlg::EditSelectedTask() {
     CTimerEditDlg* dialog = g_windows.timerEdit;
     if (!dialog || !control) return;
-    // With an empty list there is nothing to edit.
-    if (rows_.Count() <= 0) return;
-    int row = SelectedRow();
-    if (row < 0) row = 0;
+    // Without a selected row there is nothing to edit; a guess at the first
+    // row would edit a task the user did not point at.
+    const int row = SelectedRow();
+    if (row < 0) return;
     dialog->SetRecord(control->GetTimedTask(RowName(row)));
     if (dialog->DoModal(hwnd()) != IDOK) return;
     TimedTaskRecord record = dialog->Record();
@@ -109,12 +112,15 @@ BOOL CCorvaneTimerDlg::OnInitDialog() {
     categories_.Attach(tree_, ResourceInstance(), IDI_CATEGORY_NODE, kCategoryAll, kCategories);
     SetUpList();
     rows_.Attach(hwnd(), list_, WM_APP_SYNC_ROWS);
+    // Without tips the list works as before.
+    tips_.Attach(list_, [this](int row, int column) { return CellTip(row, column); });
 
     if (control) {
         control->LoadTimedTaskList();
         control->ListTimedTasks(kCategoryAll);
     }
-    if (rows_.Selected() < 0) rows_.Select(0);
+    // No row is selected at start: the user picks the row an edit or a
+    // delete is for.
     SetFocus(list_);
 
     // The scheduler starts once the list is loaded, whether or not the page is ever shown.
@@ -126,16 +132,10 @@ BOOL CCorvaneTimerDlg::OnInitDialog() {
 }
 
 void CCorvaneTimerDlg::SetUpList() {
-    const char* const titles[] = {"名字", "链接", "参数", "时间类型"};
-    for (int i = 0; i < 4; ++i) {
-        LVCOLUMNA column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = 100;
-        column.pszText = const_cast<char*>(titles[i]);
-        column.iSubItem = i;
-        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    }
+    kit::InsertColumns(list_, {{"名字", kColumnShares[0]},
+                               {"链接", kColumnShares[1]},
+                               {"参数", kColumnShares[2]},
+                               {"时间类型", kColumnShares[3]}});
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyles, kListStyles);
 }
 
@@ -153,6 +153,11 @@ void CCorvaneTimerDlg::FitToPage(int width, int height) {
         SetWindowPos(control, nullptr, 0, 0, right - box.left, height - kMargin - box.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    kit::FitColumns(list_, kColumnShares);
+}
+
+std::string CCorvaneTimerDlg::CellTip(int row, int column) const {
+    return kit::CellTips::CutOffText(list_, row, column, rows_.Cell(row, column));
 }
 
 int CCorvaneTimerDlg::SelectedRow() { return rows_.Selected(); }
@@ -243,6 +248,7 @@ bool CCorvaneTimerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT
 }
 
 void CCorvaneTimerDlg::OnDestroy() {
+    tips_.Detach();
     rows_.Detach();
     categories_.Detach();
     addButton_.Detach();

@@ -13,6 +13,7 @@
 
 #include "core/Contracts.h"
 #include "ui/kit/CategoryTree.h"
+#include "ui/kit/CellTips.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/GdipButton.h"
 #include "ui/kit/Images.h"
@@ -40,6 +41,9 @@ public:
 
     // The popup that shows reminders; its window exists after the first one.
     CPopDlg& Popup() { return popup_; }
+
+    // The tip of a cell: its whole text when the column cuts it off, else "".
+    std::string CellTip(int row, int column) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -69,5 +73,6 @@ private:
     CGdipButton editButton_;
     CGdipButton deleteButton_;
     kit::VirtualRows rows_;
+    kit::CellTips tips_;
     CPopDlg popup_;
 };
