@@ -32,7 +32,9 @@ constexpr int kWebAddress = 1006;
 constexpr int kCustomProgram = 1021, kCustomBrowse = 1007, kCustomArguments = 1022;
 constexpr int kSystemTabs = 1092, kSystemItems = 1093;
 constexpr int kHotkeysSwitch = 32790;  // the tray menu's "启动快捷键"
-constexpr int kColumns = 5;            // name, hotkey, link, parameters, state
+constexpr int kColumns = 4;            // name, hotkey, link, parameters
+// Before the name of a shortcut whose combination another program holds.
+const std::string kHeldMark = "× ";
 
 constexpr WORD kCtrlAlt = HOTKEYF_CONTROL | HOTKEYF_ALT;
 constexpr unsigned kModCtrlAlt = MOD_CONTROL | MOD_ALT;
@@ -54,6 +56,19 @@ LRESULT SendRemote(HWND window, UINT message, WPARAM wParam, T& data) {
         result = driver::Send(window, message, wParam, reinterpret_cast<LPARAM>(remote));
         ReadProcessMemory(process, remote, &data, sizeof(T), nullptr);
     }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
+// Sends `message` with a copy of `text` in the program's memory as lParam.
+LRESULT SendRemoteText(HWND window, UINT message, const std::string& text) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, driver::WindowPid(window));
+    if (!process) return 0;
+    void* remote = VirtualAllocEx(process, nullptr, text.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+    LRESULT result = 0;
+    if (remote && WriteProcessMemory(process, remote, text.c_str(), text.size() + 1, nullptr))
+        result = driver::Send(window, message, 0, reinterpret_cast<LPARAM>(remote));
     if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
     return result;
@@ -144,6 +159,25 @@ std::string DismissNotice(DWORD pid) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The colour on the screen at `at` (screen coordinates), as a user sees it.
+COLORREF ScreenPixel(POINT at) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP pixel = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ old = SelectObject(memory, pixel);
+    BitBlt(memory, 0, 0, 1, 1, screen, at.x, at.y, SRCCOPY);
+    const COLORREF colour = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteObject(pixel);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+std::string Rgb(COLORREF c) {
+    return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+}
 
 // --- stored data and targets ---
 
@@ -253,9 +287,11 @@ protected:
     }
 
     Rows ListedRows() const { return driver::ListRows(list_, kColumns); }
+    // The names as listed, without the mark of a shortcut held elsewhere.
     std::vector<std::string> ListedNames() const {
         std::vector<std::string> names;
-        for (const auto& row : ListedRows()) names.push_back(row[0]);
+        for (const auto& row : ListedRows())
+            names.push_back(row[0].rfind(kHeldMark, 0) == 0 ? row[0].substr(kHeldMark.size()) : row[0]);
         return names;
     }
     bool WaitForNames(const std::vector<std::string>& names) const {
@@ -371,6 +407,41 @@ protected:
         driver::Click(picker, IDOK);
         ASSERT_TRUE(WaitGone(picker));
     }
+    // A point of row `row`'s name cell with no text on it (its right end,
+    // halfway down), on the screen; the cell lies inside the list's
+    // visible width.
+    POINT NameCellBlank(int row) const {
+        RECT cell = {};
+        cell.left = LVIR_LABEL;
+        EXPECT_TRUE(SendRemote(list_, LVM_GETITEMRECT, row, cell));
+        RECT client = {};
+        GetClientRect(list_, &client);
+        EXPECT_GE(cell.left, 0);
+        EXPECT_LE(cell.right, client.right) << "the name cell is cut off by the list's edge";
+        POINT at = {cell.right - 4, (cell.top + cell.bottom) / 2};
+        ClientToScreen(list_, &at);
+        return at;
+    }
+    // The shortcut at `held` is held by another program, the one at `free`
+    // is ours: the held row shows it in its first column, marked and red,
+    // selected or not, within the list's visible width.
+    void ExpectHeldRowShowsInTheVisibleWidth(int held, int free) {
+        DeselectAll(list_);
+        Sleep(400);
+        driver::SaveScreenshot(driver::ScreenshotPath("shortcut-page-held"));
+        EXPECT_EQ(Rgb(ScreenPixel(NameCellBlank(held))), Rgb(RGB(255, 226, 226))) << "a pale red row";
+        EXPECT_EQ(Rgb(ScreenPixel(NameCellBlank(free))), Rgb(GetSysColor(COLOR_WINDOW))) << "an ordinary row";
+        SelectRow(list_, held);
+        Sleep(400);
+        driver::SaveScreenshot(driver::ScreenshotPath("shortcut-page-held-selected"));
+        EXPECT_EQ(Rgb(ScreenPixel(NameCellBlank(held))), Rgb(RGB(192, 0, 0))) << "red while selected";
+        EXPECT_EQ(ListedRows()[held][0].rfind(kHeldMark, 0), 0u) << "marked while selected";
+        SelectRow(list_, free);
+        Sleep(400);
+        EXPECT_NE(Rgb(ScreenPixel(NameCellBlank(free))), Rgb(ScreenPixel(NameCellBlank(held))))
+            << "an ordinary selected row looks different";
+    }
+
     // Confirms a dialog that is expected to close.
     void ConfirmAndClose(HWND dialog, int confirm) {
         ASSERT_TRUE(driver::Click(dialog, confirm));
@@ -416,7 +487,7 @@ TEST_F(ShortcutPage, AddThroughTheDialog_IsStoredListedAndRunsOncePerPress) {
     EXPECT_NE(row[1].find(" + A"), std::string::npos) << row[1];
     EXPECT_EQ(row[2], program);
     EXPECT_EQ(row[3], arguments);
-    EXPECT_EQ(row[4], "") << "the program holds the combination";
+    EXPECT_EQ(row[0], "Marker") << "unmarked: the program holds the combination";
 
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
@@ -502,7 +573,7 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
           Shortcut("Three", kModCtrlAlt, 'R', "网址", "www.example.com")});
     Start();
     ASSERT_TRUE(WaitForNames({"One", "Two", "Three"}));
-    EXPECT_EQ(SelectedRow(list_), 0) << "row 0 is selected at start";
+    EXPECT_EQ(SelectedRow(list_), -1) << "no row is selected at start";
     ASSERT_TRUE(Press(kModCtrlAlt, 'O'));
     ASSERT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")) == std::vector<std::string>{"one"}; }, 10000))
         << "a stored shortcut does not run: " << dir_.Read("marks.txt");
@@ -514,7 +585,8 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(driver::Text(driver::Item(edit, kEditName)), "Two");
     EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'W')) << "free while the dialog is open";
-    driver::Send(edit, WM_CLOSE);
+    EXPECT_EQ(driver::Text(driver::Item(edit, IDCANCEL)), "取消");
+    ASSERT_TRUE(driver::Click(edit, IDCANCEL));
     ASSERT_TRUE(WaitGone(edit));
     EXPECT_TRUE(PressUntilItRuns(kModCtrlAlt, 'W', "two")) << "the hotkey does not work after cancelling";
 
@@ -552,7 +624,7 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
     EXPECT_TRUE(driver::WaitUntil([&] { return ListedRows().size() == 3 && ListedRows()[2][1] == homeName; }));
 }
 
-TEST_F(ShortcutPage, EditWithHotkeysSwitchedOff_StillRegistersTheEditedShortcut) {
+TEST_F(ShortcutPage, EditWithHotkeysSwitchedOff_StillRegistersTheEditedShortcut_AndWithoutASelectedRowOpensNothing) {
     const std::string marks = dir_.File("marks.txt");
     HotkeysOff();
     Seed({MarkerShortcut("Quiet", kModCtrlAlt, 'Q', marks, "quiet")});
@@ -560,9 +632,14 @@ TEST_F(ShortcutPage, EditWithHotkeysSwitchedOff_StillRegistersTheEditedShortcut)
     ASSERT_TRUE(WaitForNames({"Quiet"}));
     EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'Q')) << "switch off: nothing registered";
 
-    // With no row selected, edit takes the first row.
+    // With no row selected, neither the button nor a double click opens anything.
     DeselectAll(list_);
     ASSERT_EQ(SelectedRow(list_), -1);
+    ASSERT_TRUE(driver::Click(page_, kPageEdit));
+    driver::Post(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 200));
+    EXPECT_EQ(WaitForDialog("修改任务", 1500), nullptr) << "修改 without a selected row opened a dialog";
+
+    SelectRow(list_, 0);
     ASSERT_TRUE(driver::Click(page_, kPageEdit));
     HWND edit = WaitForDialog("修改任务");
     ASSERT_NE(edit, nullptr);
@@ -709,7 +786,7 @@ TEST_F(ShortcutPage, SharedCombinationsRunInListOrder_WhileOneHeldByAnotherProgr
     ASSERT_TRUE(driver::Click(add, kAddConfirm));
     ASSERT_TRUE(WaitGone(add)) << driver::ChildTexts(WaitForNotice(Pid(), 500));
     ASSERT_TRUE(WaitForNames({"First", "Second"}));
-    EXPECT_EQ(ListedRows()[1][4], "");
+    EXPECT_EQ(ListedRows()[1][0], "Second") << "unmarked";
 
     ASSERT_TRUE(Press(kModCtrlAlt, 'D'));
     ASSERT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() >= 2; }, 10000));
@@ -724,12 +801,196 @@ TEST_F(ShortcutPage, SharedCombinationsRunInListOrder_WhileOneHeldByAnotherProgr
     EXPECT_TRUE(Contains(DismissNotice(Pid()), "热键已被其他程序占用"));
     ASSERT_TRUE(WaitGone(add));
     ASSERT_TRUE(WaitForNames({"First", "Second", "Taken"}));
-    EXPECT_TRUE(driver::WaitUntil([&] { return ListedRows()[2][4] == "被其他程序占用"; }))
-        << "state column: " << ListedRows()[2][4];
-    EXPECT_EQ(ListedRows()[0][4], "");
+    EXPECT_TRUE(driver::WaitUntil([&] { return ListedRows()[2][0] == kHeldMark + "Taken"; }))
+        << "name column: " << ListedRows()[2][0];
+    EXPECT_EQ(ListedRows()[0][0], "First");
     EXPECT_EQ(Stored().size(), 3u) << "saved all the same";
+    ExpectHeldRowShowsInTheVisibleWidth(2, 0);
+}
+
+TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStoredPlainKeyStillLoadsAndRuns) {
+    const std::string marks = dir_.File("marks.txt");
+    // Stored by an earlier version, which took a plain key: it still works.
+    Seed({MarkerShortcut("Plain", 0, VK_OEM_3, marks, "plain")});
+    Start();
+    ASSERT_TRUE(WaitForNames({"Plain"}));
+    EXPECT_TRUE(PressUntilItRuns(0, VK_OEM_3, "plain")) << "a stored plain key no longer runs";
+
+    const struct {
+        const char* what;
+        WORD hotkey;
+    } refused[] = {{"Q alone", MAKEWORD('Q', 0)},
+                   {"Shift + Q", MAKEWORD('Q', HOTKEYF_SHIFT)},
+                   {"Shift + Left", MAKEWORD(VK_LEFT, HOTKEYF_SHIFT | HOTKEYF_EXT)}};
+    HWND add = OpenAdd("Quiet", MAKEWORD('Q', 0));
+    ASSERT_NE(add, nullptr);
+    ChooseWeb(add, kAddWeb, "www.example.com");
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        driver::Send(driver::Item(add, kHotkey), HKM_SETHOTKEY, c.hotkey);
+        ASSERT_TRUE(driver::Click(add, kAddConfirm));
+        const std::string said = DismissNotice(Pid());
+        EXPECT_TRUE(Contains(said, "Ctrl 或 Alt")) << said;
+        EXPECT_TRUE(driver::Visible(add)) << "the dialog stays open";
+    }
+    EXPECT_EQ(Stored().size(), 1u) << "nothing refused is stored";
+    Sleep(200);
+    driver::SaveScreenshot(driver::ScreenshotPath("shortcut-add-refused-plain-key"));
+
+    // A key that typing never produces may stand alone.
+    driver::Send(driver::Item(add, kHotkey), HKM_SETHOTKEY, MAKEWORD(VK_F9, 0));
+    ConfirmAndClose(add, kAddConfirm);
+    ASSERT_TRUE(WaitForNames({"Plain", "Quiet"}));
+    auto stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].Mod, "0");
+    EXPECT_EQ(stored[1].VirtKey, std::to_string(VK_F9));
+    EXPECT_FALSE(CombinationFree(0, VK_F9)) << "F9 is registered";
+
+    // The edit dialog refuses a plain key too, also the unchanged one of
+    // the stored shortcut; cancelling keeps it working.
+    SelectRow(list_, 1);
+    ASSERT_TRUE(driver::Click(page_, kPageEdit));
+    HWND edit = WaitForDialog("修改任务");
+    ASSERT_NE(edit, nullptr);
+    driver::Send(driver::Item(edit, kHotkey), HKM_SETHOTKEY, MAKEWORD('Q', 0));
+    ASSERT_TRUE(driver::Click(edit, kEditConfirm));
+    EXPECT_TRUE(Contains(DismissNotice(Pid()), "Ctrl 或 Alt"));
+    EXPECT_TRUE(driver::Visible(edit));
+    driver::Click(edit, IDCANCEL);
+    ASSERT_TRUE(WaitGone(edit));
+
+    SelectRow(list_, 0);
+    ASSERT_TRUE(driver::Click(page_, kPageEdit));
+    edit = WaitForDialog("修改任务");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(driver::Click(edit, kEditConfirm));
+    EXPECT_TRUE(Contains(DismissNotice(Pid()), "Ctrl 或 Alt")) << "the stored plain key is not confirmed again";
+    driver::Click(edit, IDCANCEL);
+    ASSERT_TRUE(WaitGone(edit));
+    stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].Mod, "0");
+    EXPECT_EQ(stored[1].VirtKey, std::to_string(VK_F9)) << "the refused edit changed nothing";
+    EXPECT_TRUE(PressUntilItRuns(0, VK_OEM_3, "plain")) << "cancelling keeps the stored plain key working";
+}
+
+TEST_F(ShortcutPage, CtrlAltHomeHasOneNameAfterAddAndAfterAnUnchangedEdit_AndTheNameFitsItsColumn) {
+    Start();
+    HWND add = OpenAdd("Home", 0);
+    ASSERT_NE(add, nullptr);
+    // Pressed into the control, as a user does.
+    HWND hotkey = driver::Item(add, kHotkey);
+    driver::Post(add, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hotkey), TRUE);
+    SetForegroundWindow(add);
+    Sleep(200);
+    ASSERT_TRUE(Press(kModCtrlAlt, VK_HOME));
+    const bool pressed = driver::WaitUntil([&] { return LOBYTE(driver::Send(hotkey, HKM_GETHOTKEY)) == VK_HOME; }, 3000);
+    if (!pressed) {
+        // The keys went elsewhere: the combination as the control reports
+        // a key press, without the extended flag.
+        driver::Send(hotkey, HKM_SETHOTKEY, MAKEWORD(VK_HOME, kCtrlAlt));
+    }
+    ChooseWeb(add, kAddWeb, "www.example.com");
+    ConfirmAndClose(add, kAddConfirm);
+    ASSERT_TRUE(WaitForNames({"Home"}));
+    const std::string added = ListedRows()[0][1];
+    EXPECT_EQ(added.find("KP_"), std::string::npos) << added;
+    EXPECT_EQ(added.find("Num"), std::string::npos) << added;
+
+    SelectRow(list_, 0);
+    ASSERT_TRUE(driver::Click(page_, kPageEdit));
+    HWND edit = WaitForDialog("修改任务");
+    ASSERT_NE(edit, nullptr);
+    ConfirmAndClose(edit, kEditConfirm);
+    ASSERT_TRUE(driver::WaitUntil([&] { return ListedRows().size() == 1; }));
     Sleep(300);
-    driver::SaveScreenshot(driver::ScreenshotPath("shortcut-page-rows"));
+    EXPECT_EQ(ListedRows()[0][1], added) << "one name after add and after edit";
+    EXPECT_EQ(Stored()[0].HotKeyName, added);
+
+    // The name fits its column.
+    const int needed = static_cast<int>(SendRemoteText(list_, LVM_GETSTRINGWIDTHA, added));
+    EXPECT_GT(static_cast<int>(driver::Send(list_, LVM_GETCOLUMNWIDTH, 1)), needed) << added;
+    driver::SaveScreenshot(driver::ScreenshotPath("shortcut-page-home"));
+}
+
+TEST_F(ShortcutPage, TypedBoxesTakeNoMoreThanTheStoreKeeps_AndCancelStoresNothing) {
+    Start();
+    HWND add = OpenAdd("", 0);
+    ASSERT_NE(add, nullptr);
+    auto characters = [](HWND box) {
+        return static_cast<int>(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0));
+    };
+    HWND name = driver::Item(add, kAddName);
+    // 300 characters typed one by one, 200 of them Chinese (名).
+    for (int i = 0; i < 100; ++i) PostMessageW(name, WM_CHAR, L'n', 0);
+    for (int i = 0; i < 200; ++i) PostMessageW(name, WM_CHAR, L'\x540D', 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return characters(name) >= 255; })) << characters(name);
+    Sleep(300);
+    EXPECT_EQ(characters(name), 255) << "the name box takes the store's 255 characters";
+
+    ASSERT_TRUE(driver::Click(add, kAddWeb));
+    HWND picker = WaitForDialog("添加网址");
+    ASSERT_NE(picker, nullptr);
+    HWND address = driver::Item(picker, kWebAddress);
+    for (int i = 0; i < 300; ++i) PostMessageW(address, WM_CHAR, L'w', 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return characters(address) >= 255; }));
+    Sleep(300);
+    EXPECT_EQ(characters(address), 255);
+    driver::Click(picker, IDOK);
+    ASSERT_TRUE(WaitGone(picker));
+
+    ASSERT_TRUE(driver::Click(add, kAddCustom));
+    picker = WaitForDialog("自定义");
+    ASSERT_NE(picker, nullptr);
+    HWND arguments = driver::Item(picker, kCustomArguments);
+    for (int i = 0; i < 300; ++i) PostMessageW(arguments, WM_CHAR, L'a', 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return characters(arguments) >= 255; }));
+    Sleep(300);
+    EXPECT_EQ(characters(arguments), 255);
+    driver::Post(picker, WM_CLOSE);
+    ASSERT_TRUE(WaitGone(picker));
+
+    EXPECT_EQ(driver::Text(driver::Item(add, IDCANCEL)), "取消");
+    driver::Send(driver::Item(add, kHotkey), HKM_SETHOTKEY, MAKEWORD('L', kCtrlAlt));
+    ASSERT_TRUE(driver::Click(add, IDCANCEL));
+    ASSERT_TRUE(WaitGone(add));
+    Sleep(300);
+    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_TRUE(Stored().empty()) << "取消 stores nothing";
+}
+
+TEST_F(ShortcutPage, ACutOffCellShowsItsWholeTextAsATooltip) {
+    const std::string longLink = "C:\\" + std::string(40, 'd') + "\\" + std::string(60, 'f') + ".txt";
+    Seed({Shortcut("Long", kModCtrlAlt, 'J', "文件", longLink)});
+    Start();
+    ASSERT_TRUE(WaitForNames({"Long"}));
+    RECT cell = {};
+    cell.top = 2;  // the link column
+    cell.left = LVIR_LABEL;
+    ASSERT_TRUE(SendRemote(list_, LVM_GETSUBITEMRECT, 0, cell));
+    const POINT at = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(list_, &screen);
+    SetCursorPos(screen.x, screen.y);
+    HWND tip = nullptr;
+    // The mouse comes to rest on the cell.
+    driver::Post(list_, WM_MOUSEMOVE, 0, MAKELPARAM(at.x - 2, at.y));
+    driver::Post(list_, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] {
+            for (HWND w : driver::FindWindows({"tooltips_class32", "", Pid(), true})) tip = w;
+            return tip != nullptr;
+        },
+        5000))
+        << "no tooltip over the cut-off link; tooltips of the program: "
+        << driver::FindWindows({"tooltips_class32", "", Pid(), false}).size() << " under the cursor: "
+        << driver::ClassOf(WindowFromPoint(screen));
+    Sleep(300);
+    driver::SaveScreenshot(driver::ScreenshotPath("shortcut-page-tooltip"));
+    const RECT shown = driver::WindowRectOf(tip);
+    EXPECT_GT(shown.right - shown.left, cell.right - cell.left) << "wider than the cell it explains";
+    EXPECT_EQ(driver::Text(tip), longLink);
 }
 
 }  // namespace
