@@ -257,6 +257,40 @@ std::vector<std::vector<std::string>> ListRows(HWND list, int columns) {
     return rows;
 }
 
+bool SelectListRow(HWND list, int row) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, WindowPid(list));
+    if (!process) return false;
+    LVITEMA item{};
+    item.stateMask = row >= 0 ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+    item.state = row >= 0 ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof item, MEM_COMMIT, PAGE_READWRITE);
+    bool done = false;
+    if (remote && WriteProcessMemory(process, remote, &item, sizeof item, nullptr))
+        done = Send(list, LVM_SETITEMSTATE, row >= 0 ? row : static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(remote)) != 0;
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return done;
+}
+
+int TypeInto(HWND box, const std::wstring& text) {
+    for (wchar_t c : text) PostMessageW(box, WM_CHAR, c, 0);
+    auto length = [&] {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(box, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        return static_cast<int>(result);
+    };
+    int last = -1, steady = 0;
+    WaitUntil(
+        [&] {
+            const int now = length();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 3;
+        },
+        10000, 100);
+    return last;
+}
+
 HWND WaitForPopupMenu(DWORD pid, unsigned timeoutMs) {
     return WaitForWindow(WindowQuery{"#32768", "", pid, true}, timeoutMs);
 }

@@ -138,6 +138,15 @@ bool Click(HWND dialog, int id);
 // Posts WM_COMMAND with `id`, as a menu choice or a button's click does.
 bool Command(HWND dialog, int id);
 
+// Types `text` into another process's edit box one character at a time, as
+// the keyboard does (WM_CHAR), and returns how many characters the box holds
+// once it has taken them all (its length stays put for a moment).
+int TypeInto(HWND box, const std::wstring& text);
+
+// Selects and focuses row `row` of another process's list view, or takes
+// every selection away with -1; false when the list refused.
+bool SelectListRow(HWND list, int row);
+
 // Rows of another process's list view: `columns` texts per row.
 int ListCount(HWND list);
 std::vector<std::vector<std::string>> ListRows(HWND list, int columns);

@@ -89,18 +89,9 @@ void MouseClick(HWND window, POINT at) {
     driver::Post(window, WM_LBUTTONUP, 0, where);
 }
 
-void SelectRow(HWND list, int row) {
-    LVITEMA item = {};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendRemote(list, LVM_SETITEMSTATE, row, item);
-}
+void SelectRow(HWND list, int row) { driver::SelectListRow(list, row); }
 
-void DeselectAll(HWND list) {
-    LVITEMA item = {};
-    item.stateMask = LVIS_SELECTED;
-    SendRemote(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), item);
-}
+void DeselectAll(HWND list) { driver::SelectListRow(list, -1); }
 
 int SelectedRow(HWND list) {
     return static_cast<int>(driver::Send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
@@ -918,36 +909,21 @@ TEST_F(ShortcutPage, TypedBoxesTakeNoMoreThanTheStoreKeeps_AndCancelStoresNothin
     Start();
     HWND add = OpenAdd("", 0);
     ASSERT_NE(add, nullptr);
-    auto characters = [](HWND box) {
-        return static_cast<int>(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0));
-    };
-    HWND name = driver::Item(add, kAddName);
-    // 300 characters typed one by one, 200 of them Chinese (名).
-    for (int i = 0; i < 100; ++i) PostMessageW(name, WM_CHAR, L'n', 0);
-    for (int i = 0; i < 200; ++i) PostMessageW(name, WM_CHAR, L'\x540D', 0);
-    ASSERT_TRUE(driver::WaitUntil([&] { return characters(name) >= 255; })) << characters(name);
-    Sleep(300);
-    EXPECT_EQ(characters(name), 255) << "the name box takes the store's 255 characters";
+    // 300 characters, 200 of them Chinese (名).
+    EXPECT_EQ(driver::TypeInto(driver::Item(add, kAddName), std::wstring(100, L'n') + std::wstring(200, L'\x540D')), 255)
+        << "the name box takes the store's 255 characters";
 
     ASSERT_TRUE(driver::Click(add, kAddWeb));
     HWND picker = WaitForDialog("添加网址");
     ASSERT_NE(picker, nullptr);
-    HWND address = driver::Item(picker, kWebAddress);
-    for (int i = 0; i < 300; ++i) PostMessageW(address, WM_CHAR, L'w', 0);
-    ASSERT_TRUE(driver::WaitUntil([&] { return characters(address) >= 255; }));
-    Sleep(300);
-    EXPECT_EQ(characters(address), 255);
+    EXPECT_EQ(driver::TypeInto(driver::Item(picker, kWebAddress), std::wstring(300, L'w')), 255);
     driver::Click(picker, IDOK);
     ASSERT_TRUE(WaitGone(picker));
 
     ASSERT_TRUE(driver::Click(add, kAddCustom));
     picker = WaitForDialog("自定义");
     ASSERT_NE(picker, nullptr);
-    HWND arguments = driver::Item(picker, kCustomArguments);
-    for (int i = 0; i < 300; ++i) PostMessageW(arguments, WM_CHAR, L'a', 0);
-    ASSERT_TRUE(driver::WaitUntil([&] { return characters(arguments) >= 255; }));
-    Sleep(300);
-    EXPECT_EQ(characters(arguments), 255);
+    EXPECT_EQ(driver::TypeInto(driver::Item(picker, kCustomArguments), std::wstring(300, L'a')), 255);
     driver::Post(picker, WM_CLOSE);
     ASSERT_TRUE(WaitGone(picker));
 

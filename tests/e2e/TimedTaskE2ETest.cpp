@@ -5,6 +5,7 @@
 // Everything that must happen at a minute's first second is checked in one
 // test, so the suite waits for the clock only once.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,77 @@ TEST_F(TimedTaskE2E, ScreenshotsOfThePageAndOfTheAddDialogInEachTimeType) {
     }
     driver::Click(dialog, IDCANCEL);
     EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }));
+}
+
+TEST_F(TimedTaskE2E, EditingAnExecutepopTasksTargetKeepsItsReminder_NoSelectionEditsNothing_BoxesStopAt255) {
+    ASSERT_TRUE(dir_.ok());
+    TimedTaskRecord t;
+    t.Name = "晨会";
+    t.Comments = "九点开会\r\n带上周报";
+    t.Execute = "C:\\meeting.txt";
+    t.Value = "无";
+    t.Type = "文件";
+    t.ExactTime = "09-00-00";
+    t.TimeType = "每日";
+    t.ModeType = "executepop";
+    Seed({t});
+    Start("");
+    driver::Command(app_->MainDialog(), 1003);  // the "任务计划" tab
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Visible(page_); }));
+    HWND list = driver::Item(page_, kTimerPageList);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 1; }));
+    EXPECT_EQ(driver::Send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1)
+        << "no row is selected at start";
+
+    driver::Command(page_, IDC_TIMER_EDIT);
+    EXPECT_EQ(driver::WaitForWindow({"#32770", "修改任务", app_->Pid(), true}, 1500), nullptr)
+        << "修改 without a selected row opened a dialog";
+
+    ASSERT_TRUE(driver::SelectListRow(list, 0));
+    driver::Command(page_, IDC_TIMER_EDIT);
+    HWND edit = WaitForDialog("修改任务");
+    ASSERT_TRUE(edit);
+    // A web address, then a program without arguments.
+    driver::Click(edit, IDC_TEDIT_TARGET_WEB);
+    HWND picker = WaitForDialog("添加网址");
+    ASSERT_TRUE(picker);
+    SetText(driver::Item(picker, 1006), "www.example.com");
+    driver::Click(picker, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(picker); }));
+    EXPECT_EQ(driver::Text(driver::Item(edit, IDC_TEDIT_COMMENTS)), t.Comments) << "the reminder stays";
+    driver::Click(edit, IDC_TEDIT_TARGET_CUSTOM);
+    picker = WaitForDialog("自定义");
+    ASSERT_TRUE(picker);
+    SetText(driver::Item(picker, kCustomProgram), MarkerCommand());
+    driver::Click(picker, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(picker); })) << "a program without arguments is refused";
+    EXPECT_EQ(driver::Text(driver::Item(edit, IDC_TEDIT_PARAMS)), "无");
+    EXPECT_EQ(driver::Text(driver::Item(edit, IDC_TEDIT_COMMENTS)), t.Comments) << "the reminder stays";
+    Sleep(200);
+    driver::SaveScreenshot(driver::ScreenshotPath("timer_edit_new_target"));
+    driver::Click(edit, IDC_TEDIT_CONFIRM);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(edit) || !driver::Visible(edit); }));
+
+    TimedTaskRecord stored;
+    {
+        CConfigStore store;
+        store.Initialise(dir_.Path());
+        store.GetTimedTask("晨会", stored);
+    }
+    EXPECT_EQ(stored.Comments, t.Comments);
+    EXPECT_EQ(stored.Execute, MarkerCommand());
+    EXPECT_EQ(stored.Value, "无");
+    EXPECT_EQ(stored.Type, "自定义");
+    EXPECT_EQ(stored.ModeType, "executepop");
+
+    // The add dialog's name and reminder take the store's 255 characters.
+    HWND add = OpenAddDialog();
+    ASSERT_TRUE(add);
+    driver::Send(driver::Item(add, IDC_TADD_MODE_POP), BM_CLICK);
+    EXPECT_EQ(driver::TypeInto(driver::Item(add, IDC_TADD_NAME), std::wstring(300, L'\x540D')), 255);
+    EXPECT_EQ(driver::TypeInto(driver::Item(add, IDC_TADD_COMMENTS), std::wstring(300, L'x')), 255);
+    driver::Click(add, IDCANCEL);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(add) || !driver::Visible(add); }));
 }
 
 }  // namespace
