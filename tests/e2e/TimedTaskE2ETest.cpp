@@ -50,6 +50,20 @@ struct NewTask {
     int hour = 0, minute = 0;
 };
 
+// A daily 09:00 reminder "晨会" that opens a file when its text is clicked.
+TimedTaskRecord Meeting(const std::string& comments) {
+    TimedTaskRecord t;
+    t.Name = "晨会";
+    t.Comments = comments;
+    t.Execute = "C:\\meeting.txt";
+    t.Value = "无";
+    t.Type = "文件";
+    t.ExactTime = "09-00-00";
+    t.TimeType = "每日";
+    t.ModeType = "executepop";
+    return t;
+}
+
 class TimedTaskE2E : public ::testing::Test {
 protected:
     void Seed(const std::vector<TimedTaskRecord>& tasks) {
@@ -220,16 +234,9 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
 // The page and the add dialog in every time type, for looking at.
 TEST_F(TimedTaskE2E, ScreenshotsOfThePageAndOfTheAddDialogInEachTimeType) {
     ASSERT_TRUE(dir_.ok());
-    TimedTaskRecord t;
-    t.Name = "晨会";
-    t.Comments = "九点开会";
-    t.Execute = "C:\\meeting.txt";
-    t.Value = "无";
-    t.Type = "文件";
-    t.ExactTime = "09-00-00";
+    TimedTaskRecord t = Meeting("九点开会");
     t.TimeType = "每周";
     t.Week = "1`3`5";
-    t.ModeType = "executepop";
     Seed({t});
     Start("");
     driver::Command(app_->MainDialog(), 1003);  // the "任务计划" tab
@@ -259,15 +266,7 @@ TEST_F(TimedTaskE2E, ScreenshotsOfThePageAndOfTheAddDialogInEachTimeType) {
 
 TEST_F(TimedTaskE2E, EditingAnExecutepopTasksTargetKeepsItsReminder_NoSelectionEditsNothing_BoxesStopAt255) {
     ASSERT_TRUE(dir_.ok());
-    TimedTaskRecord t;
-    t.Name = "晨会";
-    t.Comments = "九点开会\r\n带上周报";
-    t.Execute = "C:\\meeting.txt";
-    t.Value = "无";
-    t.Type = "文件";
-    t.ExactTime = "09-00-00";
-    t.TimeType = "每日";
-    t.ModeType = "executepop";
+    const TimedTaskRecord t = Meeting("九点开会\r\n带上周报");
     Seed({t});
     Start("");
     driver::Command(app_->MainDialog(), 1003);  // the "任务计划" tab
