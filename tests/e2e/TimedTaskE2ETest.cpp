@@ -168,7 +168,10 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
 
     Start("-s");  // hidden in the tray
     EXPECT_FALSE(driver::Visible(app_->MainDialog()));
-    // The first row is selected when the page opens.
+    // No row is selected when the page opens: the user picks the one to delete.
+    HWND list = driver::Item(page_, IDC_TIMER_LIST);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 1; }));
+    ASSERT_TRUE(driver::SelectListRow(list, 0));
     driver::Command(page_, IDC_TIMER_DELETE);
     ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)) == 0; }));
 
