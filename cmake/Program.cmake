@@ -17,18 +17,23 @@ target_link_libraries(tikora_ui PUBLIC tikora_logic gdiplus comctl32 comdlg32 ms
 
 file(GLOB tikora_app_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/core/VokimoApp*.cpp ${CMAKE_SOURCE_DIR}/core/WinMain*.cpp)
+# The project's version goes into the version resource and the manifest.
+set(TIKORA_MANIFEST_FILE ${CMAKE_BINARY_DIR}/generated/Tikora.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/ui/Tikora.manifest ${TIKORA_MANIFEST_FILE} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/ui/TikoraVersion.h.in ${CMAKE_BINARY_DIR}/generated/TikoraVersion.h @ONLY)
 add_executable(Orbqikey WIN32 ${tikora_app_sources} ${CMAKE_SOURCE_DIR}/ui/Tikora.rc)
 target_link_libraries(Orbqikey PRIVATE tikora_ui)
 # windres reads the templates as UTF-8 and needs the ids headers' folders.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/Tikora.rc PROPERTIES
   COMPILE_OPTIONS "-c;65001")
-target_include_directories(Orbqikey PRIVATE ${CMAKE_SOURCE_DIR}/ui)
+target_include_directories(Orbqikey PRIVATE ${CMAKE_SOURCE_DIR}/ui ${CMAKE_BINARY_DIR}/generated)
 # windres reports no dependencies, so name what the top-level .rc pulls in:
 # the groups' templates, ids headers, images and the manifest.
 file(GLOB_RECURSE tikora_rc_inputs CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/*.rc ${CMAKE_SOURCE_DIR}/ui/*.h ${CMAKE_SOURCE_DIR}/ui/*.png
   ${CMAKE_SOURCE_DIR}/ui/*.bmp ${CMAKE_SOURCE_DIR}/ui/*.ico ${CMAKE_SOURCE_DIR}/ui/*.manifest)
 list(REMOVE_ITEM tikora_rc_inputs ${CMAKE_SOURCE_DIR}/ui/Tikora.rc)
+list(APPEND tikora_rc_inputs ${TIKORA_MANIFEST_FILE} ${CMAKE_BINARY_DIR}/generated/TikoraVersion.h)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/Tikora.rc PROPERTIES
   OBJECT_DEPENDS "${tikora_rc_inputs}")
 
