@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/driver/Driver.h"
-#include "tests/driver/Tools.h"
+#include "tests/driver/StubbornCopy.h"
 
 namespace {
 
@@ -101,12 +101,8 @@ TEST(ExitCommand, EndsACopyThatIsStillStarting) {
 TEST(ExitCommand, ExitsOne_WhenTheCopyStillRunsAfterFiveSeconds) {
     driver::ProgramLock lock;
     ASSERT_TRUE(lock.ok());
-    testsupport::TempDir work("tikora-stubborn");
-    const std::string ready = work.File("ready"), release = work.File("release");
-    driver::Process stubborn =
-        driver::Process::Launch(testsupport::ToolPath("stubborn_copy"), "\"" + ready + "\" \"" + release + "\"");
+    driver::StubbornCopy stubborn;
     ASSERT_TRUE(stubborn.ok());
-    ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(ready.c_str()) != INVALID_FILE_ATTRIBUTES; }));
 
     driver::AppDir dir;
     const ExitRun run = RunExitCommand(dir.Exe());
@@ -117,10 +113,7 @@ TEST(ExitCommand, ExitsOne_WhenTheCopyStillRunsAfterFiveSeconds) {
     EXPECT_EQ(run.windowsSeen, 0u);
     EXPECT_TRUE(stubborn.Running());
 
-    ASSERT_TRUE(work.Write("release", ""));
-    DWORD code = 99;
-    EXPECT_TRUE(stubborn.WaitForExit(5000, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(stubborn.Release());
 }
 
 // Only exactly "-exit" is the exit command; anything near it starts the

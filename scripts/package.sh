@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the two packages of a build:
+#   OUT_DIR/Tikora-<version>-setup.exe     the per-user installer (makensis)
+#   OUT_DIR/Tikora-<version>-portable.zip  the program and a short read-me
+# Usage: bash scripts/package.sh [BUILD_DIR [OUT_DIR]]
+#   BUILD_DIR defaults to build/, OUT_DIR to dist/. The build is brought up to
+#   date first (from a clean clone it is made); TIKORA_PACKAGE_PREBUILT=1
+#   packages the build as it is, which the tests do while they run it.
+# The version is the project's, as the build wrote it into its version header.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+build=$(realpath -m "${1:-$top/build}")
+out=$(realpath -m "${2:-$top/dist}")
+
+if [ "${TIKORA_PACKAGE_PREBUILT:-}" != 1 ]; then
+  bash "$here/build.sh" "$build" >/dev/null
+fi
+header="$build/generated/TikoraVersion.h"
+[ -f "$build/Orbqikey.exe" ] && [ -f "$header" ] || { echo "no program in $build: build it first" >&2; exit 1; }
+command -v makensis >/dev/null || { echo "makensis is missing: run scripts/install-packages.sh" >&2; exit 1; }
+
+define() { sed -n "s/^#define $1 \"\\(.*\\)\"\$/\\1/p" "$header"; }
+version=$(define TIKORA_VERSION_TEXT)
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "unreadable version '$version' in $header" >&2; exit 1; }
+
+stage=$(mktemp -d "${TMPDIR:-/tmp}/tikora-package.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+cp "$build/Orbqikey.exe" "$stage/"
+# The updater, once the build makes it, goes with the program.
+[ ! -f "$build/OrbUpdate.exe" ] || cp "$build/OrbUpdate.exe" "$stage/"
+# Windows' editors read the read-me as UTF-8 by its mark, with CRLF lines.
+{ printf '\xef\xbb\xbf'; sed "s/@VERSION@/$version/g; s/\$/\r/" "$top/packaging/readme.txt"; } > "$stage/readme.txt"
+
+mkdir -p "$out"
+setup="$out/Tikora-$version-setup.exe"
+portable="$out/Tikora-$version-portable.zip"
+rm -f "$setup" "$portable"
+makensis -V2 -INPUTCHARSET UTF8 \
+  "-DVERSION=$version" \
+  "-DVERSION_RESOURCE=$(define TIKORA_VERSION_RESOURCE)" \
+  "-DCOMPANY=$(define TIKORA_COMPANY)" \
+  "-DCOPYRIGHT=$(define TIKORA_LEGAL_COPYRIGHT)" \
+  "-DPROGRAM_KB=$(( ($(stat -c %s "$stage/Orbqikey.exe") + 1023) / 1024 ))" \
+  "-DSTAGE=$stage" \
+  "-DICON=$top/ui/main/res/tikora.ico" \
+  "-DOUTFILE=$setup" \
+  "$top/packaging/Tikora.nsi" >/dev/null
+# Stored without the folder and without Unix extras, so it unpacks anywhere.
+(cd "$stage" && zip -q -X -D "$portable" ./*.exe readme.txt)
+echo "$setup"
+echo "$portable"

@@ -1,0 +1,204 @@
+// The installer's and the uninstaller's pages, walked as a user walks them:
+// each page is captured in BUILD/screenshots, the options start as offered
+// (a Start-menu link, no desktop icon, no autorun), the finish page starts
+// the program, a copy that will not quit is told to the user, and the
+// uninstaller removes the user's data only when asked to.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/driver/Driver.h"
+#include "tests/driver/TempDir.h"
+#include "tests/driver/StubbornCopy.h"
+#include "tests/packaging/PackageSupport.h"
+
+namespace {
+
+using namespace packaging;
+
+constexpr int kNext = 1;  // the wizard's button that goes on: 下一步 / 安装 / 完成 / 卸载 / 关闭
+
+struct ChildSearch {
+    std::string text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChildText(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ChildSearch*>(data);
+    if (driver::Text(child) != search->text) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+// The control of `window` (at any depth) whose text is exactly `text`.
+HWND ChildWithText(HWND window, const std::string& text) {
+    ChildSearch search{text};
+    EnumChildWindows(window, MatchChildText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM data) {
+    if (driver::Visible(child)) *reinterpret_cast<std::string*>(data) += driver::Text(child) + "\n";
+    return TRUE;
+}
+
+// The texts of every visible control of `window`, at any depth: the wizard's
+// pages are dialogs inside its window.
+std::string AllTexts(HWND window) {
+    std::string texts;
+    EnumChildWindows(window, CollectText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+bool Holds(HWND window, const std::string& text) {
+    return window && AllTexts(window).find(text) != std::string::npos;
+}
+
+// A visible wizard window of process `pid` (any process when 0) showing `text`.
+HWND WaitForWizard(DWORD pid, const std::string& text, unsigned timeoutMs = 15000) {
+    HWND found = nullptr;
+    driver::WaitUntil(
+        [&] {
+            for (HWND window : driver::FindWindows({"#32770", "", pid, true}))
+                if (Holds(window, text)) found = window;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+// Captures the screen once the page has painted.
+void Capture(const std::string& name) {
+    Sleep(400);
+    EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath(name))) << name;
+}
+
+bool NextEnabled(HWND wizard) { return IsWindowEnabled(driver::Item(wizard, kNext)) != FALSE; }
+
+// Goes on from the page showing `from` to the page showing `to`.
+bool GoOn(HWND wizard, const std::string& to) {
+    if (!driver::WaitUntil([&] { return NextEnabled(wizard); })) return false;
+    driver::Click(wizard, kNext);
+    return driver::WaitUntil([&] { return Holds(wizard, to); }, 20000);
+}
+
+class InstallerPages : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Exists(SetupPath())) << "TIKORA_SETUP: e2e.packages runs these tests"; }
+    void TearDown() override {
+        if (AnyMainDialog()) ExitCommand(driver::ProgramPath());
+        DeleteFileA(StartMenuLink().c_str());
+        DeleteFileA(DesktopLink().c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+    }
+    std::string Folder() const { return root_.File("Tikora"); }
+    std::string File(const std::string& name) const { return Folder() + "\\" + name; }
+
+    testsupport::TempDir root_{"tikora-pages"};
+};
+
+TEST_F(InstallerPages, EachPage_WithTheOfferedOptions_InstallsAndRunsTikora_ThenUninstallsWithTheData) {
+    driver::Process setup = driver::Process::Launch(SetupPath(), "/D=" + Folder());
+    ASSERT_TRUE(setup.ok());
+    HWND wizard = WaitForWizard(setup.Pid(), "欢迎使用");
+    ASSERT_NE(wizard, nullptr) << "no welcome page";
+    Capture("installer-1-welcome");
+
+    ASSERT_TRUE(GoOn(wizard, "不需要管理员权限")) << "no folder page";
+    EXPECT_TRUE(Holds(wizard, Folder())) << AllTexts(wizard);
+    Capture("installer-2-folder");
+
+    // Its three options are the items of a tree of check boxes (seen in
+    // the screenshot); what they start as shows in what gets installed.
+    ASSERT_TRUE(GoOn(wizard, "勾选要为 Tikora 创建的项目")) << "no options page";
+    Capture("installer-3-options");
+
+    driver::Click(wizard, kNext);  // "安装"
+    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(File("uninstall.exe")) && NextEnabled(wizard); }, 20000))
+        << "the install did not finish";
+    Capture("installer-4-progress");
+
+    ASSERT_TRUE(GoOn(wizard, "运行 Tikora")) << "no finish page";
+    HWND run = ChildWithText(wizard, "运行 Tikora");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(driver::Send(run, BM_GETCHECK), BST_CHECKED);
+    Capture("installer-5-finish");
+
+    driver::Click(wizard, kNext);  // "完成"
+    EXPECT_TRUE(setup.WaitForExit(10000));
+    HWND main = nullptr;
+    EXPECT_TRUE(driver::WaitUntil([&] { return (main = AnyMainDialog()) && driver::Visible(main); }, 20000))
+        << "the finish page did not start Tikora";
+
+    // The options as offered, untouched.
+    EXPECT_TRUE(Exists(StartMenuLink()));
+    EXPECT_FALSE(Exists(DesktopLink()));
+    EXPECT_FALSE(UserValue(kRunKey, "Orbqikey").has_value());
+    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(File("config.db")); }));
+    CreateDirectoryA(File("bak").c_str(), nullptr);  // the program may have made it
+    ASSERT_TRUE(WriteBytes(File("bak\\ob_20261201.obbak"), "a backup"));
+
+    // The uninstaller, with the running copy still there.
+    driver::Process uninstall = driver::Process::Launch(File("uninstall.exe"), "");
+    HWND unwizard = WaitForWizard(0, "同时删除我的数据");
+    ASSERT_NE(unwizard, nullptr) << "no uninstall page";
+    HWND deleteData = ChildWithText(unwizard, "同时删除我的数据");
+    ASSERT_NE(deleteData, nullptr);
+    EXPECT_EQ(driver::Send(deleteData, BM_GETCHECK), BST_UNCHECKED) << "the data is kept unless asked";
+    driver::Post(deleteData, BM_CLICK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Send(deleteData, BM_GETCHECK) == BST_CHECKED; }));
+    Capture("uninstaller-1-data");
+
+    driver::Click(unwizard, kNext);  // "卸载"
+    ASSERT_TRUE(driver::WaitUntil([&] { return !Exists(File("Orbqikey.exe")) && NextEnabled(unwizard); }, 20000));
+    Capture("uninstaller-2-progress");
+    driver::Click(unwizard, kNext);  // "关闭"
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(unwizard); }));
+
+    EXPECT_FALSE(AnyMainDialog()) << "the running copy was not asked to quit";
+    EXPECT_FALSE(Exists(File("config.db")));
+    EXPECT_FALSE(Exists(File("config.ini")));
+    EXPECT_FALSE(Exists(File("bak")));
+    EXPECT_FALSE(Exists(Folder())) << "an empty folder is left";
+    EXPECT_FALSE(Exists(StartMenuLink()));
+    EXPECT_FALSE(UserKeyExists(kUninstallKey));
+}
+
+TEST_F(InstallerPages, Upgrade_WhenTheCopyWillNotQuit_TellsTheUser_AndRetryGoesOn) {
+    ASSERT_EQ(RunSetup("/S /D=" + Folder()), 0);
+    ASSERT_TRUE(WriteBytes(File("Orbqikey.exe"), ReadBytes(driver::ProgramPath()) + "an older build"));
+    driver::StubbornCopy stubborn;
+    ASSERT_TRUE(stubborn.ok());
+
+    driver::Process setup = driver::Process::Launch(SetupPath(), "/D=" + Folder());
+    HWND wizard = WaitForWizard(setup.Pid(), "欢迎使用");
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(GoOn(wizard, "不需要管理员权限"));
+    ASSERT_TRUE(GoOn(wizard, "勾选要为 Tikora 创建的项目"));
+    driver::Click(wizard, kNext);  // "安装"
+
+    // After the 5 s the exit command waits, the user is told.
+    HWND told = WaitForWizard(setup.Pid(), "仍在运行", 20000);
+    ASSERT_NE(told, nullptr) << "the user was not told that Tikora still runs";
+    EXPECT_NE(told, wizard);
+    Capture("installer-still-running");
+    EXPECT_NE(ReadBytes(File("Orbqikey.exe")), ReadBytes(driver::ProgramPath())) << "replaced while it runs";
+
+    // The copy ends; "重试" goes on with the install.
+    ASSERT_TRUE(stubborn.Release());
+    driver::Click(told, IDRETRY);
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] { return NextEnabled(wizard) && ReadBytes(File("Orbqikey.exe")) == ReadBytes(driver::ProgramPath()); },
+        20000))
+        << "the retried install did not put the new program in place";
+    ASSERT_TRUE(GoOn(wizard, "运行 Tikora"));
+    driver::Post(ChildWithText(wizard, "运行 Tikora"), BM_CLICK);
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] { return driver::Send(ChildWithText(wizard, "运行 Tikora"), BM_GETCHECK) == BST_UNCHECKED; }));
+    driver::Click(wizard, kNext);  // "完成"
+    EXPECT_TRUE(setup.WaitForExit(10000));
+    Sleep(1000);
+    EXPECT_EQ(AnyMainDialog(), nullptr) << "unticked, the finish page starts nothing";
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "tests/packaging/PackageSupport.h"
+
+#include <shlobj.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/Helpers.h"
+#include "tests/driver/Driver.h"
+
+namespace packaging {
+namespace {
+
+constexpr int kVersionLabel = 1023;
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string Folder(int csidl) {
+    char path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return "";
+    return path;
+}
+
+}  // namespace
+
+std::string SetupPath() { return Environment("TIKORA_SETUP"); }
+std::string PortableFolder() { return Environment("TIKORA_PORTABLE"); }
+
+int RunSetup(const std::string& arguments, unsigned timeoutMs) {
+    driver::Process setup = driver::Process::Launch(SetupPath(), arguments);
+    DWORD code = 0;
+    if (!setup.ok() || !setup.WaitForExit(timeoutMs, &code)) return -1;
+    return static_cast<int>(code);
+}
+
+std::optional<std::string> UserValue(const char* key, const char* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0, size = 0;
+    std::optional<std::string> result;
+    if (RegQueryValueExA(opened, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::string data(size, '\0');
+        if (RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+            ERROR_SUCCESS) {
+            if (type == REG_DWORD) {
+                DWORD number = 0;
+                std::memcpy(&number, data.data(), sizeof number);
+                result = std::to_string(number);
+            } else {
+                result = data.c_str();
+            }
+        }
+    }
+    RegCloseKey(opened);
+    return result;
+}
+
+bool UserKeyExists(const char* key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+void SetUserValue(const char* key, const char* name, const std::string& text) {
+    HKEY opened = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(opened);
+}
+
+std::string StartMenuLink() { return Folder(CSIDL_PROGRAMS) + "\\Tikora.lnk"; }
+std::string DesktopLink() { return Folder(CSIDL_DESKTOPDIRECTORY) + "\\Tikora.lnk"; }
+std::string LocalAppData() { return Folder(CSIDL_LOCAL_APPDATA); }
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::vector<std::string> DatabaseRows(const std::string& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(AnsiToUtf8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' order by name", -1, &list,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    }
+    sqlite3_finalize(list);
+    for (const std::string& table : tables) {
+        sqlite3_stmt* select = nullptr;
+        const std::string sql = "select * from \"" + table + "\" order by rowid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            std::string row = table;
+            for (int i = 0; i < sqlite3_column_count(select); ++i) {
+                const int type = sqlite3_column_type(select, i);
+                const void* bytes = sqlite3_column_blob(select, i);
+                const int size = sqlite3_column_bytes(select, i);
+                row += "|" + std::to_string(type) + ":";
+                if (bytes) row.append(static_cast<const char*>(bytes), static_cast<size_t>(size));
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+HWND WaitForMainDialog(DWORD pid, unsigned timeoutMs) {
+    HWND found = nullptr;
+    driver::WaitUntil(
+        [&] {
+            for (HWND candidate : driver::FindWindows({"#32770", "Tikora", pid, false}))
+                if (driver::Item(candidate, kVersionLabel)) found = candidate;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+HWND AnyMainDialog() { return WaitForMainDialog(0, 0); }
+
+int ExitCommand(const std::string& exe) {
+    driver::Process messenger = driver::Process::Launch(exe, "-exit");
+    DWORD code = 0;
+    if (!messenger.ok() || !messenger.WaitForExit(15000, &code)) return -1;
+    return static_cast<int>(code);
+}
+
+}  // namespace packaging
