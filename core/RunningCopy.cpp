@@ -1,30 +1,17 @@
 #include "core/RunningCopy.h"
 
 #include <cstring>
-#include <memory>
+
+#include "core/UniqueOwner.h"
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle) CloseHandle(handle);
-    }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-struct ViewUnmapper {
-    void operator()(void* view) const {
-        if (view) UnmapViewOfFile(view);
-    }
-};
-using View = std::unique_ptr<void, ViewUnmapper>;
 
 // The main dialog's handle as the running copy published it; null while it
 // has not published one yet or when the handle is no longer a window.
 HWND PublishedMainWindow() {
-    Handle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMappingName));
+    UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMappingName));
     if (!mapping) return nullptr;
-    View view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
+    MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
     if (!view) return nullptr;
     DWORD value = 0;
     std::memcpy(&value, view.get(), sizeof value);
@@ -36,8 +23,8 @@ HWND PublishedMainWindow() {
 
 bool RunningCopyExists() {
     // Only opened, never created: asking must not make this process a copy.
-    Handle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName));
-    return mutex != nullptr;
+    UniqueHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName));
+    return static_cast<bool>(mutex);
 }
 
 int QuitRunningCopy(WORD exitCommand, DWORD waitMs) {
@@ -46,7 +33,7 @@ int QuitRunningCopy(WORD exitCommand, DWORD waitMs) {
         const ULONGLONG now = GetTickCount64();
         return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
     };
-    Handle process;
+    UniqueHandle process;
     HWND asked = nullptr;
     for (;;) {
         if (!RunningCopyExists()) return 0;
