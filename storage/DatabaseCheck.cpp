@@ -29,25 +29,31 @@ bool Refuse(std::string* why, const std::string& reason) {
     return false;
 }
 
-std::string SqliteText(sqlite3* connection) { return Utf8ToAnsi(sqlite3_errmsg(connection)); }
+// The reason of the connection's last failure, in the user's language.
+std::string Failure(sqlite3* connection) { return SqliteCodeText(sqlite3_errcode(connection)); }
+
+// Whether `table` is a table (not a view or an index of that name, which
+// would stop the store from creating its own). False with a reason in
+// `why` when it cannot be told.
+bool IsTable(sqlite3* connection, const char* table, bool& present, std::string* why) {
+    const std::string sql =
+        std::string("select count(*) from sqlite_master where type='table' and name='") + table + "'";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        return Refuse(why, "无法读取数据表目录：" + Failure(connection));
+    const Statement statement(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW) return Refuse(why, "无法读取数据表目录：" + Failure(connection));
+    present = sqlite3_column_int(raw, 0) > 0;
+    return true;
+}
 
 // SQLite compares column names without regard to letter case; so does this.
 template <std::size_t N>
 bool HasColumns(sqlite3* connection, const char* table, const char* const (&columns)[N], std::string* why) {
-    // The store creates a table of that name unless one is there, so a view
-    // or an index of the name would stop it from starting.
-    const std::string isTable =
-        std::string("select count(*) from sqlite_master where type='table' and name='") + table + "'";
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(connection, isTable.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        return Refuse(why, "无法读取数据表目录：" + SqliteText(connection));
-    const bool present = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) > 0;
-    sqlite3_finalize(raw);
-    if (!present) return Refuse(why, std::string("缺少数据表 ") + table);
-
     const std::string sql = std::string("select * from ") + table;
+    sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        return Refuse(why, std::string("缺少数据表 ") + table + "：" + SqliteText(connection));
+        return Refuse(why, std::string("无法读取数据表 ") + table + "：" + Failure(connection));
     const Statement statement(raw);
     if (sqlite3_column_count(raw) < static_cast<int>(N))
         return Refuse(why, std::string("数据表 ") + table + " 的列不全");
@@ -60,28 +66,130 @@ bool HasColumns(sqlite3* connection, const char* table, const char* const (&colu
     return true;
 }
 
-}  // namespace
-
-bool IsProgramDatabase(const std::string& path, std::string* why) {
+// Opens `path` for reading only; null with a reason when it is no file.
+Connection OpenForReading(const std::string& path, std::string* why) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) return Refuse(why, "文件不存在：" + path);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Refuse(why, "不是文件：" + path);
-
+    if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) {
+        Refuse(why, "文件不存在：" + path);
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Refuse(why, "不是文件：" + path);
+        return nullptr;
+    }
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(AnsiToUtf8(path).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const Connection connection(raw);
-    if (opened != SQLITE_OK) return Refuse(why, "无法打开文件：" + (raw ? SqliteText(raw) : path));
+    Connection connection(raw);
+    if (opened != SQLITE_OK) {
+        Refuse(why, "无法打开文件：" + SqliteCodeText(opened));
+        return nullptr;
+    }
+    return connection;
+}
 
+bool Count(sqlite3* connection, const char* table, int& count, std::string* why) {
+    const std::string sql = std::string("select count(*) from ") + table;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        return Refuse(why, std::string("无法读取数据表 ") + table + "：" + Failure(connection));
+    const Statement statement(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW)
+        return Refuse(why, std::string("无法读取数据表 ") + table + "：" + Failure(connection));
+    count = sqlite3_column_int(raw, 0);
+    return true;
+}
+
+}  // namespace
+
+std::string SqliteCodeText(int code) {
+    if (code == 1000) return "配置数据库没有打开";  // the access layer's own error
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB: return "文件不是数据库";
+    case SQLITE_CORRUPT: return "数据库文件已损坏";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "数据库正被其他程序使用（已锁定）";
+    case SQLITE_CANTOPEN: return "无法打开数据库文件";
+    case SQLITE_PERM:
+    case SQLITE_READONLY: return "没有写入数据库文件的权限";
+    case SQLITE_FULL: return "磁盘已满";
+    case SQLITE_IOERR: return "读写数据库文件时出错";
+    case SQLITE_NOMEM: return "内存不足";
+    default: return "数据库错误（代码 " + std::to_string(code) + "）";
+    }
+}
+
+namespace {
+bool PassesQuickCheck(sqlite3* connection, std::string* why) {
     // quick_check reads every page, so a file that is not a database, or is
     // cut short or damaged, is caught here rather than at the first load.
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(raw, "pragma quick_check(1)", -1, &check, nullptr) != SQLITE_OK)
-        return Refuse(why, "不是有效的数据库文件：" + SqliteText(raw));
-    const Statement checking(check);
-    if (sqlite3_step(check) != SQLITE_ROW) return Refuse(why, "不是有效的数据库文件：" + SqliteText(raw));
-    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    if (!verdict || std::string(verdict) != "ok")
-        return Refuse(why, "数据库文件已损坏：" + Utf8ToAnsi(verdict ? verdict : ""));
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection, "pragma quick_check(1)", -1, &raw, nullptr) != SQLITE_OK)
+        return Refuse(why, "不是有效的数据库文件：" + Failure(connection));
+    const Statement check(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW) return Refuse(why, "不是有效的数据库文件：" + Failure(connection));
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    // SQLite's own account of the damage is English and names pages; the
+    // user needs to know only that the file is damaged.
+    if (!verdict || std::string(verdict) != "ok") return Refuse(why, "数据库文件已损坏（完整性检查未通过）");
+    return true;
+}
+}  // namespace
 
-    return HasColumns(raw, "config_info", kShortcutColumns, why) && HasColumns(raw, "timer_info", kTaskColumns, why);
+bool SizeFitsHeader(const std::string& path, std::string* why) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Refuse(why, "无法读取文件：" + path);
+    unsigned char header[100] = {};
+    DWORD got = 0;
+    LARGE_INTEGER size{};
+    const bool read = ReadFile(file, header, sizeof header, &got, nullptr) && GetFileSizeEx(file, &size);
+    CloseHandle(file);
+    if (!read) return Refuse(why, "无法读取文件：" + path);
+    // An empty file is a new database, and a short one is caught by
+    // SQLite itself as no database.
+    if (got < sizeof header) return true;
+    const auto be32 = [&](int at) {
+        return (static_cast<unsigned long>(header[at]) << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) |
+               header[at + 3];
+    };
+    const unsigned long pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return true;  // not ours to judge: SQLite refuses it
+    const unsigned long long bytes = static_cast<unsigned long long>(size.QuadPart);
+    if (bytes % pageSize != 0) return Refuse(why, "数据库文件不完整（被截断）");
+    // The page count in the header holds only while its change counter
+    // matches; with a WAL beside it the file may be shorter, rightly.
+    const unsigned long pages = be32(28);
+    const bool countValid = pages != 0 && be32(92) == be32(24);
+    if (countValid && bytes < static_cast<unsigned long long>(pages) * pageSize && !PathExists(path + "-wal"))
+        return Refuse(why, "数据库文件不完整（被截断）");
+    return true;
+}
+
+bool IsProgramDatabase(const std::string& path, std::string* why) {
+    const Connection connection = OpenForReading(path, why);
+    if (!connection) return false;
+    if (!SizeFitsHeader(path, why)) return false;
+    sqlite3* raw = connection.get();
+    if (!PassesQuickCheck(raw, why)) return false;
+
+    bool shortcuts = false, tasks = false;
+    if (!IsTable(raw, "config_info", shortcuts, why) || !IsTable(raw, "timer_info", tasks, why)) return false;
+    if (!shortcuts) return Refuse(why, "缺少数据表 config_info");
+    if (!HasColumns(raw, "config_info", kShortcutColumns, why)) return false;
+    // Start-up creates a missing timer_info, as it always has for files of
+    // the first versions; one that is there must be the program's own.
+    return !tasks || HasColumns(raw, "timer_info", kTaskColumns, why);
+}
+
+bool CountRows(const std::string& path, DataCounts& counts, std::string* why) {
+    const Connection connection = OpenForReading(path, why);
+    if (!connection) return false;
+    bool tasks = false;
+    DataCounts found;
+    if (!Count(connection.get(), "config_info", found.shortcuts, why) ||
+        !IsTable(connection.get(), "timer_info", tasks, why) ||
+        (tasks && !Count(connection.get(), "timer_info", found.tasks, why)))
+        return false;
+    counts = found;
+    return true;
 }

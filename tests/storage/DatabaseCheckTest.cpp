@@ -48,7 +48,10 @@ const Candidate kCandidates[] = {
      [](const std::string& p) { testsupport::WriteFileBytes(p, std::string("SQLite format 3\0", 16) + std::string(4000, 'z')); },
      false},
     {"a database without our tables", [](const std::string& p) { WithTables(p, {"create table other (x)"}); }, false},
-    {"shortcuts but no tasks", [](const std::string& p) { WithTables(p, {kShortcutTable}); }, false},
+    // Start-up creates the missing task table, as it does for the first
+    // versions' files.
+    {"shortcuts but no task table", [](const std::string& p) { WithTables(p, {kShortcutTable}); }, true},
+    {"tasks but no shortcut table", [](const std::string& p) { WithTables(p, {kTaskTable}); }, false},
     {"a shortcut table with columns in another order",
      [](const std::string& p) {
          WithTables(p, {"create table config_info (id integer primary key, Name, Mod, HotKeyName, VirtKey, Execute, Value, Type)",
@@ -68,6 +71,15 @@ const Candidate kCandidates[] = {
      false},  // the store would try to create the table and fail
 };
 
+// A reason for the user: Chinese, without SQLite's English texts.
+bool SaysWhyInChinese(const std::string& why) {
+    for (const char* english : {"file is not", "database", "malformed", "unable", "no such", "disk"})
+        if (why.find(english) != std::string::npos) return false;
+    for (unsigned char c : why)
+        if (c >= 0x80) return true;
+    return false;
+}
+
 }  // namespace
 
 TEST(IsProgramDatabase, AcceptsOnlyIntactDatabasesWithTheProgramsTables) {
@@ -80,6 +92,7 @@ TEST(IsProgramDatabase, AcceptsOnlyIntactDatabasesWithTheProgramsTables) {
         EXPECT_EQ(IsProgramDatabase(path, &why), candidate.accepted) << candidate.what << ": " << why;
         if (!candidate.accepted) {
             EXPECT_NE(why, "") << candidate.what;
+            EXPECT_TRUE(SaysWhyInChinese(why)) << candidate.what << ": " << why;
         }
         EXPECT_TRUE(IsProgramDatabase(path, nullptr) == candidate.accepted) << candidate.what;
     }
@@ -103,13 +116,40 @@ TEST(IsProgramDatabase, RefusesADamagedCopy_AndNeverChangesOrCreatesTheFile) {
     std::string why;
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("half.db"), bytes.substr(0, bytes.size() / 2)));
     EXPECT_FALSE(IsProgramDatabase(dir.File("half.db"), &why));
-    EXPECT_NE(why, "");
+    EXPECT_TRUE(SaysWhyInChinese(why)) << why;
 
     std::string scribbled = bytes;
     for (std::size_t i = 4096 + 100; i < 4096 * 3; i += 7) scribbled[i] = static_cast<char>(0xA5);
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("scribbled.db"), scribbled));
     EXPECT_FALSE(IsProgramDatabase(dir.File("scribbled.db"), &why));
+    EXPECT_TRUE(SaysWhyInChinese(why)) << why;
 
     EXPECT_FALSE(IsProgramDatabase(dir.File("never.db"), &why));
     EXPECT_FALSE(PathExists(dir.File("never.db")));
+}
+
+TEST(CountRows, CountsBothTables_AndAMissingTaskTableAsNone) {
+    TempDir dir("tikora-count");
+    const std::string both = dir.File("both.db"), old = dir.File("old.db");
+    {
+        CppSQLite3DB db = OpenRaw(both);
+        db.ExecuteStatement(kShortcutTable);
+        db.ExecuteStatement(kTaskTable);
+        for (int i = 0; i < 3; ++i) db.ExecuteStatement("insert into config_info (Name) values (?)", {"s" + std::to_string(i)});
+        db.ExecuteStatement("insert into timer_info (Name) values ('t')");
+        CppSQLite3DB first = OpenRaw(old);
+        first.ExecuteStatement(kShortcutTable);
+        first.ExecuteStatement("insert into config_info (Name) values ('s')");
+    }
+    DataCounts counts;
+    ASSERT_TRUE(CountRows(both, counts, nullptr));
+    EXPECT_EQ(counts.shortcuts, 3);
+    EXPECT_EQ(counts.tasks, 1);
+    ASSERT_TRUE(CountRows(old, counts, nullptr));
+    EXPECT_EQ(counts.shortcuts, 1);
+    EXPECT_EQ(counts.tasks, 0);
+    std::string why;
+    EXPECT_FALSE(CountRows(dir.File("absent.db"), counts, &why));
+    EXPECT_FALSE(PathExists(dir.File("absent.db")));
+    EXPECT_TRUE(SaysWhyInChinese(why)) << why;
 }
