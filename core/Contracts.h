@@ -122,6 +122,10 @@ public:
     // or removed); `why` tells the user what happened. The default shows
     // nothing, for views that have no one to tell.
     virtual void ReportSettingFailure(const std::string& why) {}
+    // Asks the user `question` (what a restore or an import will replace)
+    // with "确定" and "取消"; true for "确定". The default asks no one and
+    // answers no, so a view without a user changes nothing.
+    virtual bool ConfirmRestore(const std::string& question) { return false; }
 
     VokimoControl* control = nullptr;
 

@@ -11,6 +11,7 @@
 #include "core/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
+#include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
 
 namespace {
@@ -75,7 +76,12 @@ int VokimoControl::LoadSettings() {
 
     const bool autoBackup = SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey));
     if (setBasic_) setBasic_->SetAutoBackupCheck(autoBackup ? 1 : 0);
-    if (autoBackup) AutoBackup();
+    if (autoBackup) {
+        // A skipped backup at start has been told already (a damaged or
+        // missing database) or needs no word (just restored).
+        const AutoBackupOutcome outcome = BackUpToday(true);
+        if (outcome.kind == AutoBackupOutcome::Failed && setBasic_) setBasic_->ReportSettingFailure(outcome.why);
+    }
 
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
     ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
@@ -94,8 +100,10 @@ int VokimoControl::ApplySettings() {
     ShowAutorun(autorunNow);
     WriteSetting(ini, kAutorunKey, OneOrZero(autorunNow));
 
-    if (autoBackup && !AutoBackup())
-        setBasic_->ReportSettingFailure("自动备份失败：无法复制数据文件。");
+    if (autoBackup) {
+        const AutoBackupOutcome outcome = BackUpToday(false);
+        if (outcome.kind != AutoBackupOutcome::Written) setBasic_->ReportSettingFailure(outcome.why);
+    }
     WriteSetting(ini, kAutoBackupKey, OneOrZero(autoBackup));
 
     ApplyHotkeys(hotkeys);
@@ -128,12 +136,25 @@ int VokimoControl::ToggleAutorun() {
     return 1;
 }
 
-int VokimoControl::AutoBackup() {
+int VokimoControl::AutoBackup() { return BackUpToday(false).kind == AutoBackupOutcome::Written ? 1 : 0; }
+
+// Today's automatic backup, unless it could replace a good backup with
+// worse data: never from a database the store could not open, create or
+// migrate, and at start never from one it has just created (the file was
+// missing or empty) or just restored (today's backup then still holds the
+// data from before the restore).
+AutoBackupOutcome VokimoControl::BackUpToday(bool atStart) {
+    AutoBackupOutcome outcome;
+    if (store_ && !store_->DatabaseReady()) {
+        outcome.why = "配置数据库没有打开，未做自动备份。";
+        return outcome;
+    }
+    if (atStart && store_ && (store_->CreatedDatabase() || store_->RestoredDatabase())) return outcome;
     const std::string directory = DataDirectory();
     // The directory usually exists already; a failure shows in the copy.
     os::CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
     const std::tm today = clock_.ToLocal(std::chrono::system_clock::to_time_t(clock_.Now()));
-    return CopyFileSafely(DatabaseFileIn(directory), AutoBackupFileIn(directory, today), nullptr) ? 1 : 0;
+    return WriteAutoBackup(DatabaseFileIn(directory), AutoBackupFileIn(directory, today));
 }
 
 bool VokimoControl::BackupToFile(const std::string& path, std::string* why) {
@@ -141,7 +162,17 @@ bool VokimoControl::BackupToFile(const std::string& path, std::string* why) {
 }
 
 int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
-    if (!StageRestore(path, PendingRestoreFileIn(DataDirectory()), why)) return RestoreRefused;
+    const std::string directory = DataDirectory();
+    std::string reason;
+    if (!IsProgramDatabase(path, &reason)) {
+        if (why) *why = "所选文件不是本程序的备份文件，未做任何更改。\n" + reason;
+        return RestoreRefused;
+    }
+    // One question before anything changes; without an answer of yes
+    // nothing does.
+    if (!setBasic_ || !setBasic_->ConfirmRestore(RestoreQuestion(path, DatabaseFileIn(directory))))
+        return RestoreCancelled;
+    if (!StageRestore(path, PendingRestoreFileIn(directory), why)) return RestoreRefused;
     // From here the old copy gives way: database closed, tray icon gone,
     // single-instance mutex released, so the new copy takes over at once.
     if (prepareRelaunch_) prepareRelaunch_();

@@ -132,10 +132,13 @@ void CVokimoApp::BuildObjects() {
 
 void CVokimoApp::ShowStoreError() {
     // One message for what went wrong with the data at start: a refused or
-    // failed pending restore (the old data is kept) and a database that
-    // could not be opened.
+    // failed pending restore (the old data is kept), a database found empty
+    // or damaged, and one that could not be opened or is locked.
     std::string text;
     if (!store_->RestoreError().empty()) text = store_->RestoreError();
+    // An empty, missing or damaged file found at start, with the newest
+    // backup that can bring the data back.
+    if (!store_->StartNotice().empty()) text += (text.empty() ? "" : "\n\n") + store_->StartNotice();
     const std::string& reason = store_->InitialiseError();
     if (!reason.empty()) {
         if (!text.empty()) text += "\n\n";

@@ -19,6 +19,7 @@
 #include "update/UpdateService.h"
 
 class CConfigStore;
+struct AutoBackupOutcome;
 class ISystemCalls;
 class IClock;
 
@@ -176,7 +177,10 @@ public:
     // process. Returns RestoreRelaunchFailed when the new copy could not be
     // started: the restore then applies at the next start, and the caller
     // tells the user and calls FinishRestore.
-    enum RestoreResult { RestoreRefused = 0, RestoreRelaunched = 1, RestoreRelaunchFailed = 2 };
+    // Before anything changes it asks the settings page's ConfirmRestore,
+    // naming what the chosen file and the current data hold; RestoreCancelled
+    // when the answer is no.
+    enum RestoreResult { RestoreRefused = 0, RestoreRelaunched = 1, RestoreRelaunchFailed = 2, RestoreCancelled = 3 };
     int RestoreFromFile(const std::string& path, std::string* why);
     void FinishRestore();
     // Set by the application: closes the database, removes the tray icon and
@@ -211,6 +215,7 @@ private:
     // The four switches, each kept in step on the settings page, in the
     // main menu and in its effect.
     bool BringAutorunTo(bool wanted);
+    AutoBackupOutcome BackUpToday(bool atStart);
     void ShowAutorun(bool on);
     void ApplyHotkeys(bool on);
     void ApplyTimedTasks(bool on);

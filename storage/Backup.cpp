@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "storage/DatabaseCheck.h"
@@ -29,23 +33,123 @@ std::string AutoBackupFileIn(const std::string& directory, const std::tm& localD
     return BackupDirectoryIn(directory) + "\\" + BackupStem(localDate) + ".obbak";
 }
 
+std::string BeforeRestoreFileIn(const std::string& directory, const std::string& stamp) {
+    return BackupDirectoryIn(directory) + "\\before-restore-" + stamp + ".obbak";
+}
+
+std::string LocalTimestamp() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return text;
+}
+
 namespace {
 std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
+
+// Owner of a file handle opened through the call table.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+std::string CountsText(const DataCounts& counts) {
+    return "快捷键 " + std::to_string(counts.shortcuts) + " 个，定时任务 " + std::to_string(counts.tasks) + " 个";
+}
 }  // namespace
 
-bool CopyFileSafely(const std::string& from, const std::string& to, std::string* why) {
-    const std::string partial = to + ".part";
-    if (!os::CopyFileA(from.c_str(), partial.c_str(), FALSE)) {
+bool FlushFileToDisk(const std::string& path, std::string* why) {
+    // Flushing needs write access; sharing lets a reader (a backup tool, the
+    // check of a restore) keep the file open meanwhile.
+    const FileHandle file(os::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !os::FlushFileBuffers(file.get())) {
         if (why) *why = LastErrorText();
-        os::DeleteFileA(partial.c_str());  // a partial copy may be left; it has no use
-        return false;
-    }
-    if (!os::MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        if (why) *why = LastErrorText();
-        os::DeleteFileA(partial.c_str());  // see above
         return false;
     }
     return true;
+}
+
+bool CopyFileSafely(const std::string& from, const std::string& to, std::string* why) {
+    const std::string partial = to + ".part";
+    std::string reason;
+    if (!os::CopyFileA(from.c_str(), partial.c_str(), FALSE)) {
+        reason = LastErrorText();
+    } else if (FlushFileToDisk(partial, &reason)) {
+        if (os::MoveFileExA(partial.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        reason = LastErrorText();
+    }
+    if (why) *why = reason;
+    os::DeleteFileA(partial.c_str());  // a partial copy may be left; it has no use
+    return false;
+}
+
+std::string NewestGoodBackup(const std::string& backupDirectory) {
+    struct Found {
+        FILETIME written;
+        std::string path;
+    };
+    std::vector<Found> found;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((backupDirectory + "\\*.obbak").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            found.push_back({data.ftLastWriteTime, backupDirectory + "\\" + data.cFileName});
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return CompareFileTime(&a.written, &b.written) > 0; });
+    for (const Found& file : found)
+        if (IsProgramDatabase(file.path, nullptr)) return file.path;
+    return {};
+}
+
+AutoBackupOutcome WriteAutoBackup(const std::string& database, const std::string& target) {
+    AutoBackupOutcome outcome;
+    std::string why;
+    if (!IsProgramDatabase(database, &why)) {
+        outcome.why = "配置数据库未通过检查，未做自动备份：" + why;
+        return outcome;
+    }
+    DataCounts now, kept;
+    if (CountRows(database, now, nullptr) && now.Total() == 0 && PathExists(target) &&
+        CountRows(target, kept, nullptr) && kept.Total() > 0) {
+        outcome.why = "配置数据库中没有任何数据，而今天的备份中有，未做自动备份。";
+        return outcome;
+    }
+    if (!CopyFileSafely(database, target, &why)) {
+        outcome.kind = AutoBackupOutcome::Failed;
+        outcome.why = "自动备份失败，无法写入 " + target + "：" + why;
+        return outcome;
+    }
+    outcome.kind = AutoBackupOutcome::Written;
+    return outcome;
+}
+
+std::string RestoreQuestion(const std::string& chosenFile, const std::string& currentDatabase) {
+    DataCounts chosen, current;
+    std::string why;
+    const std::string chosenText = CountRows(chosenFile, chosen, &why) ? CountsText(chosen) : "无法读取（" + why + "）";
+    const std::string currentText =
+        CountRows(currentDatabase, current, &why) ? CountsText(current) : "无法读取（" + why + "）";
+    return "将用所选文件中的数据替换当前数据，然后重新启动程序。\n\n"
+           "所选文件：" + chosenText + "\n当前数据：" + currentText +
+           "\n\n当前数据会保存为 bak 文件夹中的 before-restore-日期-时间.obbak，可用“数据恢复”找回。\n\n"
+           "确定要恢复吗？";
 }
 
 bool StageRestore(const std::string& chosen, const std::string& pending, std::string* why) {

@@ -18,11 +18,45 @@ std::string PendingRestoreFileIn(const std::string& directory);    // directory\
 // directory\bak\ob_YYYYMMDD.obbak for `localDate`.
 std::string AutoBackupFileIn(const std::string& directory, const std::tm& localDate);
 
-// Copies `from` over `to` through a temporary file beside `to`, so that a
-// failed copy never leaves a truncated file under the final name. False with
-// a reason in `why` (may be null) when the copy failed; `to` is then as
-// it was.
+// directory\bak\before-restore-`stamp`.obbak: where a start that applies
+// a restore keeps the data it replaces. `stamp` is "YYYYMMDD-HHMMSS".
+std::string BeforeRestoreFileIn(const std::string& directory, const std::string& stamp);
+// "YYYYMMDD-HHMMSS" of the local time now, for names of kept files.
+std::string LocalTimestamp();
+
+// Writes the file's data through to the disk (FlushFileBuffers), so that a
+// rename that follows never puts an empty or partial file in place after a
+// crash. False with a reason in `why` (may be null).
+bool FlushFileToDisk(const std::string& path, std::string* why);
+
+// Copies `from` over `to` through a temporary file beside `to`, flushed to
+// the disk before it takes the final name, so that a failed copy or a crash
+// never leaves a truncated file under that name. False with a reason in
+// `why` (may be null) when the copy failed; `to` is then as it was.
 bool CopyFileSafely(const std::string& from, const std::string& to, std::string* why);
+
+// The newest file under `backupDirectory` (*.obbak, by the time it was
+// last written) that passes the check a restore makes; empty when none.
+std::string NewestGoodBackup(const std::string& backupDirectory);
+
+// What an automatic backup did.
+struct AutoBackupOutcome {
+    enum Kind {
+        Written,  // `target` now holds a copy of the database
+        Skipped,  // the database was not fit to replace `target`; it is unchanged
+        Failed,   // the copy could not be written; `target` is unchanged
+    } kind = Skipped;
+    std::string why;  // for Skipped and Failed, in Chinese
+};
+// Copies `database` over the day's backup `target`, unless that could put
+// worse data in place of good: a database that fails the restore check, or
+// one that holds no rows while `target` holds some, is not copied.
+AutoBackupOutcome WriteAutoBackup(const std::string& database, const std::string& target);
+
+// The question a restore or an import asks before anything changes: what
+// the chosen file holds, what the current data holds, and where the
+// current data will be kept.
+std::string RestoreQuestion(const std::string& chosenFile, const std::string& currentDatabase);
 
 // Stages `chosen` as the pending restore `pending`, after checking that it
 // is one of the program's databases. False with a reason in `why` when it is

@@ -11,7 +11,9 @@
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "storage/Backup.h"
 #include "storage/DatabaseCheck.h"
+#include "storage/Settings.h"
 #include "update/VersionReader.h"
 
 using Corvane::Kernel::DB::CppSQLite3DB;
@@ -88,19 +90,36 @@ void ReadTimedTask(const CppSQLite3Query& query, TimedTaskRecord& record) {
     record.ModeType = Field(query, 12);
 }
 
-std::string DescribeFailure(const CppSQLite3Exception& e) {
-    return FromDatabase(e.ErrorMessage() ? e.ErrorMessage() : "");
+// What went wrong, for the user: SQLite's texts are English.
+std::string DescribeFailure(const CppSQLite3Exception& e) { return SqliteCodeText(e.ErrorCode()); }
+
+bool IsLockedOut(const CppSQLite3Exception& e) {
+    const int code = e.ErrorCode() & 0xFF;
+    return code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */;
 }
 
-// "YYYYmmdd-HHMMSS" of the local time, for names of set-aside files.
-std::string Timestamp() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
-    return text;
-}
+// The columns an edit may change, with the record field each one holds.
+template <class Record>
+struct Column {
+    const char* name;
+    std::string Record::*field;
+};
+const Column<ShortcutRecord> kShortcutColumns[] = {
+    {"Name", &ShortcutRecord::Name},       {"HotKeyName", &ShortcutRecord::HotKeyName},
+    {"Mod", &ShortcutRecord::Mod},         {"VirtKey", &ShortcutRecord::VirtKey},
+    {"Execute", &ShortcutRecord::Execute}, {"Value", &ShortcutRecord::Value},
+    {"Type", &ShortcutRecord::Type}};
+const Column<TimedTaskRecord> kTaskColumns[] = {
+    {"Name", &TimedTaskRecord::Name},         {"Comments", &TimedTaskRecord::Comments},
+    {"Execute", &TimedTaskRecord::Execute},   {"Value", &TimedTaskRecord::Value},
+    {"Type", &TimedTaskRecord::Type},         {"Year", &TimedTaskRecord::Year},
+    {"Month", &TimedTaskRecord::Month},       {"Day", &TimedTaskRecord::Day},
+    {"Week", &TimedTaskRecord::Week},         {"ExactTime", &TimedTaskRecord::ExactTime},
+    {"TimeType", &TimedTaskRecord::TimeType}, {"ModeType", &TimedTaskRecord::ModeType}};
+const auto& ColumnsOf(const ShortcutRecord&) { return kShortcutColumns; }
+const auto& ColumnsOf(const TimedTaskRecord&) { return kTaskColumns; }
+
+constexpr const char* kRowGone = "数据库中已没有这一条记录（可能已被其他程序删除）";
 
 // Whether a new file can be made in `directory`, as SQLite must for the
 // journal of every write. The probe file is gone again when its handle is.
@@ -116,21 +135,12 @@ bool DirectoryWritable(const std::string& directory) {
 // The four shapes of the data operations. Each catches the layer's
 // exceptions itself and gives the operation's failure value.
 
-// add, update, delete: 1, or 0 on any error.
-int Change(CppSQLite3DB& db, const char* sql, const std::vector<std::string>& values) {
-    try {
-        db.ExecuteStatement(sql, values);
-        return 1;
-    } catch (const CppSQLite3Exception&) {
-        return 0;
-    }
-}
-
 // load: appends whole rows as they come, so an error in the middle keeps
-// the rows read so far and adds no half-read one.
+// the rows read so far and adds no half-read one. 0 (with the reason in
+// `failure`) when it ended early, so that the list is not shown as whole.
 template <class Record>
-void LoadAll(CppSQLite3DB& db, const char* sql, void (*read)(const CppSQLite3Query&, Record&),
-             std::vector<Record>& into) {
+int LoadAll(CppSQLite3DB& db, const char* sql, void (*read)(const CppSQLite3Query&, Record&),
+            std::vector<Record>& into, std::string& failure) {
     try {
         CppSQLite3Query query = db.ExecuteQuery(sql);
         while (!query.IsEof()) {
@@ -139,8 +149,10 @@ void LoadAll(CppSQLite3DB& db, const char* sql, void (*read)(const CppSQLite3Que
             into.push_back(std::move(record));
             query.NextRow();
         }
-    } catch (const CppSQLite3Exception&) {
-        // The list keeps what was read.
+        return 1;
+    } catch (const CppSQLite3Exception& e) {
+        failure = DescribeFailure(e);  // the list keeps what was read
+        return 0;
     }
 }
 
@@ -163,10 +175,11 @@ void GetLast(CppSQLite3DB& db, const char* sql, const std::string& name,
 }
 
 // exists: 1 when a row matches exactly, 0 when none or on any error.
-int Exists(CppSQLite3DB& db, const char* sql, const std::string& name) {
+int Exists(CppSQLite3DB& db, const char* sql, const std::string& value, std::string& failure) {
     try {
-        return db.ExecuteQuery(sql, {ToDatabase(name)}).IsEof() ? 0 : 1;
-    } catch (const CppSQLite3Exception&) {
+        return db.ExecuteQuery(sql, {value}).IsEof() ? 0 : 1;
+    } catch (const CppSQLite3Exception& e) {
+        failure = DescribeFailure(e);
         return 0;
     }
 }
@@ -194,6 +207,9 @@ void CConfigStore::Initialise() { Initialise(GetAppDirectory()); }
 void CConfigStore::Initialise(const std::string& directory) {
     initError_.clear();
     restoreError_.clear();
+    startNotice_.clear();
+    keptBeforeRestore_.clear();
+    ready_ = created_ = restored_ = false;
     try {
         db.Close();
     } catch (const CppSQLite3Exception& e) {
@@ -210,10 +226,21 @@ void CConfigStore::Initialise(const std::string& directory) {
 
     ApplyPendingRestore();
 
+    // SQLite takes a missing or empty file for a new database; the user
+    // must hear of either when data was there before.
+    WIN32_FILE_ATTRIBUTE_DATA found{};
+    const bool existed = GetFileAttributesExA(dbPath_.c_str(), GetFileExInfoStandard, &found) != 0;
+    const bool empty = existed && found.nFileSizeHigh == 0 && found.nFileSizeLow == 0;
+
     const std::string version = CurrentVersion();
     const char* stage = "打开";
     try {
+        db.SetBusyTimeout(kBusyTimeoutMs);
         db.Open(AnsiToUtf8(dbPath_));
+        if (existed && !empty) {
+            stage = "检查";
+            CheckFoundDatabase(existed, empty);
+        }
         stage = "建表";
         if (!db.TableExists("config_info")) db.ExecuteStatement(kCreateShortcuts);
         if (db.TableExists("timer_info")) {
@@ -235,15 +262,50 @@ void CConfigStore::Initialise(const std::string& directory) {
                 db.ExecuteStatement("insert into config_version (version) values(?)", values);
         }
     } catch (const CppSQLite3Exception& e) {
-        initError_ = "配置数据库 " + dbPath_ + " 初始化失败（" + stage + "）：" + DescribeFailure(e);
+        // Half-set-up tables are not to be written; every operation now
+        // fails at once instead of waiting on a lock again.
+        try {
+            db.Close();
+        } catch (const CppSQLite3Exception&) {
+        }
+        if (IsLockedOut(e))
+            initError_ = "配置数据库 " + dbPath_ + " 正被另一个程序锁定，无法读取。请关闭该程序后重新启动本程序。";
+        else
+            initError_ = "配置数据库 " + dbPath_ + " 初始化失败（" + stage + "）：" + DescribeFailure(e);
         return;
     }
+    ready_ = true;
+    created_ = !existed || empty;
+    if (created_) CheckFoundDatabase(existed, empty);
     // Reading may still work; the user must learn that changes will not be
     // kept before making them.
     if (db.IsReadOnly())
         initError_ = "配置数据库 " + dbPath_ + " 是只读的，所做的修改无法保存。";
     else if (!DirectoryWritable(directory))
         initError_ = "无法在文件夹 " + directory + " 中写入文件，所做的修改无法保存。";
+}
+
+void CConfigStore::CheckFoundDatabase(bool existed, bool empty) {
+    std::string what;
+    if (existed && !empty) {
+        // A file cut inside a page or scribbled over still opens, and would
+        // show blank or wrong rows without a word.
+        std::string verdict;
+        CppSQLite3Query check = db.ExecuteQuery("pragma quick_check(1)");
+        if (!check.IsEof() && check.FieldValue(0)) verdict = check.FieldValue(0);
+        if (verdict == "ok" && SizeFitsHeader(dbPath_, nullptr)) return;
+        what = "配置数据库 " + dbPath_ + " 已损坏（完整性检查未通过），显示的快捷键和定时任务可能不全或有误。";
+    }
+    const std::string newest = NewestGoodBackup(BackupDirectoryIn(directory_));
+    if (empty)
+        what = "配置数据库 " + dbPath_ + " 是一个空文件（0 字节），已换成一个新的空数据库。";
+    else if (!existed) {
+        if (newest.empty()) return;  // a first start: nothing was lost
+        what = "找不到配置数据库 " + dbPath_ + "，已新建一个空数据库。";
+    }
+    startNotice_ = what + (newest.empty() ? "\n\nbak 文件夹中没有完好的备份。"
+                                          : "\n\n最近一份完好的备份是：\n" + newest +
+                                                "\n可以在“设置”中用“数据恢复”选择它。");
 }
 
 void CConfigStore::ApplyPendingRestore() {
@@ -254,26 +316,66 @@ void CConfigStore::ApplyPendingRestore() {
     if (!IsProgramDatabase(pending, &why)) {
         // Never let a wrong file replace working data; keep it for the user
         // to look at, under a name that is not tried again.
-        std::string aside = pending + ".rejected-" + Timestamp();
-        for (int n = 2; PathExists(aside) && n < 100; ++n) aside = pending + ".rejected-" + Timestamp() + "-" + std::to_string(n);
+        std::string aside = pending + ".rejected-" + LocalTimestamp();
+        for (int n = 2; PathExists(aside) && n < 100; ++n)
+            aside = pending + ".rejected-" + LocalTimestamp() + "-" + std::to_string(n);
         restoreError_ = "待恢复的备份 " + pending + " 不是本程序的数据库（" + why + "），未恢复，原有数据保持不变。";
         if (os::MoveFileExA(pending.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
             restoreError_ += "该文件已改名为 " + aside + "。";
         else
-            restoreError_ += "该文件无法改名（错误 " + std::to_string(GetLastError()) + "）。";
+            restoreError_ += "该文件无法改名（" + WindowsErrorText(GetLastError()) + "）。";
         return;
     }
-
+    const auto refuse = [&](const std::string& reason) {
+        restoreError_ = "无法恢复 " + pending + "：" + reason + "。原有数据保持不变，下次启动时再试。";
+    };
+    // The data about to be replaced is kept first: without that copy
+    // nothing is replaced, so a restore can always be undone.
+    if (PathExists(dbPath_) && !KeepReplacedDatabase(why)) return refuse("无法保存当前数据的副本（" + why + "）");
+    // A journal or WAL beside config.db belongs to the data just kept. Gone
+    // before the move, it can never be played back into the restored file,
+    // whatever happens in between.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = dbPath_ + suffix;
+        if (PathExists(side) && !os::DeleteFileA(side.c_str()))
+            return refuse("无法删除 " + side + "（" + WindowsErrorText(GetLastError()) + "）");
+    }
+    if (!FlushFileToDisk(pending, &why)) return refuse("无法写入磁盘（" + why + "）");
     // One replacing move: either the restored file is config.db afterwards,
     // or the old one still is. The pending file then stays for the next start.
-    if (!os::MoveFileExA(pending.c_str(), dbPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        restoreError_ = "无法用 " + pending + " 替换配置数据库（错误 " + std::to_string(GetLastError()) +
-                        "），原有数据保持不变，下次启动时再试。";
-        return;
+    if (!os::MoveFileExA(pending.c_str(), dbPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return refuse("无法替换配置数据库（" + WindowsErrorText(GetLastError()) + "）");
+    restored_ = true;
+}
+
+bool CConfigStore::KeepReplacedDatabase(std::string& why) {
+    {
+        // Opened once, SQLite plays the file's own hot journal back into it
+        // or folds its WAL in, so the kept copy stands on its own.
+        CppSQLite3DB settle;
+        settle.SetBusyTimeout(kBusyTimeoutMs);
+        try {
+            settle.Open(AnsiToUtf8(dbPath_));
+            settle.ExecuteScalar("select count(*) from sqlite_master");
+            settle.Close();
+        } catch (const CppSQLite3Exception&) {
+            // A damaged file is kept as it is, with what is beside it below.
+        }
     }
-    // A journal left by the replaced file would be played back into the
-    // restored one and damage it. Missing files are the normal case here.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) os::DeleteFileA((dbPath_ + suffix).c_str());
+    const std::string bak = BackupDirectoryIn(directory_);
+    os::CreateDirectoryA(bak.c_str(), nullptr);  // usually there; a failure shows in the copy
+    std::string kept = BeforeRestoreFileIn(directory_, LocalTimestamp());
+    for (int n = 2; PathExists(kept) && n < 100; ++n)
+        kept = BeforeRestoreFileIn(directory_, LocalTimestamp() + "-" + std::to_string(n));
+    if (!CopyFileSafely(dbPath_, kept, &why)) return false;
+    // What SQLite could not settle stays paired with the copy, under the
+    // names SQLite looks for beside it.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const std::string side = dbPath_ + suffix;
+        if (PathExists(side) && !CopyFileSafely(side, kept + suffix, &why)) return false;
+    }
+    keptBeforeRestore_ = kept;
+    return true;
 }
 
 bool CConfigStore::TasksHaveModeType() {
@@ -314,70 +416,167 @@ std::string CConfigStore::StoredVersion() {
 
 int CConfigStore::VersionChanged() { return StoredVersion() != CurrentVersion() ? 1 : 0; }
 
+// ---- the shapes of the data operations ------------------------------------------
+
+int CConfigStore::Change(const char* sql, const std::vector<std::string>& values, bool mustMatch) {
+    try {
+        if (db.ExecuteStatement(sql, values) == 0 && mustMatch) {
+            lastFailure_ = kRowGone;
+            return 0;
+        }
+        return 1;
+    } catch (const CppSQLite3Exception& e) {
+        lastFailure_ = DescribeFailure(e);
+        return 0;
+    }
+}
+
+template <class Record>
+int CConfigStore::UpdateChanged(const char* table, const Record& before, const Record& after) {
+    std::string sql = std::string("update ") + table + " set ";
+    std::vector<std::string> values;
+    for (const auto& column : ColumnsOf(before)) {
+        if (before.*column.field == after.*column.field) continue;
+        sql += std::string(values.empty() ? "" : ",") + column.name + "=?";
+        values.push_back(ToDatabase(after.*column.field));
+    }
+    const std::string id = std::to_string(before.id);
+    if (values.empty()) {
+        // Nothing to write; the row must still be there for the edit to hold.
+        const std::string exists = std::string("select id from ") + table + " where id=?";
+        if (Exists(db, exists.c_str(), id, lastFailure_)) return 1;
+        if (lastFailure_.empty()) lastFailure_ = kRowGone;
+        return 0;
+    }
+    sql += " where id=?";
+    values.push_back(id);
+    return Change(sql.c_str(), values, true);
+}
+
 // ---- shortcuts -------------------------------------------------------------
 
-int CConfigStore::AddShortcut(ShortcutRecord record) {
-    return Change(db, "insert into config_info (Name,HotKeyName,Mod,VirtKey,Execute,Value,Type) values(?,?,?,?,?,?,?)",
-                  {ToDatabase(record.Name), ToDatabase(record.HotKeyName), ToDatabase(record.Mod),
-                   ToDatabase(record.VirtKey), ToDatabase(record.Execute), ToDatabase(record.Value),
-                   ToDatabase(record.Type)});
+int CConfigStore::AddShortcut(ShortcutRecord record, int* id) {
+    lastFailure_.clear();
+    const int added =
+        Change("insert into config_info (Name,HotKeyName,Mod,VirtKey,Execute,Value,Type) values(?,?,?,?,?,?,?)",
+               {ToDatabase(record.Name), ToDatabase(record.HotKeyName), ToDatabase(record.Mod),
+                ToDatabase(record.VirtKey), ToDatabase(record.Execute), ToDatabase(record.Value),
+                ToDatabase(record.Type)},
+               true);
+    if (added && id) *id = static_cast<int>(db.LastInsertRowId());
+    return added;
 }
 
 int CConfigStore::UpdateShortcut(ShortcutRecord record) {
-    return Change(db, "update config_info set HotKeyName=?,Mod=?,VirtKey=?,Execute=?,Value=?,Type=? where Name=?",
-                  {ToDatabase(record.HotKeyName), ToDatabase(record.Mod), ToDatabase(record.VirtKey),
-                   ToDatabase(record.Execute), ToDatabase(record.Value), ToDatabase(record.Type),
-                   ToDatabase(record.Name)});
+    lastFailure_.clear();
+    std::vector<std::string> values{ToDatabase(record.HotKeyName), ToDatabase(record.Mod),
+                                    ToDatabase(record.VirtKey),    ToDatabase(record.Execute),
+                                    ToDatabase(record.Value),      ToDatabase(record.Type)};
+    if (record.id > 0) {
+        values.push_back(std::to_string(record.id));
+        return Change("update config_info set HotKeyName=?,Mod=?,VirtKey=?,Execute=?,Value=?,Type=? where id=?",
+                      values, true);
+    }
+    values.push_back(ToDatabase(record.Name));
+    return Change("update config_info set HotKeyName=?,Mod=?,VirtKey=?,Execute=?,Value=?,Type=? where Name=?", values,
+                  true);
+}
+
+int CConfigStore::UpdateShortcut(const ShortcutRecord& before, const ShortcutRecord& after) {
+    lastFailure_.clear();
+    return UpdateChanged("config_info", before, after);
 }
 
 int CConfigStore::DeleteShortcut(const std::string& name) {
-    return Change(db, "delete from config_info where Name=?", {ToDatabase(name)});
+    lastFailure_.clear();
+    return Change("delete from config_info where Name=?", {ToDatabase(name)}, false);
 }
 
-void CConfigStore::LoadShortcuts(ShortcutList& into) { LoadAll(db, "select * from config_info", ReadShortcut, into); }
+int CConfigStore::DeleteShortcut(int id) {
+    lastFailure_.clear();
+    return Change("delete from config_info where id=?", {std::to_string(id)}, false);
+}
+
+int CConfigStore::LoadShortcuts(ShortcutList& into) {
+    lastFailure_.clear();
+    return LoadAll(db, "select * from config_info", ReadShortcut, into, lastFailure_);
+}
 
 void CConfigStore::GetShortcut(const std::string& name, ShortcutRecord& record) {
     GetLast(db, "select * from config_info where Name=?", name, ReadShortcut, record);
 }
 
 int CConfigStore::ShortcutExists(const std::string& name) {
-    return Exists(db, "select * from config_info where Name=?", name);
+    lastFailure_.clear();
+    return Exists(db, "select * from config_info where Name=?", ToDatabase(name), lastFailure_);
 }
 
 // ---- timed tasks -----------------------------------------------------------
 
-int CConfigStore::AddTimedTask(TimedTaskRecord record) {
-    return Change(db,
-                  "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,"
-                  "ModeType) values(?,?,?,?,?,?,?,?,?,?,?,?)",
-                  {ToDatabase(record.Name), ToDatabase(record.Comments), ToDatabase(record.Execute),
-                   ToDatabase(record.Value), ToDatabase(record.Type), ToDatabase(record.Year), ToDatabase(record.Month),
-                   ToDatabase(record.Day), ToDatabase(record.Week), ToDatabase(record.ExactTime),
-                   ToDatabase(record.TimeType), ToDatabase(record.ModeType)});
+int CConfigStore::AddTimedTask(TimedTaskRecord record, int* id) {
+    lastFailure_.clear();
+    const int added = Change(
+        "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,"
+        "ModeType) values(?,?,?,?,?,?,?,?,?,?,?,?)",
+        {ToDatabase(record.Name), ToDatabase(record.Comments), ToDatabase(record.Execute), ToDatabase(record.Value),
+         ToDatabase(record.Type), ToDatabase(record.Year), ToDatabase(record.Month), ToDatabase(record.Day),
+         ToDatabase(record.Week), ToDatabase(record.ExactTime), ToDatabase(record.TimeType),
+         ToDatabase(record.ModeType)},
+        true);
+    if (added && id) *id = static_cast<int>(db.LastInsertRowId());
+    return added;
 }
 
 int CConfigStore::UpdateTimedTask(TimedTaskRecord record) {
+    lastFailure_.clear();
     // Name is set to its own value: a task keeps its name.
     const std::string name = ToDatabase(record.Name);
-    return Change(db,
-                  "update timer_info set Name=?,Comments=?,Execute=?,Value=?,Type=?,Year=?,Month=?,Day=?,Week=?,"
-                  "ExactTime=?,TimeType=?,ModeType=? where Name=?",
-                  {name, ToDatabase(record.Comments), ToDatabase(record.Execute), ToDatabase(record.Value),
-                   ToDatabase(record.Type), ToDatabase(record.Year), ToDatabase(record.Month), ToDatabase(record.Day),
-                   ToDatabase(record.Week), ToDatabase(record.ExactTime), ToDatabase(record.TimeType),
-                   ToDatabase(record.ModeType), name});
+    std::vector<std::string> values{name,
+                                    ToDatabase(record.Comments),
+                                    ToDatabase(record.Execute),
+                                    ToDatabase(record.Value),
+                                    ToDatabase(record.Type),
+                                    ToDatabase(record.Year),
+                                    ToDatabase(record.Month),
+                                    ToDatabase(record.Day),
+                                    ToDatabase(record.Week),
+                                    ToDatabase(record.ExactTime),
+                                    ToDatabase(record.TimeType),
+                                    ToDatabase(record.ModeType)};
+    const bool byId = record.id > 0;
+    values.push_back(byId ? std::to_string(record.id) : name);
+    return Change(byId ? "update timer_info set Name=?,Comments=?,Execute=?,Value=?,Type=?,Year=?,Month=?,Day=?,"
+                         "Week=?,ExactTime=?,TimeType=?,ModeType=? where id=?"
+                       : "update timer_info set Name=?,Comments=?,Execute=?,Value=?,Type=?,Year=?,Month=?,Day=?,"
+                         "Week=?,ExactTime=?,TimeType=?,ModeType=? where Name=?",
+                  values, true);
+}
+
+int CConfigStore::UpdateTimedTask(const TimedTaskRecord& before, const TimedTaskRecord& after) {
+    lastFailure_.clear();
+    return UpdateChanged("timer_info", before, after);
 }
 
 int CConfigStore::DeleteTimedTask(const std::string& name) {
-    return Change(db, "delete from timer_info where Name=?", {ToDatabase(name)});
+    lastFailure_.clear();
+    return Change("delete from timer_info where Name=?", {ToDatabase(name)}, false);
 }
 
-void CConfigStore::LoadTimedTasks(TimedTaskList& into) { LoadAll(db, "select * from timer_info", ReadTimedTask, into); }
+int CConfigStore::DeleteTimedTask(int id) {
+    lastFailure_.clear();
+    return Change("delete from timer_info where id=?", {std::to_string(id)}, false);
+}
+
+int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
+    lastFailure_.clear();
+    return LoadAll(db, "select * from timer_info", ReadTimedTask, into, lastFailure_);
+}
 
 void CConfigStore::GetTimedTask(const std::string& name, TimedTaskRecord& record) {
     GetLast(db, "select * from timer_info where Name=?", name, ReadTimedTask, record);
 }
 
 int CConfigStore::TimedTaskExists(const std::string& name) {
-    return Exists(db, "select * from timer_info where Name=?", name);
+    lastFailure_.clear();
+    return Exists(db, "select * from timer_info where Name=?", ToDatabase(name), lastFailure_);
 }

@@ -4,6 +4,7 @@
 // page and UTF-8 at this border, catches the access layer's exceptions and
 // returns its failure value; nothing here shows a message.
 #include <string>
+#include <vector>
 
 #include "core/Records.h"
 #include "storage/CppSQLite3.h"
@@ -33,22 +34,59 @@ public:
     // failed); empty when there was none or it was applied. The old data
     // is kept in either case.
     const std::string& RestoreError() const { return restoreError_; }
+    // Whether the last Initialise opened, created and migrated the database
+    // (it may still be read-only); false when InitialiseError says why not.
+    bool DatabaseReady() const { return ready_; }
+    // Whether the last Initialise made a new database because the file was
+    // missing or empty.
+    bool CreatedDatabase() const { return created_; }
+    // Whether the last Initialise put a pending restore in place, and where
+    // it kept the data that the restore replaced (empty when there was none).
+    bool RestoredDatabase() const { return restored_; }
+    const std::string& KeptBeforeRestore() const { return keptBeforeRestore_; }
+    // What the user must learn about the database found at start, although
+    // it opened: an empty file replaced by a new database, a missing one
+    // where backups exist, or one that fails SQLite's quick check. It names
+    // the newest good backup. Empty when there is nothing to tell.
+    const std::string& StartNotice() const { return startNotice_; }
+    // Why the last failed data operation failed, in Chinese.
+    const std::string& LastFailure() const { return lastFailure_; }
+    // How long an operation on the main thread waits for another process's
+    // lock before it fails: short, so a locked database is told at once
+    // instead of freezing the window.
+    static constexpr int kBusyTimeoutMs = 1500;
 
     std::string CurrentVersion();
     std::string StoredVersion();
     int VersionChanged();
 
-    int AddShortcut(ShortcutRecord record);
+    // Rows are addressed by their id: two names that read alike in the ANSI
+    // code page (characters outside it read as "?") are still two rows.
+    //
+    // Add: `id` (may be null) receives the new row's id.
+    int AddShortcut(ShortcutRecord record, int* id = nullptr);
+    // Writes every field to the row `record.id` (by Name for a record
+    // without an id). 0 when no row matched.
     int UpdateShortcut(ShortcutRecord record);
+    // Writes only the fields in which `after` differs from `before`, to the
+    // row `before.id`, so that text this program cannot show stays as it is
+    // stored. 0 when that row is gone.
+    int UpdateShortcut(const ShortcutRecord& before, const ShortcutRecord& after);
     int DeleteShortcut(const std::string& name);
-    void LoadShortcuts(ShortcutList& into);
+    // Deletes the row `id`; 1 also when no such row is left, 0 on an error.
+    int DeleteShortcut(int id);
+    // Appends every stored shortcut to `into`. 0 when reading stopped
+    // early: `into` then holds only the rows read before.
+    int LoadShortcuts(ShortcutList& into);
     void GetShortcut(const std::string& name, ShortcutRecord& record);
     int ShortcutExists(const std::string& name);
 
-    int AddTimedTask(TimedTaskRecord record);
+    int AddTimedTask(TimedTaskRecord record, int* id = nullptr);
     int UpdateTimedTask(TimedTaskRecord record);
+    int UpdateTimedTask(const TimedTaskRecord& before, const TimedTaskRecord& after);
     int DeleteTimedTask(const std::string& name);
-    void LoadTimedTasks(TimedTaskList& into);
+    int DeleteTimedTask(int id);
+    int LoadTimedTasks(TimedTaskList& into);
     void GetTimedTask(const std::string& name, TimedTaskRecord& record);
     int TimedTaskExists(const std::string& name);
 
@@ -65,6 +103,11 @@ public:
 
 private:
     void ApplyPendingRestore();
+    bool KeepReplacedDatabase(std::string& why);
+    void CheckFoundDatabase(bool existed, bool empty);
+    int Change(const char* sql, const std::vector<std::string>& values, bool mustMatch);
+    template <class Record>
+    int UpdateChanged(const char* table, const Record& before, const Record& after);
     bool TasksHaveModeType();
     std::string ReadStoredVersion();  // throws, unlike StoredVersion
 
@@ -72,5 +115,11 @@ private:
     std::string dbPath_;
     std::string initError_;
     std::string restoreError_;
+    std::string startNotice_;
+    std::string keptBeforeRestore_;
+    std::string lastFailure_;
+    bool ready_ = false;
+    bool created_ = false;
+    bool restored_ = false;
     bool comInitialised_ = false;
 };

@@ -232,6 +232,16 @@ void CppSQLite3DB::Close() {
     connection_ = nullptr;
 }
 
+void CppSQLite3DB::SetBusyTimeout(int milliseconds) {
+    busyTimeoutMs_ = milliseconds;
+    if (connection_) sqlite3_busy_timeout(connection_, busyTimeoutMs_);
+}
+
+long long CppSQLite3DB::LastInsertRowId() const {
+    CheckOpen();
+    return sqlite3_last_insert_rowid(connection_);
+}
+
 bool CppSQLite3DB::IsReadOnly() const {
     CheckOpen();
     return sqlite3_db_readonly(connection_, "main") == 1;

@@ -84,6 +84,11 @@ public:
     void Close();
     bool IsOpen() const { return connection_ != nullptr; }
     int BusyTimeout() const { return busyTimeoutMs_; }
+    // How long a statement waits for another process's lock before it
+    // fails with SQLITE_BUSY; applies now and at every later Open.
+    void SetBusyTimeout(int milliseconds);
+    // The row id of the last row this connection inserted.
+    long long LastInsertRowId() const;
     // True when SQLite could open the file for reading only.
     bool IsReadOnly() const;
 

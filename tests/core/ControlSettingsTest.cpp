@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "core/SystemCalls.h"
 #include "core/VokimoControl.h"
 #include "storage/Backup.h"
+#include "storage/CppSQLite3.h"
+#include "storage/DatabaseCheck.h"
 #include "storage/ConfigStore.h"
 #include "storage/Settings.h"
 #include "tests/driver/FakeViews.h"
+#include "tests/driver/InjectedFailure.h"
 #include "tests/storage/SettingsTestSupport.h"
 
 namespace {
@@ -34,6 +38,12 @@ public:
     int GetHotkeysCheck() override { return hotkeys == 1; }
     int GetTimedTasksCheck() override { return timedTasks == 1; }
     void ReportSettingFailure(const std::string& why) override { failures.push_back(why); }
+    bool answer = true;  // "确定"
+    std::vector<std::string> questions;
+    bool ConfirmRestore(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
 };
 
 // One start of the program in `dir`: a store, fake windows and the
@@ -306,4 +316,121 @@ TEST_F(ControlSettings, RestoreWhoseRelaunchFails_KeepsThePendingFile_AndEndsOnl
     EXPECT_EQ(probe.steps, (std::vector<std::string>{"prepare", "relaunch"}));
     start.control.FinishRestore();
     EXPECT_EQ(probe.steps.back(), "end");
+}
+
+namespace {
+// A program database in `dir`'s config.db holding `shortcuts` shortcuts,
+// written by the store itself; returns its bytes.
+std::string MakeDatabase(const TempDir& dir, int shortcuts) {
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        for (int i = 0; i < shortcuts; ++i) store.AddShortcut(SampleShortcut("快捷方式" + std::to_string(i)));
+    }
+    return ReadFileBytes(dir.File("config.db"));
+}
+}  // namespace
+
+TEST_F(ControlSettings, AutomaticBackupAtStart_NeverReplacesTheDaysGoodBackup_WithWorseData) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&, const std::string& good)> make;
+    } cases[] = {
+        {"a damaged database (cut inside its last page)",
+         [](const TempDir& d, const std::string& good) { WriteFileBytes(d.File("config.db"), good.substr(0, good.size() - 900)); }},
+        {"a missing database", [](const TempDir& d, const std::string&) { DeleteFileA(d.File("config.db").c_str()); }},
+        {"a zero-byte database", [](const TempDir& d, const std::string&) { WriteFileBytes(d.File("config.db"), ""); }},
+        {"a database without rows",
+         [](const TempDir& d, const std::string&) {
+             TempDir other("tikora_e_none");
+             WriteFileBytes(d.File("config.db"), MakeDatabase(other, 0));
+         }},
+        {"a file that is no database", [](const TempDir& d, const std::string&) { WriteFileBytes(d.File("config.db"), "notes"); }},
+    };
+    WriteIni(kAutoBackupKey, "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string good = MakeDatabase(dir, 40);
+        ASSERT_TRUE(CreateDirectoryA(dir.File("bak").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(WriteFileBytes(todaysBackup(), good));
+        c.make(dir, good);
+        {
+            Start start(dir, clock, valueName);
+            start.control.LoadSettings();
+            EXPECT_TRUE(start.setBasic.failures.empty()) << start.setBasic.failures[0];
+        }
+        EXPECT_TRUE(ReadFileBytes(todaysBackup()) == good) << "the day's backup changed";
+        DeleteFileA(dir.File("config.db").c_str());
+    }
+}
+
+TEST_F(ControlSettings, AutomaticBackupThatCannotBeWritten_IsToldOnceAtStart_AndLeavesTheDaysFile) {
+    MakeDatabase(dir, 2);
+    WriteIni(kAutoBackupKey, "1");
+    ASSERT_TRUE(CreateDirectoryA(dir.File("bak").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(WriteFileBytes(todaysBackup(), "yesterday's good copy"));
+    Start start(dir, clock, valueName);
+    {
+        testsupport::InjectedFailure<&::CopyFileA> full("CopyFileA", ERROR_DISK_FULL);
+        start.control.LoadSettings();
+        EXPECT_GE(full.Failures(), 1);
+    }
+    ASSERT_EQ(start.setBasic.failures.size(), 1u);
+    EXPECT_NE(start.setBasic.failures[0].find("自动备份失败"), std::string::npos) << start.setBasic.failures[0];
+    EXPECT_EQ(ReadFileBytes(todaysBackup()), "yesterday's good copy");
+    EXPECT_EQ(BackupFileCount(), 1) << "no partial file is left beside it";
+}
+
+TEST_F(ControlSettings, Restore_AsksOnceNamingBothSides_AndCancelChangesNothing) {
+    MakeDatabase(dir, 3);
+    TempDir other("tikora_e_other");
+    MakeDatabase(other, 1);
+    const std::string chosen = other.File("config.db");
+    Start start(dir, clock, valueName);
+    RestoreProbe probe;
+    probe.Wire(start.control);
+    const std::string before = ReadFileBytes(dir.File("config.db"));
+
+    start.setBasic.answer = false;  // "取消"
+    std::string why;
+    EXPECT_EQ(start.control.RestoreFromFile(chosen, &why), VokimoControl::RestoreCancelled);
+    ASSERT_EQ(start.setBasic.questions.size(), 1u);
+    const std::string& question = start.setBasic.questions[0];
+    EXPECT_NE(question.find("所选文件：快捷键 1 个，定时任务 0 个"), std::string::npos) << question;
+    EXPECT_NE(question.find("当前数据：快捷键 3 个，定时任务 0 个"), std::string::npos) << question;
+    EXPECT_NE(question.find("before-restore"), std::string::npos) << question;
+    EXPECT_TRUE(probe.steps.empty()) << "no hand-over, no restart";
+    EXPECT_FALSE(PathExists(dir.File("config.obbak")));
+    EXPECT_EQ(ReadFileBytes(dir.File("config.db")), before);
+
+    // A refused file is never asked about.
+    WriteFileBytes(dir.File("notes.obbak"), "not a database");
+    EXPECT_EQ(start.control.RestoreFromFile(dir.File("notes.obbak"), &why), VokimoControl::RestoreRefused);
+    EXPECT_EQ(start.setBasic.questions.size(), 1u);
+
+    start.setBasic.answer = true;
+    EXPECT_EQ(start.control.RestoreFromFile(chosen, &why), VokimoControl::RestoreRelaunched) << why;
+    EXPECT_EQ(ReadFileBytes(dir.File("config.obbak")), ReadFileBytes(chosen));
+}
+
+TEST_F(ControlSettings, StartAfterARestore_KeepsTheReplacedData_AndLeavesTheDaysBackupAlone) {
+    const std::string mine = MakeDatabase(dir, 3);
+    TempDir other("tikora_e_other");
+    const std::string older = MakeDatabase(other, 1);
+    WriteIni(kAutoBackupKey, "1");
+    ASSERT_TRUE(CreateDirectoryA(dir.File("bak").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(WriteFileBytes(todaysBackup(), mine));
+    ASSERT_TRUE(WriteFileBytes(dir.File("config.obbak"), older));
+
+    Start start(dir, clock, valueName);
+    ASSERT_TRUE(start.store.RestoredDatabase()) << start.store.RestoreError();
+    start.control.LoadSettings();
+    EXPECT_EQ(ReadFileBytes(todaysBackup()), mine) << "the relaunch wrote its backup over the day's file";
+    const std::string kept = start.store.KeptBeforeRestore();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.find(dir.File("bak\\before-restore-")), 0u) << kept;
+    EXPECT_EQ(ReadFileBytes(kept), mine);
+    DataCounts counts;
+    ASSERT_TRUE(CountRows(dir.File("config.db"), counts, nullptr));
+    EXPECT_EQ(counts.shortcuts, 1);
 }

@@ -59,8 +59,8 @@ void ChooseFile(HWND dialog, const std::string& path) {
 void CancelFileDialog(HWND dialog) { driver::Click(dialog, IDCANCEL); }
 
 // The message text of a message box of `pid` titled "Tikora" (null when
-// none came), and closes it.
-std::string TakeMessage(DWORD pid) {
+// none came), and closes it with `button`.
+std::string TakeMessage(DWORD pid, int button = IDOK) {
     HWND box = nullptr;
     driver::WaitUntil(
         [&] {
@@ -76,7 +76,7 @@ std::string TakeMessage(DWORD pid) {
     std::string text;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (driver::ClassOf(child) == "Static" && !driver::Text(child).empty()) text = driver::Text(child);
-    driver::Click(box, IDOK);
+    driver::Click(box, button);
     driver::WaitUntil([&] { return !IsWindow(box) || !driver::Visible(box); }, 5000);
     return text;
 }
@@ -131,10 +131,12 @@ std::string MakeBackup(const TempDir& dir, const std::string& name) {
     return store.DatabasePath();
 }
 
-// Started with the given config.ini lines, main dialog found.
+// Started with the given config.ini lines (and a copy of `database` as its
+// config.db), main dialog found.
 struct Started {
-    explicit Started(const std::string& ini = "") {
+    explicit Started(const std::string& ini = "", const std::string& database = "") {
         if (!ini.empty()) dir.Write("config.ini", ini);
+        if (!database.empty()) testsupport::CopyFileTo(database, dir.File("config.db"));
         app = std::make_unique<driver::Tikora>(dir);
         if (app->ok()) main = app->WaitForMainDialog();
     }
@@ -310,20 +312,37 @@ TEST(SettingsE2E, RestoreOfATextFile_IsRefused_AndCancelChangesNothing) {
     EXPECT_EQ(run.dir.Read("config.db"), before);
 }
 
-TEST(SettingsE2E, RestoreOfARealBackup_RelaunchesVisible_WithTheRestoredRows) {
-    TempDir source("tikora_e_bk");
+TEST(SettingsE2E, RestoreOfAnOlderBackup_AsksFirst_RelaunchesVisible_AndKeepsThePreRestoreData) {
+    TempDir source("tikora_e_bk"), current("tikora_e_cur");
     const std::string backup = MakeBackup(source, "恢复的快捷方式");
-    Started run("[basic]\r\nautorun=0\r\n");
+    const std::string mine = MakeBackup(current, "当前的快捷方式");
+    Started run("[basic]\r\nautorun=0\r\nautobak=1\r\n", mine);
     ASSERT_NE(run.main, nullptr);
+    const std::string today = "bak\\" + TodayBackupStem() + ".obbak";
+    ASSERT_TRUE(driver::WaitUntil([&] { return run.dir.Exists(today); })) << "the start's automatic backup";
+    EXPECT_EQ(StoredShortcutNames(run.dir.File(today)), std::vector<std::string>{"当前的快捷方式"});
     ASSERT_TRUE(testsupport::CopyFileTo(backup, run.dir.File("bak\\chosen.obbak")));
-    EXPECT_TRUE(ShortcutNames(run.main).empty());
+    const std::string before = run.dir.Read("config.db");
     SettingsWindow settings = OpenSettings(*run.app);
     ASSERT_NE(settings.page, nullptr);
 
+    // The question names both sides; "取消" changes nothing.
     driver::Click(settings.page, kImportButton);
     HWND dialog = WaitForFileDialog(run.app->Pid());
     ASSERT_NE(dialog, nullptr);
     ChooseFile(dialog, "chosen.obbak");  // found in "bak", where the dialog opens
+    const std::string question = TakeMessage(run.app->Pid(), IDCANCEL);
+    EXPECT_NE(question.find("所选文件：快捷键 1 个，定时任务 0 个"), std::string::npos) << question;
+    EXPECT_NE(question.find("当前数据：快捷键 1 个，定时任务 0 个"), std::string::npos) << question;
+    EXPECT_TRUE(run.app->process().Running()) << "a cancelled restore does not restart";
+    EXPECT_FALSE(run.dir.Exists("config.obbak"));
+    EXPECT_EQ(run.dir.Read("config.db"), before);
+
+    driver::Click(settings.page, kRestoreButton);
+    dialog = WaitForFileDialog(run.app->Pid());
+    ASSERT_NE(dialog, nullptr);
+    ChooseFile(dialog, "chosen.obbak");
+    TakeMessage(run.app->Pid(), IDOK);
     DWORD code = 99;
     ASSERT_TRUE(run.app->process().WaitForExit(20000, &code)) << "the old copy must end";
     EXPECT_EQ(code, 0u);
@@ -346,6 +365,17 @@ TEST(SettingsE2E, RestoreOfARealBackup_RelaunchesVisible_WithTheRestoredRows) {
     EXPECT_TRUE(driver::WaitUntil([&] { return ShortcutNames(fresh) == std::vector<std::string>{"恢复的快捷方式"}; }))
         << "the restored rows are shown: " << testing::PrintToString(ShortcutNames(fresh));
     driver::SaveScreenshot(driver::ScreenshotPath("after_restore"));
+
+    // The data from before the restore survives twice: in the day's
+    // automatic backup, which the relaunch left alone, and in the file kept
+    // by the restore itself.
+    EXPECT_EQ(StoredShortcutNames(run.dir.File(today)), std::vector<std::string>{"当前的快捷方式"});
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(run.dir.File("bak\\before-restore-*.obbak").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no bak\\before-restore-*.obbak";
+    FindClose(search);
+    EXPECT_EQ(StoredShortcutNames(run.dir.File(std::string("bak\\") + found.cFileName)),
+              std::vector<std::string>{"当前的快捷方式"});
 
     driver::Command(fresh, 32775);  // 退出
     if (process && WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) TerminateProcess(process, 1);

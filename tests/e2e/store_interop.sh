@@ -69,7 +69,7 @@ mkdir -p "$work/locked"
 if chattr +i "$work/locked" 2>/dev/null && ! touch "$work/locked/probe" 2>/dev/null; then
   out=$(probe init "$(windows_path "$work/locked")"); status=$?
   check "a start in an unwritable folder reports failure" 1 "$status"
-  check "and says why" "yes" "$(grep -q 'init-error: .*SQLITE_CANTOPEN' <<<"$out" && echo yes || echo "no: $out")"
+  check "and says why" "yes" "$(grep -q 'init-error: .*无法打开数据库文件' <<<"$out" && echo yes || echo "no: $out")"
   chattr -i "$work/locked"
 else
   echo "skip an unwritable folder: this file system or user can write anywhere"

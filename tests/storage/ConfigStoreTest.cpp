@@ -317,7 +317,10 @@ TEST_F(StoreTest, ShortcutOperationsOnNamesThatMatchNothing_ChangeNothing) {
     ASSERT_EQ(store.AddShortcut(TrickyShortcut("Notes")), 1);
     ShortcutRecord stranger = TrickyShortcut("Nobody");
     stranger.Execute = "changed";
-    EXPECT_EQ(store.UpdateShortcut(stranger), 1);
+    // An edit that reaches no row did not happen, so it is a failure; a
+    // delete of a row that is gone already leaves what was asked for.
+    EXPECT_EQ(store.UpdateShortcut(stranger), 0);
+    EXPECT_NE(store.LastFailure(), "");
     EXPECT_EQ(store.DeleteShortcut("Nobody"), 1);
     ShortcutRecord untouched = TrickyShortcut("as it was");
     untouched.id = 77;
@@ -461,7 +464,7 @@ TEST(StoreFailures, AFolderThatCannotHoldTheDatabase_IsRecorded_AndEveryOperatio
     TempDir dir("tikora-store");
     CConfigStore store;
     store.Initialise(dir.File("no such folder"));
-    EXPECT_NE(store.InitialiseError().find("SQLITE_CANTOPEN[14]"), std::string::npos) << store.InitialiseError();
+    EXPECT_NE(store.InitialiseError().find("无法打开数据库文件"), std::string::npos) << store.InitialiseError();
     EXPECT_FALSE(PathExists(dir.File("no such folder")));
     ExpectEveryOperationFails(store);
 }
@@ -472,7 +475,7 @@ TEST(StoreFailures, AFileThatIsNotADatabase_IsRecorded_LeftUnchanged_AndEveryOpe
     ASSERT_TRUE(dir.Write("config.db", text));
     CConfigStore store;
     store.Initialise(dir.Path());
-    EXPECT_NE(store.InitialiseError().find("file is not a database"), std::string::npos) << store.InitialiseError();
+    EXPECT_NE(store.InitialiseError().find("文件不是数据库"), std::string::npos) << store.InitialiseError();
     ExpectEveryOperationFails(store);
     EXPECT_EQ(dir.Read("config.db"), text);
 }

@@ -13,6 +13,9 @@
 //       opens the tray menu as a right click on the icon does.
 //   tikora_ctl show
 //       a left click on the tray icon.
+//   tikora_ctl message TIMEOUT_MS [ok|cancel]
+//       waits for a message box titled "Tikora", prints "message: TEXT"
+//       (ANSI) and closes it with the button (ok by default).
 //
 // Exit code 0 on success, 1 when the window or process did not do what was
 // waited for, 2 on bad arguments.
@@ -112,6 +115,45 @@ int Exit(int argc, char** argv) {
     return 0;
 }
 
+// A visible message box titled "Tikora": a dialog with the message text
+// control 0xFFFF; the main dialog carries the same title.
+BOOL CALLBACK MatchMessageBox(HWND hwnd, LPARAM data) {
+    char cls[64] = {}, text[64] = {};
+    GetClassNameA(hwnd, cls, sizeof cls);
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (!IsWindowVisible(hwnd) || std::strcmp(cls, "#32770") != 0 || std::strcmp(text, "Tikora") != 0 ||
+        !GetDlgItem(hwnd, 0xFFFF))
+        return TRUE;
+    *reinterpret_cast<HWND*>(data) = hwnd;
+    return FALSE;
+}
+
+HWND FindMessageBox() {
+    HWND found = nullptr;
+    EnumWindows(MatchMessageBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int TakeMessage(int argc, char** argv) {
+    const DWORD timeout = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 10000;
+    const int button = argc > 3 && std::strcmp(argv[3], "cancel") == 0 ? IDCANCEL : IDOK;
+    const ULONGLONG start = GetTickCount64();
+    HWND box = nullptr;
+    while (!(box = FindMessageBox())) {
+        if (GetTickCount64() - start > timeout) {
+            std::printf("no message after %lu ms\n", timeout);
+            return 1;
+        }
+        Sleep(20);
+    }
+    char text[4096] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    std::printf("message: %s\n", text);
+    std::fflush(stdout);
+    PostMessageA(box, WM_COMMAND, button, 0);
+    return 0;
+}
+
 int PostToMain(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND main = Find("Tikora", 0, false);
     if (!main) {
@@ -134,5 +176,6 @@ int main(int argc, char** argv) {
     }
     if (verb == "tray-menu") return PostToMain(WM_USER + 1, 128, WM_RBUTTONUP);
     if (verb == "show") return PostToMain(WM_USER + 1, 128, WM_LBUTTONUP);
+    if (verb == "message") return TakeMessage(argc, argv);
     return 2;
 }

@@ -111,3 +111,8 @@ void CSetBasicDlg::OnRestore() {
 }
 
 void CSetBasicDlg::ReportSettingFailure(const std::string& why) { Message(why, MB_ICONWARNING); }
+
+bool CSetBasicDlg::ConfirmRestore(const std::string& question) {
+    return MessageBoxA(GetAncestor(hwnd(), GA_ROOT), question.c_str(), kTitle,
+                       MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}

@@ -21,6 +21,7 @@ public:
     int GetHotkeysCheck() override;
     int GetTimedTasksCheck() override;
     void ReportSettingFailure(const std::string& why) override;
+    bool ConfirmRestore(const std::string& question) override;
 
     // The button handlers, public so the settings window and tests can
     // start them like a click does.
