@@ -49,11 +49,12 @@ public:
 // One start of the program in `dir`: a store, fake windows and the
 // controller, with an autorun value name of the test's own.
 struct Start {
-    Start(const TempDir& dir, FixedClock& clock, const std::string& valueName)
+    // `withSample`: the start's store gets a shortcut "记事本" first.
+    Start(const TempDir& dir, FixedClock& clock, const std::string& valueName, bool withSample = true)
         : control(&store, &mainWnd, &page, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &setBasic,
                   RealSystemCalls(), clock, dir.Path()) {
         control.SetAutorunTarget(valueName, dir.File("Orbqikey.exe"));
-        store.AddShortcut(SampleShortcut("记事本"));
+        if (withSample) store.AddShortcut(SampleShortcut("记事本"));
         control.LoadShortcutList();
     }
     CConfigStore store;
@@ -355,7 +356,7 @@ TEST_F(ControlSettings, AutomaticBackupAtStart_NeverReplacesTheDaysGoodBackup_Wi
         ASSERT_TRUE(WriteFileBytes(todaysBackup(), good));
         c.make(dir, good);
         {
-            Start start(dir, clock, valueName);
+            Start start(dir, clock, valueName, false);
             start.control.LoadSettings();
             EXPECT_TRUE(start.setBasic.failures.empty()) << start.setBasic.failures[0];
         }
@@ -369,7 +370,7 @@ TEST_F(ControlSettings, AutomaticBackupThatCannotBeWritten_IsToldOnceAtStart_And
     WriteIni(kAutoBackupKey, "1");
     ASSERT_TRUE(CreateDirectoryA(dir.File("bak").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(WriteFileBytes(todaysBackup(), "yesterday's good copy"));
-    Start start(dir, clock, valueName);
+    Start start(dir, clock, valueName, false);
     {
         testsupport::InjectedFailure<&::CopyFileA> full("CopyFileA", ERROR_DISK_FULL);
         start.control.LoadSettings();
@@ -386,7 +387,7 @@ TEST_F(ControlSettings, Restore_AsksOnceNamingBothSides_AndCancelChangesNothing)
     TempDir other("tikora_e_other");
     MakeDatabase(other, 1);
     const std::string chosen = other.File("config.db");
-    Start start(dir, clock, valueName);
+    Start start(dir, clock, valueName, false);
     RestoreProbe probe;
     probe.Wire(start.control);
     const std::string before = ReadFileBytes(dir.File("config.db"));
@@ -422,7 +423,7 @@ TEST_F(ControlSettings, StartAfterARestore_KeepsTheReplacedData_AndLeavesTheDays
     ASSERT_TRUE(WriteFileBytes(todaysBackup(), mine));
     ASSERT_TRUE(WriteFileBytes(dir.File("config.obbak"), older));
 
-    Start start(dir, clock, valueName);
+    Start start(dir, clock, valueName, false);
     ASSERT_TRUE(start.store.RestoredDatabase()) << start.store.RestoreError();
     start.control.LoadSettings();
     EXPECT_EQ(ReadFileBytes(todaysBackup()), mine) << "the relaunch wrote its backup over the day's file";
