@@ -5,7 +5,11 @@
 // uninstaller removes the user's data only when asked to.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
+#include <vector>
 
 #include "tests/driver/Driver.h"
 #include "tests/driver/TempDir.h"
@@ -73,6 +77,45 @@ void Capture(const std::string& name) {
     EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath(name))) << name;
 }
 
+// The option items of the options page, in order (the tree of check boxes).
+HWND OptionTree(HWND wizard);
+std::vector<HTREEITEM> OptionItems(HWND wizard) {
+    std::vector<HTREEITEM> items;
+    HWND tree = OptionTree(wizard);
+    if (!tree) return items;
+    for (auto item = reinterpret_cast<HTREEITEM>(driver::Send(tree, TVM_GETNEXTITEM, TVGN_ROOT)); item;
+         item = reinterpret_cast<HTREEITEM>(
+             driver::Send(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+        items.push_back(item);
+    return items;
+}
+HWND OptionTree(HWND wizard) {
+    for (HWND child = FindWindowExA(wizard, nullptr, "#32770", nullptr); child;
+         child = FindWindowExA(wizard, child, "#32770", nullptr))
+        if (HWND tree = FindWindowExA(child, nullptr, WC_TREEVIEWA, nullptr)) return tree;
+    return nullptr;
+}
+// The check-box image an option item shows.
+LRESULT OptionMark(HWND wizard, HTREEITEM item) {
+    return driver::Send(OptionTree(wizard), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+}
+// Ticks or unticks option `index` as the user does: a click on its box, the
+// first thing in its row (the wizard is the only window on the test's display).
+void ToggleOption(HWND wizard, int index) {
+    HWND tree = OptionTree(wizard);
+    const int height = static_cast<int>(driver::Send(tree, TVM_GETITEMHEIGHT));
+    POINT box{8, index * height + height / 2};
+    ClientToScreen(tree, &box);
+    SetForegroundWindow(wizard);
+    SetCursorPos(box.x, box.y);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+    Sleep(300);
+}
+
 bool NextEnabled(HWND wizard) { return IsWindowEnabled(driver::Item(wizard, kNext)) != FALSE; }
 
 // Goes on from the page showing `from` to the page showing `to`.
@@ -80,6 +123,12 @@ bool GoOn(HWND wizard, const std::string& to) {
     if (!driver::WaitUntil([&] { return NextEnabled(wizard); })) return false;
     driver::Click(wizard, kNext);
     return driver::WaitUntil([&] { return Holds(wizard, to); }, 20000);
+}
+
+// "安装" on the options page, then the progress page until it is done.
+bool Install(HWND wizard) {
+    driver::Click(wizard, kNext);
+    return driver::WaitUntil([&] { return Holds(wizard, "已完成") && NextEnabled(wizard); }, 30000);
 }
 
 class InstallerPages : public ::testing::Test {
@@ -111,11 +160,14 @@ TEST_F(InstallerPages, EachPage_WithTheOfferedOptions_InstallsAndRunsTikora_Then
     // Its three options are the items of a tree of check boxes (seen in
     // the screenshot); what they start as shows in what gets installed.
     ASSERT_TRUE(GoOn(wizard, "勾选要为 Tikora 创建的项目")) << "no options page";
+    const std::vector<HTREEITEM> options = OptionItems(wizard);
+    ASSERT_EQ(options.size(), 3u) << "Start-menu link, desktop icon, autorun";
+    EXPECT_NE(OptionMark(wizard, options[0]), OptionMark(wizard, options[1])) << "the Start-menu link is ticked";
+    EXPECT_EQ(OptionMark(wizard, options[1]), OptionMark(wizard, options[2])) << "the other two are not";
     Capture("installer-3-options");
 
-    driver::Click(wizard, kNext);  // "安装"
-    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(File("uninstall.exe")) && NextEnabled(wizard); }, 20000))
-        << "the install did not finish";
+    ASSERT_TRUE(Install(wizard)) << "the install did not finish";
+    EXPECT_TRUE(Exists(File("uninstall.exe")));
     Capture("installer-4-progress");
 
     ASSERT_TRUE(GoOn(wizard, "运行 Tikora")) << "no finish page";
@@ -199,6 +251,80 @@ TEST_F(InstallerPages, Upgrade_WhenTheCopyWillNotQuit_TellsTheUser_AndRetryGoesO
     EXPECT_TRUE(setup.WaitForExit(10000));
     Sleep(1000);
     EXPECT_EQ(AnyMainDialog(), nullptr) << "unticked, the finish page starts nothing";
+}
+
+// Ticked, the desktop icon and "开机启动" make the link and the program's
+// own Run value with its "autorun" setting, and the program, started, keeps
+// autorun on. The next install over it starts with them ticked; unticked
+// there, the links and the value go and "autorun" is "0".
+TEST_F(InstallerPages, DesktopIconAndAutorun_Ticked_AreMade_KeptByTheNextInstall_AndUntickedTakenAway) {
+    const std::string exe = File("Orbqikey.exe");
+    auto autorunSetting = [&] {
+        char text[8] = {};
+        GetPrivateProfileStringA("basic", "autorun", "", text, sizeof text, File("config.ini").c_str());
+        return std::string(text);
+    };
+    LRESULT ticked = 0, unticked = 0;
+    // 0: tick the two, 1: keep what is offered, 2: untick all three.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        driver::Process setup = driver::Process::Launch(SetupPath(), "/D=" + Folder());
+        HWND wizard = WaitForWizard(setup.Pid(), "欢迎使用");
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(GoOn(wizard, "不需要管理员权限"));
+        ASSERT_TRUE(GoOn(wizard, "勾选要为 Tikora 创建的项目"));
+        const std::vector<HTREEITEM> options = OptionItems(wizard);
+        ASSERT_EQ(options.size(), 3u);
+        auto marks = [&](LRESULT expected) {
+            return driver::WaitUntil([&] {
+                for (HTREEITEM option : options)
+                    if (OptionMark(wizard, option) != expected) return false;
+                return true;
+            });
+        };
+        if (round == 0) {
+            ticked = OptionMark(wizard, options[0]);
+            unticked = OptionMark(wizard, options[1]);
+            ToggleOption(wizard, 1);
+            ToggleOption(wizard, 2);
+            ASSERT_TRUE(marks(ticked)) << "the options could not be ticked";
+            Capture("installer-3-options-ticked");
+        } else {
+            ASSERT_TRUE(marks(ticked)) << "the options do not start as the installed copy has them";
+            if (round == 2) {
+                for (int i = 0; i < 3; ++i) ToggleOption(wizard, i);
+                ASSERT_TRUE(marks(unticked));
+            }
+        }
+        ASSERT_TRUE(Install(wizard));
+        ASSERT_TRUE(GoOn(wizard, "运行 Tikora"));
+        HWND run = ChildWithText(wizard, "运行 Tikora");
+        driver::Post(run, BM_CLICK);
+        ASSERT_TRUE(driver::WaitUntil([&] { return driver::Send(run, BM_GETCHECK) == BST_UNCHECKED; }));
+        driver::Click(wizard, kNext);  // "完成"
+        ASSERT_TRUE(setup.WaitForExit(10000));
+
+        if (round == 2) {
+            EXPECT_FALSE(Exists(DesktopLink()));
+            EXPECT_FALSE(Exists(StartMenuLink()));
+            EXPECT_FALSE(UserValue(kRunKey, "Orbqikey").has_value());
+            EXPECT_EQ(autorunSetting(), "0");
+            break;
+        }
+        EXPECT_TRUE(Exists(DesktopLink()));
+        EXPECT_TRUE(Exists(StartMenuLink()));
+        EXPECT_EQ(UserValue(kRunKey, "Orbqikey").value_or("<none>"), "\"" + exe + "\" -s");
+        EXPECT_EQ(autorunSetting(), "1");
+        // Started as Windows starts it at logon, the program keeps autorun on:
+        // the value still starts this copy hidden.
+        driver::Process app = driver::Process::Launch(exe, "-s");
+        ASSERT_NE(WaitForMainDialog(app.Pid()), nullptr);
+        Sleep(1000);
+        std::string kept = UserValue(kRunKey, "Orbqikey").value_or("<none>");
+        std::erase(kept, '"');
+        EXPECT_EQ(kept, exe + " -s");
+        EXPECT_EQ(ExitCommand(exe), 0);
+    }
 }
 
 }  // namespace
