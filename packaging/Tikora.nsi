@@ -267,10 +267,16 @@ Section "Uninstall"
   ${EndIf}
 
   ${If} $DeleteData == ${BST_CHECKED}
+    ; The database with SQLite's side files and the store's probe, the
+    ; settings, and a restore waiting for the next start (also half copied).
     Delete "$INSTDIR\config.db"
     Delete "$INSTDIR\config.db-journal"
+    Delete "$INSTDIR\config.db-wal"
+    Delete "$INSTDIR\config.db-shm"
+    Delete "$INSTDIR\config.db-probe"
     Delete "$INSTDIR\config.ini"
     Delete "$INSTDIR\config.obbak"
+    Delete "$INSTDIR\config.obbak.part"
     RMDir /r "$INSTDIR\bak"
   ${EndIf}
   ; Only when nothing else is left in it.

@@ -189,6 +189,7 @@ TEST_F(InstallerPages, EachPage_WithTheOfferedOptions_InstallsAndRunsTikora_Then
     ASSERT_TRUE(driver::WaitUntil([&] { return Exists(File("config.db")); }));
     CreateDirectoryA(File("bak").c_str(), nullptr);  // the program may have made it
     ASSERT_TRUE(WriteBytes(File("bak\\ob_20261201.obbak"), "a backup"));
+    ASSERT_TRUE(WriteBytes(File("config.obbak"), "a restore for the next start"));
 
     // The uninstaller, with the running copy still there.
     driver::Process uninstall = driver::Process::Launch(File("uninstall.exe"), "");

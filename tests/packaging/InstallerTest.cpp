@@ -259,6 +259,21 @@ TEST_F(Installer, SilentUninstall_QuitsTheCopy_RemovesProgramLinksRunValueAndEnt
     EXPECT_EQ(ReadBytes(File("bak\\ob_20261201.obbak")), backup);
 }
 
+TEST_F(Installer, SilentUninstall_WhileTheCopyWillNotQuit_StopsAndRemovesNothing) {
+    InstallSilently();
+    driver::StubbornCopy stubborn;
+    ASSERT_TRUE(stubborn.ok());
+    // "_?=" keeps the uninstaller in place, so its own exit code is seen.
+    driver::Process uninstall = driver::Process::Launch(File("uninstall.exe"), "/S _?=" + Folder());
+    DWORD code = 99;
+    ASSERT_TRUE(uninstall.WaitForExit(30000, &code));
+    EXPECT_EQ(code, 2u) << "a silent run that cannot go on is aborted";
+    EXPECT_TRUE(Exists(File("Orbqikey.exe")));
+    EXPECT_TRUE(Exists(StartMenuLink()));
+    EXPECT_TRUE(UserKeyExists(kUninstallKey));
+    EXPECT_TRUE(stubborn.Release());
+}
+
 // A Run value that names another copy of Tikora is that copy's: the
 // uninstaller leaves it, and an entry another install wrote stays too.
 TEST_F(Installer, Uninstall_LeavesAnotherCopysRunValue) {
