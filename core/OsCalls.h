@@ -2,7 +2,8 @@
 // The Win32 calls that write the user's files, profile strings and registry
 // values go through one table of function pointers, so that a test can make
 // any one of them fail on any machine, as root or not, and see the program
-// tell the user instead of losing data. The table works like the system-call
+// tell the user instead of losing data. File reads are in it too, where a
+// failed read must not pass for data (a digest of half a file). The table works like the system-call
 // table of SQLite's Windows layer: every entry has a name, the pointer in
 // use and the system's own function; a null pointer puts the system's back.
 //
@@ -20,6 +21,7 @@
     X(CreateDirectoryA)    \
     X(CreateFileA)         \
     X(FlushFileBuffers)    \
+    X(ReadFile)            \
     X(WritePrivateProfileStringA) \
     X(RegOpenKeyExA)       \
     X(RegCreateKeyExA)     \

@@ -2,6 +2,8 @@
 
 #include "update/DigestAlgorithms.h"
 
+#include "core/OsCalls.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -68,7 +70,7 @@ private:
         next_ = 0;
         while (filled_ < kReadSize) {
             DWORD got = 0;
-            if (!ReadFile(file_.Get(), buffer_.get() + filled_, static_cast<DWORD>(kReadSize - filled_), &got,
+            if (!os::ReadFile(file_.Get(), buffer_.get() + filled_, static_cast<DWORD>(kReadSize - filled_), &got,
                           nullptr)) {
                 failed_ = ended_ = true;
                 return;

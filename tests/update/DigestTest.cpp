@@ -2,6 +2,7 @@
 // the file reading, the output styles and the failure results.
 #include "update/Digest.h"
 
+#include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +282,28 @@ TEST(Digest, Md5OfFile_GivesLowerCaseDigitsOfTheWholeFile) {
     EXPECT_EQ(Md5OfFile(dir.File("abc.txt")), "900150983cd24fb0d6963f7d28e17f72");
     ASSERT_TRUE(dir.Write("million.txt", kMillionA));
     EXPECT_EQ(Md5OfFile(dir.File("million.txt")), "7707d6ae4e027c70eea2a935c2296f21");
+}
+
+// A read that fails part-way (a network share that goes, a bad sector) must
+// not pass for the file's end: the digests give nothing, and CRC-32 gives
+// the checksum of what it read before the failure. The disk is read 512000
+// bytes at a time, so the second read of this file is the one that fails.
+TEST(Digest, AReadThatFailsPartWay_GivesEmptyText_ButCrcOfTheBytesRead) {
+    testsupport::TempDir dir("digest");
+    const std::string bytes = kMillionA.substr(0, 700000);
+    ASSERT_TRUE(dir.Write("big.bin", bytes));
+    const std::string file = dir.File("big.bin");
+    const std::string crcOfFirstRead = DigestOfText(kDigestCrc32, bytes.substr(0, 512000));
+    for (const Choice& choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        testsupport::InjectedFailure<&::ReadFile> failing("ReadFile", ERROR_NETNAME_DELETED, {}, 1);
+        const std::string digest = DigestOfFile(choice.algorithm, file, choice.shaBits);
+        EXPECT_EQ(failing.Failures(), 1);
+        EXPECT_EQ(digest, choice.algorithm == kDigestCrc32 ? crcOfFirstRead : "");
+    }
+    {
+        testsupport::InjectedFailure<&::ReadFile> failing("ReadFile", ERROR_NETNAME_DELETED, {}, 1);
+        EXPECT_EQ(Md5OfFile(file), "");
+    }
+    EXPECT_EQ(Md5OfFile(file), DigestOfText(kDigestMd5, bytes)) << "the same file read whole";
 }

@@ -229,3 +229,36 @@ TEST(UpdateCheck, AnEndlessDownloadStartsNothing_AndLeavesNoPartialFile) {
     EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.dl")));
     EXPECT_TRUE(system.Calls("ShellExecute").empty());
 }
+
+// A rejected updater that cannot be removed (it is running, or another
+// program holds it) stays on disk but is never started.
+TEST(UpdateCheck, ARejectedUpdaterThatCannotBeRemoved_IsNeverStarted) {
+    const std::string oldUpdater = ReadWhole(testsupport::ToolPath("fake_updater"));
+    const std::string newUpdater = oldUpdater + "a newer build";
+    LoopbackServer server;
+    LoopbackResource file;
+    file.body = newUpdater;
+    server.Serve("/OrbUpdate.exe", file);
+    LoopbackResource text;
+    text.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}0123456789abcdef0123456789abcdef";
+    server.Serve("/goto.php", text);
+    TempDir dir;
+    const std::string updater = dir.File("OrbUpdate.exe");
+    WriteWhole(updater, oldUpdater);
+
+    // Held open without FILE_SHARE_DELETE, as a running program's image is.
+    const HANDLE held = CreateFileA(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_FALSE(DeleteFileA(updater.c_str())) << "the hold must keep it from being removed";
+    CConfigStore store;
+    ShellingSystemCalls system;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
+    testing::internal::GetCapturedStdout();
+    CloseHandle(held);
+
+    EXPECT_EQ(server.Requests("GET").size(), 2u) << "the announced file was fetched";
+    EXPECT_TRUE(Exists(updater)) << "it could not be removed";
+    EXPECT_TRUE(system.Calls("ShellExecute").empty());
+    EXPECT_FALSE(Exists(updater + ".args.txt")) << "the rejected updater ran";
+}
