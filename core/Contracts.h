@@ -55,6 +55,9 @@ public:
     virtual void ReportStoreFailure(const std::string& what) = 0;
     // The registration state of the shortcut called `name` changed.
     virtual void ShowHotkeyState(const std::string& name, HotkeyState state) = 0;
+    // A pressed shortcut's target was refused and nothing was started;
+    // `why` tells the user.
+    virtual void ReportLaunchRefused(const std::string& why) = 0;
 
     VokimoControl* control = nullptr;
 

@@ -11,9 +11,13 @@ constexpr int kSwShow = 5;
 constexpr unsigned kModifierMask = 1 | 2 | 4;
 }  // namespace
 
-void OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters) {
+bool LinkFitsShell(const std::string& link) { return link.size() <= kLongestLink; }
+
+bool OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters) {
+    if (!LinkFitsShell(link)) return false;
     const std::string& passed = parameters == kNoParameters ? std::string() : parameters;
     system.ShellExecute("open", link, passed, "", kSwShow);
+    return true;
 }
 
 bool HasCombination(const ShortcutRecord& shortcut, unsigned modifiers, unsigned key) {
@@ -23,9 +27,9 @@ bool HasCombination(const ShortcutRecord& shortcut, unsigned modifiers, unsigned
     return (mod & kModifierMask) == (modifiers & kModifierMask) && virtKey == key;
 }
 
-void RunShortcut(ISystemCalls& system, const ShortcutRecord& shortcut) {
-    if (shortcut.Type == LinkType::System && RunSystemOperation(system, shortcut.Execute)) return;
-    OpenTarget(system, shortcut.Execute, shortcut.Value);
+bool RunShortcut(ISystemCalls& system, const ShortcutRecord& shortcut) {
+    if (shortcut.Type == LinkType::System && RunSystemOperation(system, shortcut.Execute)) return true;
+    return OpenTarget(system, shortcut.Execute, shortcut.Value);
 }
 
 void RunTimedTask(ISystemCalls& system, const TimedTaskRecord& task,
@@ -44,6 +48,5 @@ bool OpenReminderTarget(ISystemCalls& system, const TimedTaskRecord& task) {
     // The click never goes through the system operations, and an empty link
     // has nothing to open.
     if (task.ModeType != ModeType::ExecutePop || task.Execute.empty()) return false;
-    OpenTarget(system, task.Execute, task.Value);
-    return true;
+    return OpenTarget(system, task.Execute, task.Value);
 }

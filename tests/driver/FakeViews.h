@@ -25,6 +25,7 @@ public:
     std::set<std::pair<unsigned, unsigned>> heldElsewhere;    // (modifiers, key) of other programs
     std::map<std::string, HotkeyState> states;             // last ShowHotkeyState per name
     std::vector<std::string> failures;                     // ReportStoreFailure texts
+    std::vector<std::string> refusals;                     // ReportLaunchRefused texts
 
     bool RegisterHotkey(int id, unsigned modifiers, unsigned key) override {
         hotkeyCalls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
@@ -48,6 +49,7 @@ public:
     void ClearShortcutRows() override { rows.clear(); }
     void ReportStoreFailure(const std::string& what) override { failures.push_back(what); }
     void ShowHotkeyState(const std::string& name, HotkeyState state) override { states[name] = state; }
+    void ReportLaunchRefused(const std::string& why) override { refusals.push_back(why); }
 
     std::vector<std::string> RowNames() const {
         std::vector<std::string> names;

@@ -18,6 +18,7 @@
 #include "storage/ConfigStore.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
+#include "tests/update/UpdateTestSupport.h"
 
 namespace {
 
@@ -967,6 +968,30 @@ TEST_F(ShortcutPage, ACutOffCellShowsItsWholeTextAsATooltip) {
     const RECT shown = driver::WindowRectOf(tip);
     EXPECT_GT(shown.right - shown.left, cell.right - cell.left) << "wider than the cell it explains";
     EXPECT_EQ(driver::Text(tip), longLink);
+}
+
+// A link of 260 characters or more: under the ANSI shell it would start the
+// program launched before once more, with the link as its command line. The
+// press is refused and said, and nothing else starts.
+TEST_F(ShortcutPage, ATargetTooLongForTheShell_StartsNothingElse_AndSaysWhy) {
+    const std::string recorder = dir_.File("recorder.exe");
+    ASSERT_TRUE(testsupport::CopyFileTo(testsupport::ToolPath("fake_statistics"), recorder));
+    const std::string tooLong = dir_.Path() + "\\" + std::string(300 - dir_.Path().size() - 5, 'x') + ".exe";
+    ASSERT_EQ(tooLong.size(), 300u);
+    Seed({Shortcut("Recorder", kModCtrlAlt, 'D', "自定义", recorder, "无"),
+          Shortcut("Long", kModCtrlAlt, 'L', "文件", tooLong, "无")});
+    Start();
+    ASSERT_TRUE(WaitForNames({"Recorder", "Long"}));
+
+    ASSERT_TRUE(Press(kModCtrlAlt, 'D'));
+    ASSERT_TRUE(update_test::WaitForStarts(recorder, 1)) << "the first shortcut did not run";
+    ASSERT_TRUE(Press(kModCtrlAlt, 'L'));
+    ASSERT_NE(WaitForNotice(Pid()), nullptr) << "the refusal was not said";
+    driver::SaveScreenshot(driver::ScreenshotPath("long-target-refused"));
+    const std::string said = DismissNotice(Pid());
+    EXPECT_TRUE(Contains(said, "“Long”的目标路径有 300 个字符")) << said;
+    Sleep(1500);  // a wrongly started copy would have recorded itself by now
+    EXPECT_EQ(update_test::RecordedStarts(recorder).size(), 1u) << "the earlier program was started again";
 }
 
 }  // namespace

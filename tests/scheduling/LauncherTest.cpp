@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "scheduling/Launcher.h"
 #include "scheduling/SystemOperations.h"
 #include "tests/driver/ControllerRig.h"
 
@@ -127,6 +128,45 @@ TEST(Launcher, HotkeyRunsOnlyShortcutsWhoseHotkeyIsHeld) {
     rig.SeedShortcuts({MakeShortcut("off", "2", "65", LinkType::File, "C:\\a.txt")});
     rig.control.RunShortcutHotkey(2, 65);  // switch off: nothing registered
     EXPECT_TRUE(rig.system.Calls().empty());
+}
+
+// Two stored matches of one combination, of which only one holds it: the
+// other (here: switched off, then only the first taken back) stays quiet.
+TEST(Launcher, HotkeyRunsOnlyTheMatchesThatHoldTheirOwnHotkey_NotEveryStoredMatch) {
+    ControllerRig rig;
+    rig.SeedShortcuts({MakeShortcut("held", "2", "65", LinkType::File, "C:\\a.txt"),
+                       MakeShortcut("not held", "2", "65", LinkType::File, "C:\\b.txt")});
+    ASSERT_EQ(rig.control.ResumeHotkey("held"), 1);
+    ASSERT_EQ(rig.control.HotkeyStateOf("not held"), HotkeyState::Inactive);
+    rig.control.RunShortcutHotkey(2, 65);
+    EXPECT_EQ(rig.system.OpenedFiles(), std::vector<std::string>{"C:\\a.txt"});
+}
+
+// A link of 260 characters or more makes the shell start the program it
+// launched before once more: such a target is refused, the page says why,
+// and the other shortcuts of the press still run.
+TEST(Launcher, ATargetTooLongForTheShell_IsRefused_AndThePageSaysWhy) {
+    const std::string longest = "C:\\" + std::string(kLongestLink - 7, 'a') + ".txt";
+    const std::string tooLong = "C:\\" + std::string(300 - 7, 'b') + ".txt";
+    ASSERT_EQ(longest.size(), 259u);
+    ASSERT_EQ(tooLong.size(), 300u);
+    ControllerRig rig;
+    rig.SeedShortcuts({MakeShortcut("before", "2", "65", LinkType::Custom, "C:\\tool.exe"),
+                       MakeShortcut("长路径", "2", "65", LinkType::Custom, tooLong),
+                       MakeShortcut("longest", "2", "65", LinkType::File, longest)});
+    rig.control.RegisterAllHotkeys();
+    rig.control.RunShortcutHotkey(2, 65);
+    EXPECT_EQ(rig.system.OpenedFiles(), (std::vector<std::string>{"C:\\tool.exe", longest}));
+    ASSERT_EQ(rig.shortcutPage.refusals.size(), 1u);
+    EXPECT_EQ(rig.shortcutPage.refusals[0], "快捷键“长路径”的目标路径有 300 个字符，超过了系统能打开的 259 个字符，没有执行。");
+
+    // A due task and a reminder click with such a target start nothing either.
+    ControllerRig tasks;
+    TimedTaskRecord task = MakeTask("t", "08-00-00", "execute", LinkType::File, tooLong);
+    tasks.control.RunTimedTask(task);
+    task.ModeType = "executepop";
+    EXPECT_EQ(tasks.control.OpenReminderTarget(task), 0);
+    EXPECT_TRUE(tasks.system.Calls().empty());
 }
 
 TEST(Launcher, DueTaskFollowsItsTypeAndMode) {

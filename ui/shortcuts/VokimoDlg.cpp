@@ -144,6 +144,13 @@ void CVokimoDlg::ReportStoreFailure(const std::string& what) {
                 MB_OK | MB_ICONERROR);
 }
 
+void CVokimoDlg::ReportLaunchRefused(const std::string& why) {
+    // A hotkey comes from anywhere on the desktop: the message has no window
+    // of ours to come up behind, so it takes the foreground itself.
+    HWND owner = GetActiveWindow();
+    MessageBoxA(owner ? owner : hwnd(), why.c_str(), "Tikora", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
 void CVokimoDlg::ShowHotkeyState(const std::string& name, HotkeyState state) {
     auto [entry, added] = states_.try_emplace(name, state);
     if (!added && entry->second == state) return;

@@ -41,6 +41,7 @@ public:
     void RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) override;
     void ClearShortcutRows() override;
     void ReportStoreFailure(const std::string& what) override;
+    void ReportLaunchRefused(const std::string& why) override;
     void ShowHotkeyState(const std::string& name, HotkeyState state) override;
 
     // The page's three actions, also reached from the list's context menu.
