@@ -200,6 +200,16 @@ TEST_F(Installer, Upgrade_OverARunningCopyWithShortcuts_QuitsIt_ReplacesTheProgr
     EXPECT_EQ(ExitCommand(File("Orbqikey.exe")), 0);
 }
 
+TEST_F(Installer, Upgrade_WithoutAFolder_GoesWhereTheLastInstallWent) {
+    InstallSilently();
+    MakeInstalledProgramOlder();
+    defaultFolder_ = LocalAppData() + "\\Programs\\Tikora";
+    ASSERT_EQ(RunSetup("/S"), 0);
+    EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), BuiltProgram());
+    EXPECT_FALSE(Exists(defaultFolder_)) << "a second install was made";
+    EXPECT_EQ(UserValue(kUninstallKey, "InstallLocation").value_or("<none>"), Folder());
+}
+
 // Autorun chosen at an earlier install stays chosen through a silent upgrade,
 // and the Run value is the program's own: the quoted path and "-s".
 TEST_F(Installer, Upgrade_KeepsAutorunAsTheInstalledCopyHasIt) {
