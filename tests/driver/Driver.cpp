@@ -257,6 +257,18 @@ std::vector<std::vector<std::string>> ListRows(HWND list, int columns) {
     return rows;
 }
 
+LRESULT SendWithText(HWND window, UINT message, const std::string& text) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, WindowPid(window));
+    if (!process) return 0;
+    void* remote = VirtualAllocEx(process, nullptr, text.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+    LRESULT result = 0;
+    if (remote && WriteProcessMemory(process, remote, text.c_str(), text.size() + 1, nullptr))
+        result = Send(window, message, 0, reinterpret_cast<LPARAM>(remote));
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
 bool SelectListRow(HWND list, int row) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, WindowPid(list));
     if (!process) return false;

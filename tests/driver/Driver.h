@@ -143,6 +143,10 @@ bool Command(HWND dialog, int id);
 // once it has taken them all (its length stays put for a moment).
 int TypeInto(HWND box, const std::wstring& text);
 
+// Sends `message` to another process's window with a copy of `text` in that
+// process as lParam (LVM_GETSTRINGWIDTHA, for example).
+LRESULT SendWithText(HWND window, UINT message, const std::string& text);
+
 // Selects and focuses row `row` of another process's list view, or takes
 // every selection away with -1; false when the list refused.
 bool SelectListRow(HWND list, int row);

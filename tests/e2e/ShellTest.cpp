@@ -1,6 +1,9 @@
 // The application shell as a user meets it: the real Orbqikey.exe started
 // in a temporary folder, its main window, tray icon and menu, single
 // instance and exit.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +12,7 @@
 #include "core/Records.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/Driver.h"
+#include "tests/driver/Tools.h"
 
 namespace {
 
@@ -23,6 +27,11 @@ constexpr int kTimedTasksSwitch = 32791;
 
 bool BothShown(driver::Tikora& app) { return driver::Visible(app.MainDialog()) && driver::Visible(app.Skin()); }
 bool BothHidden(driver::Tikora& app) { return !driver::Visible(app.MainDialog()) && !driver::Visible(app.Skin()); }
+
+// The pixels `text` takes in `list`'s font, as the program measures it.
+int TextWidthIn(HWND list, const std::string& text) {
+    return static_cast<int>(driver::SendWithText(list, LVM_GETSTRINGWIDTHA, text));
+}
 
 std::string IniValue(const driver::AppDir& dir, const char* key) {
     char value[64] = {};
@@ -88,6 +97,126 @@ TEST(Shell, TabButtons_SwitchPages_AndACheckedTabStaysChecked) {
 }
 
 // Only exactly "-s" starts hidden; the tray icon is there in every case.
+// The two pages place their tree, buttons and list alike, so switching tabs
+// moves nothing but the content.
+TEST(Shell, BothPages_HaveOneTreeWidthAndOneListPlace) {
+    driver::AppDir dir;
+    driver::Tikora app(dir);
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    HWND shortcuts = app.Page(kShortcutList), timers = app.Page(kTimerList);
+    ASSERT_TRUE(shortcuts && timers);
+    const struct {
+        const char* what;
+        int shortcutId, timerId;
+    } controls[] = {{"tree", 1097, 1098}, {"list", kShortcutList, kTimerList}, {"add", 1007, 1007},
+                    {"edit", 1010, 1034}, {"delete", 1011, 1035}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.what);
+        const RECT a = driver::WindowRectOf(driver::Item(shortcuts, c.shortcutId));
+        const RECT b = driver::WindowRectOf(driver::Item(timers, c.timerId));
+        EXPECT_EQ(a.left, b.left);
+        EXPECT_EQ(a.top, b.top);
+        EXPECT_EQ(a.right, b.right);
+        EXPECT_EQ(a.bottom, b.bottom);
+    }
+}
+
+// Whatever the screen's scale, both pages use the room the dialog gives
+// them: every tree node reads whole, the columns fill the list exactly, and
+// every hotkey name fits its column. Run at 100 % here and at 150 % by the
+// scaled-screen script, each with its screenshots.
+TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
+    driver::AppDir dir;
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        const char* const hotkeys[] = {"Control + Shift + Alt + Page Down", "Control + Alt + Home", "F9"};
+        int key = 0;
+        for (const char* name : hotkeys) {
+            ShortcutRecord r;
+            r.Name = std::string("快捷方式") + std::to_string(++key);
+            r.HotKeyName = name;
+            r.Mod = "7";
+            r.VirtKey = std::to_string(VK_F13 + key);
+            r.Execute = "C:\\Program Files\\Example\\program" + std::to_string(key) + ".exe";
+            r.Value = "无";
+            r.Type = "文件";
+            ASSERT_EQ(store.AddShortcut(r), 1);
+        }
+        TimedTaskRecord t;
+        t.Name = "每天提醒";
+        t.Comments = "喝水";
+        t.Execute = "C:\\notes.txt";
+        t.Value = "无";
+        t.Type = "文件";
+        t.ExactTime = "09-00-00";
+        t.TimeType = "精确时间";
+        t.Year = "2030";
+        t.Month = "01";
+        t.Day = "01";
+        t.ModeType = "pop";
+        ASSERT_EQ(store.AddTimedTask(t), 1);
+    }
+    driver::Tikora app(dir);
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return BothShown(app); }));
+    const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        const int value = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        return value;
+    }();
+    const std::string scale = std::to_string(dpi * 100 / 96);
+    const struct {
+        int tab, tree, list, columns;
+        const char* name;
+    } pages[] = {{kShortcutTab, 1097, kShortcutList, 4, "shortcut-page-at-"}, {kTimerTab, 1098, kTimerList, 4, "timer-page-at-"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        driver::Command(main, p.tab);
+        HWND page = app.Page(p.list);
+        ASSERT_TRUE(driver::WaitUntil([&] { return driver::Visible(page); }));
+        HWND tree = driver::Item(page, p.tree), list = driver::Item(page, p.list);
+        ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) > 0; }));
+        Sleep(400);
+        EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath(p.name + scale)));
+
+        // The tree's nodes end inside it.
+        RECT treeClient{};
+        GetClientRect(tree, &treeClient);
+        const int count = static_cast<int>(driver::Send(tree, TVM_GETCOUNT));
+        EXPECT_EQ(count, 6);
+        const RECT pageRect = driver::WindowRectOf(page), listRect = driver::WindowRectOf(list);
+        EXPECT_LE(pageRect.right - listRect.right, 8 * dpi / 96) << "the list reaches the page's right edge";
+        EXPECT_LE(pageRect.bottom - listRect.bottom, 8 * dpi / 96) << "the list reaches the page's bottom";
+
+        // The columns fill the list.
+        RECT listClient{};
+        GetClientRect(list, &listClient);
+        int sum = 0;
+        for (int i = 0; i < p.columns; ++i) {
+            const int width = static_cast<int>(driver::Send(list, LVM_GETCOLUMNWIDTH, i));
+            EXPECT_GT(width, 30 * dpi / 96) << "column " << i << " is too narrow to read";
+            sum += width;
+        }
+        const bool vscroll = GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL;
+        EXPECT_EQ(sum, listClient.right - (vscroll ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
+        EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
+        if (p.tab != kShortcutTab) continue;
+        // Hotkey names fit their column: all of them at 100 %, the common
+        // two-modifier ones also at 150 % (a longer one shows whole in its tip).
+        const int hotkeyWidth = static_cast<int>(driver::Send(list, LVM_GETCOLUMNWIDTH, 1));
+        const auto rows = driver::ListRows(list, 4);
+        ASSERT_EQ(rows.size(), 3u);
+        for (size_t i = dpi > 96 ? 1 : 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i][1]);
+            EXPECT_LT(TextWidthIn(list, rows[i][1]), hotkeyWidth);
+        }
+    }
+}
+
 TEST(Shell, CommandLine_OnlyExactDashLowercaseS_StartsHiddenInTheTray) {
     struct Case {
         const char* arguments;
@@ -241,6 +370,38 @@ TEST(Shell, TrayRightClick_OpensTheMenuAtTheCursor) {
     driver::Post(menu, WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_TRUE(driver::WaitUntil([&] { return !driver::Visible(menu); }));
     EXPECT_TRUE(app.process().Running());
+}
+
+// The tray menu closes on the Escape key as menus do: the keyboard's own
+// key, pressed from another process, while the window is hidden, and again
+// after the shell restarted and the icon was added anew.
+TEST(Shell, TrayMenu_ClosesOnEscape_WhileHidden_AndAfterTheIconWasAddedAgain) {
+    driver::AppDir dir;
+    driver::Tikora app(dir, "-s");
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::TrayIconExists(main); }));
+    EXPECT_TRUE(BothHidden(app));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    for (const bool readded : {false, true}) {
+        SCOPED_TRACE(readded ? "after TaskbarCreated" : "at start");
+        if (readded) {
+            ASSERT_TRUE(driver::Post(main, taskbarCreated));
+            ASSERT_TRUE(driver::WaitUntil([&] { return driver::TrayIconExists(main); }));
+        }
+        SetCursorPos(700, 400);
+        ASSERT_TRUE(app.TrayClick(WM_RBUTTONUP));
+        HWND menu = driver::WaitForPopupMenu(app.Pid());
+        ASSERT_NE(menu, nullptr) << "no pop-up menu opened";
+        Sleep(300);
+        if (!readded) EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath("tray-menu-hidden")));
+        ASSERT_EQ(testsupport::RunTool("send_keys", std::to_string(0) + " " + std::to_string(VK_ESCAPE)), 0);
+        EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu) || !driver::Visible(menu); }, 5000))
+            << "Escape left the menu open";
+        EXPECT_TRUE(BothHidden(app)) << "closing the menu shows nothing";
+        // The menu's loop is over: the dialog answers again.
+        EXPECT_TRUE(driver::WaitUntil([&] { return driver::Send(main, WM_NULL, 0, 0, 500) == 0 && app.process().Running(); }));
+    }
 }
 
 TEST(Shell, Exit_RemovesTheTrayIconAndEndsTheProcess_WithTheDatabaseClosed) {

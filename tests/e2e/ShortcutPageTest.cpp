@@ -62,19 +62,6 @@ LRESULT SendRemote(HWND window, UINT message, WPARAM wParam, T& data) {
     return result;
 }
 
-// Sends `message` with a copy of `text` in the program's memory as lParam.
-LRESULT SendRemoteText(HWND window, UINT message, const std::string& text) {
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, driver::WindowPid(window));
-    if (!process) return 0;
-    void* remote = VirtualAllocEx(process, nullptr, text.size() + 1, MEM_COMMIT, PAGE_READWRITE);
-    LRESULT result = 0;
-    if (remote && WriteProcessMemory(process, remote, text.c_str(), text.size() + 1, nullptr))
-        result = driver::Send(window, message, 0, reinterpret_cast<LPARAM>(remote));
-    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return result;
-}
-
 void SetText(HWND window, const std::string& text) {
     driver::Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
@@ -901,7 +888,7 @@ TEST_F(ShortcutPage, CtrlAltHomeHasOneNameAfterAddAndAfterAnUnchangedEdit_AndThe
     EXPECT_EQ(Stored()[0].HotKeyName, added);
 
     // The name fits its column.
-    const int needed = static_cast<int>(SendRemoteText(list_, LVM_GETSTRINGWIDTHA, added));
+    const int needed = static_cast<int>(driver::SendWithText(list_, LVM_GETSTRINGWIDTHA, added));
     EXPECT_GT(static_cast<int>(driver::Send(list_, LVM_GETCOLUMNWIDTH, 1)), needed) << added;
     driver::SaveScreenshot(driver::ScreenshotPath("shortcut-page-home"));
 }

@@ -6,13 +6,13 @@
 #include <numeric>
 #include <vector>
 
-#include "ui/kit/Gdi.h"
 
 namespace kit {
 
 namespace {
-// The space a report-view cell leaves around its text, both sides together.
-int CellPadding(HWND list) { return MulDiv(14, GetDeviceCaps(WindowDC(list).get(), LOGPIXELSX), 96); }
+// The space a report-view cell leaves around its text, both sides together;
+// the list view keeps it in pixels whatever the scale.
+constexpr int kCellPadding = 14;
 }  // namespace
 
 void InsertColumns(HWND list, std::initializer_list<ColumnSpec> columns) {
@@ -46,25 +46,53 @@ void FitColumns(HWND list, std::span<const int> shares, int sized, int wanted) {
 
     int total = std::accumulate(shares.begin(), shares.end(), 0);
     if (total <= 0) return;
+    // No column narrower than its title, so every column can be told apart
+    // and read at any scale.
+    std::vector<int> minimum(count, 0);
+    for (int i = 0; i < count; ++i) {
+        char title[64] = "";
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = title;
+        column.cchTextMax = sizeof title;
+        if (SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column))) minimum[i] = TextWidth(list, title);
+    }
+    const int minimumSum = std::accumulate(minimum.begin(), minimum.end(), 0);
+    if (minimumSum > width) std::fill(minimum.begin(), minimum.end(), 0);
+
     std::vector<int> widths(count, 0);
     int rest = width;
     if (sized >= 0 && sized < count) {
         const int share = MulDiv(width, shares[sized], total);
-        widths[sized] = std::clamp(wanted, share, (std::max)(share, width / 2));
+        // As wide as wanted while the others keep their titles' widths.
+        const int most = (std::max)(share, width - (minimumSum - minimum[sized]));
+        widths[sized] = std::clamp(wanted, share, most);
         rest -= widths[sized];
         total -= shares[sized];
     }
+    for (int i = 0; i < count; ++i)
+        if (i != sized) widths[i] = total > 0 ? MulDiv(rest, shares[i], total) : 0;
+    // Columns below their titles' widths take them from the widest others.
+    for (int i = 0; i < count; ++i) {
+        if (i == sized || widths[i] >= minimum[i]) continue;
+        int need = minimum[i] - widths[i];
+        widths[i] = minimum[i];
+        while (need > 0) {
+            int widest = -1;
+            for (int j = 0; j < count; ++j)
+                if (j != sized && j != i && widths[j] > minimum[j] && (widest < 0 || widths[j] > widths[widest]))
+                    widest = j;
+            if (widest < 0) break;
+            const int take = (std::min)(need, widths[widest] - minimum[widest]);
+            widths[widest] -= take;
+            need -= take;
+        }
+    }
     // The last column takes the rounding, so the widths add up exactly.
     int last = -1;
-    for (int i = 0; i < count; ++i) {
-        if (i == sized) continue;
-        widths[i] = total > 0 ? MulDiv(rest, shares[i], total) : 0;
-        last = i;
-    }
-    if (last >= 0) {
-        int sum = std::accumulate(widths.begin(), widths.end(), 0);
-        widths[last] += width - sum;
-    }
+    for (int i = 0; i < count; ++i)
+        if (i != sized) last = i;
+    if (last >= 0) widths[last] += width - std::accumulate(widths.begin(), widths.end(), 0);
     for (int i = 0; i < count; ++i) {
         if (static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0)) != widths[i])
             SendMessageA(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(widths[i], 0));
@@ -75,7 +103,7 @@ int TextWidth(HWND list, const std::string& text) {
     if (!list) return 0;
     const int measured =
         static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    return measured + CellPadding(list);
+    return measured + kCellPadding;
 }
 
 }  // namespace kit

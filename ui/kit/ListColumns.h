@@ -25,8 +25,9 @@ void InsertColumns(HWND list, std::initializer_list<ColumnSpec> columns);
 // Sets the column widths to fill the list's client width, with room kept for
 // a vertical scroll bar so that one appearing never brings a horizontal one.
 // `shares` are relative weights, one per column. Column `sized` (when not -1)
-// takes `wanted` pixels first, at most half the width and at least its
-// share; the others share what is left.
+// takes `wanted` pixels first, at least its
+// share, and leaves the others at least their titles' widths; the others
+// share what is left, each at least as wide as its title.
 void FitColumns(HWND list, std::span<const int> shares, int sized = -1, int wanted = 0);
 inline void FitColumns(HWND list, std::initializer_list<int> shares, int sized = -1, int wanted = 0) {
     FitColumns(list, std::span<const int>(shares.begin(), shares.size()), sized, wanted);

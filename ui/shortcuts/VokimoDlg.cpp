@@ -7,6 +7,7 @@
 
 #include "core/VokimoControl.h"
 #include "ui/AppWindows.h"
+#include "ui/PageLayout.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/MemDC.h"
@@ -314,17 +315,11 @@ LRESULT CVokimoDlg::PaintRow(NMLVCUSTOMDRAW* draw) {
 
 void CVokimoDlg::Layout(int width, int height) {
     if (!tree_ || !list_ || width <= 0 || height <= 0) return;
-    constexpr int kMargin = 4;
-    // The template places the controls; the page grows or shrinks with the
-    // main dialog, and the tree and the list follow its size.
-    for (HWND control : {tree_, list_}) {
-        RECT box;
-        GetWindowRect(control, &box);
-        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&box), 2);
-        const int right = control == list_ ? width - kMargin : box.right;
-        SetWindowPos(control, nullptr, 0, 0, (std::max)(static_cast<int>(right - box.left), 10),
-                     (std::max)(height - kMargin - static_cast<int>(box.top), 10), SWP_NOMOVE | SWP_NOZORDER);
-    }
+    // The page grows or shrinks with the main dialog; the list takes the room.
+    LayOutPage(hwnd(), {tree_,
+                        {Item(IDC_SHORTCUT_ADD_BUTTON), Item(IDC_SHORTCUT_EDIT_BUTTON), Item(IDC_SHORTCUT_DELETE_BUTTON)},
+                        list_},
+               width, height);
     FitColumns();
     InvalidateRect(hwnd(), nullptr, TRUE);
 }

@@ -2,6 +2,7 @@
 
 #include "core/VokimoControl.h"
 #include "ui/AppWindows.h"
+#include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/MemDC.h"
 #include "ui/timers/TimerAddDlg.h"
@@ -140,19 +141,9 @@ void CCorvaneTimerDlg::SetUpList() {
 }
 
 void CCorvaneTimerDlg::FitToPage(int width, int height) {
-    // The main dialog sizes the page; the tree and the list keep their
-    // top-left corners and grow to the page's edges.
-    constexpr int kMargin = 3;
-    for (HWND control : {tree_, list_}) {
-        if (!control) continue;
-        RECT box{};
-        GetWindowRect(control, &box);
-        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&box), 2);
-        const int right = control == list_ ? width - kMargin : box.right;
-        if (right <= box.left || height - kMargin <= box.top) continue;
-        SetWindowPos(control, nullptr, 0, 0, right - box.left, height - kMargin - box.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // The main dialog sizes the page; the list takes the room.
+    LayOutPage(hwnd(), {tree_, {Item(IDC_TIMER_ADD), Item(IDC_TIMER_EDIT), Item(IDC_TIMER_DELETE)}, list_}, width,
+               height);
     kit::FitColumns(list_, kColumnShares);
 }
 
