@@ -1,15 +1,20 @@
 // Scheduler figures: the cost of one pass over 10,000 timed tasks (and how
-// often it formats the time), and the processor time the scheduler thread
-// uses in 60 s with 1,000 tasks, switch on and then off.
+// often it converts the time); the wake-ups and processor time of an idle
+// hour with 1,000 tasks, lived through on a fake clock, against the 3,600
+// wake-ups of a scheduler that wakes every second; the same on the real
+// clock over a shorter stretch, switch on and then off; and the delay from
+// a task's due second to the start of its target.
 //
-//   bench_scheduler.exe [idle seconds per phase, default 60]
+//   bench_scheduler.exe [idle seconds per phase, default 60] [firings, default 5]
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchStore.h"
 #include "core/Clock.h"
@@ -94,13 +99,13 @@ void PassCost() {
     const double perPass = seconds / kPasses;
     std::printf("pass over %d timed tasks: %.3f ms per pass, %.1f ns per task (goal <= 1000 ns)\n", kTasks,
                 perPass * 1e3, perPass * 1e9 / kTasks);
-    std::printf("time formattings per pass: %.2f (goal 1)\n",
+    std::printf("local-time conversions per pass (each looks a minute ahead): %.2f\n",
                 static_cast<double>(clock.conversions.load() - conversionsBefore) / kPasses);
     std::printf("tasks run over the %d passes: %zu (%d due in the first)\n", kPasses + 1, system.Calls().size(), kDue);
     std::fflush(stdout);
 }
 
-// The real clock, counting how often the scheduler sleeps and formats.
+// The real clock, counting how often the scheduler sleeps.
 class CountingClock final : public IClock {
 public:
     std::chrono::system_clock::time_point Now() override { return RealClock().Now(); }
@@ -108,7 +113,7 @@ public:
         ++sleeps;
         RealClock().SleepUntil(when, stop);
     }
-    std::tm ToLocal(std::time_t t) override {
+    std::tm ToLocal(std::chrono::sys_seconds t) override {
         ++conversions;
         return RealClock().ToLocal(t);
     }
@@ -126,32 +131,72 @@ void Calibrate(HANDLE self) {
     std::printf("calibration: a 200 ms busy loop measures %.1f ms of thread CPU\n", (ThreadCpu(self) - before) * 1e3);
 }
 
+// 1,000 tasks, none due within the coming hours: exact moments of 2015.
+TimedTaskList IdleTasks() {
+    TimedTaskList tasks = MakeTasks(1000, 0);
+    for (TimedTaskRecord& task : tasks) task.TimeType = TimeType::Exact;
+    return tasks;
+}
+
+// Starts the scheduler with a handle to its thread, for its CPU time.
+HANDLE StartWithHandle(VokimoControl& control) {
+    static std::atomic<HANDLE> thread{nullptr};
+    thread = nullptr;
+    control.SetSchedulerThreadStarter([](std::function<void()> body) {
+        return std::thread([body] {
+            HANDLE own = nullptr;
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &own, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+            thread = own;
+            body();
+        });
+    });
+    if (!control.StartScheduler()) return nullptr;
+    while (!thread.load()) Sleep(1);
+    return thread.load();
+}
+
+void IdleHourOnFakeClock() {
+    testsupport::FakeSystemCalls system;
+    testsupport::FakeClock clock;
+    clock.SetLocal(2024, 1, 1, 8, 0, 0);
+    clock.sleep = testsupport::FakeClock::Sleep::Advance;
+    BenchStore data("hour");
+    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, system, clock, data.Directory());
+    data.Fill(IdleTasks());
+    control.LoadTimedTaskList();
+    const auto start = NowSeconds(clock);
+    clock.AdvanceNoFurtherThan(start + std::chrono::hours(1));
+    HANDLE thread = StartWithHandle(control);
+    if (!thread) {
+        std::printf("the scheduler thread could not start\n");
+        return;
+    }
+    while (NowSeconds(clock) < start + std::chrono::hours(1)) Sleep(1);
+    Sleep(50);  // the thread sleeps at the hour's end now
+    const long wakeUps = clock.sleeps.load();
+    const double cpu = ThreadCpu(thread);
+    control.StopScheduler();
+    CloseHandle(thread);
+    std::printf("idle hour, 1000 tasks, fake clock: %ld wake-ups (a scheduler waking every second: 3600), "
+                "%.1f ms scheduler CPU for the hour's passes, %ld local-time conversions\n",
+                wakeUps, cpu * 1e3, clock.conversions.load());
+}
+
 void IdleCpu(int seconds) {
     testsupport::FakeSystemCalls system;  // nothing is due, but nothing real runs either
     CountingClock clock;
     BenchStore data("idle");
     VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, system, clock, data.Directory());
-    TimedTaskList tasks = MakeTasks(1000, 0);
-    for (TimedTaskRecord& task : tasks) {
-        task.TimeType = TimeType::Exact;  // moments of 2015: never due now
-    }
-    data.Fill(tasks);
+    data.Fill(IdleTasks());
     control.LoadTimedTaskList();
-
-    HANDLE thread = nullptr;
-    control.SetSchedulerThreadStarter([&](std::function<void()> body) {
-        return std::thread([&thread, body] {
-            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS);
-            body();
-        });
-    });
-    if (!control.StartScheduler()) {
+    HANDLE thread = StartWithHandle(control);
+    if (!thread) {
         std::printf("the scheduler thread could not start\n");
         return;
     }
-    while (!thread) Sleep(1);
     Calibrate(GetCurrentThread());
 
     for (bool on : {true, false}) {
@@ -160,7 +205,6 @@ void IdleCpu(int seconds) {
         const double threadBefore = ThreadCpu(thread);
         const double processBefore = ProcessCpu();
         const long sleepsBefore = clock.sleeps.load();
-        const long passesBefore = clock.conversions.load();
         const DWORD wallBefore = GetTickCount();
         Sleep(static_cast<DWORD>(seconds) * 1000);
         const double wall = (GetTickCount() - wallBefore) / 1000.0;
@@ -168,14 +212,81 @@ void IdleCpu(int seconds) {
         // below one step can come out a hair under zero.
         const double threadCpu = std::max(0.0, ThreadCpu(thread) - threadBefore);
         const double processCpu = std::max(0.0, ProcessCpu() - processBefore);
-        std::printf("idle, 1000 tasks, switch %s, %.0f s: scheduler thread %.1f ms CPU (%.4f %% of a core), "
-                    "process %.1f ms; %ld wake-ups, %ld seconds examined\n",
-                    on ? "on " : "off", wall, threadCpu * 1e3, threadCpu / wall * 100, processCpu * 1e3,
-                    clock.sleeps.load() - sleepsBefore, clock.conversions.load() - passesBefore);
+        const long wakeUps = clock.sleeps.load() - sleepsBefore;
+        std::printf("idle, 1000 tasks, real clock, switch %s, %.0f s: scheduler thread %.1f ms CPU, process %.1f ms; "
+                    "%ld wake-ups; per hour: %.0f wake-ups, %.1f ms scheduler CPU\n",
+                    on ? "on " : "off", wall, threadCpu * 1e3, processCpu * 1e3, wakeUps, wakeUps * 3600.0 / wall,
+                    threadCpu * 1e3 * 3600.0 / wall);
         std::fflush(stdout);
     }
     control.StopScheduler();
     CloseHandle(thread);
+}
+
+// The system seam that notes when the scheduler started each target.
+class TimedSystemCalls final : public testsupport::FakeSystemCalls {
+public:
+    std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                               const std::string& directory, int show) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            started.push_back(RealClock().Now());
+        }
+        return FakeSystemCalls::ShellExecute(verb, file, parameters, directory, show);
+    }
+    std::mutex mutex;
+    std::vector<std::chrono::system_clock::time_point> started;
+};
+
+// Daily tasks due a few whole seconds apart, on the real clock, beside
+// 1,000 others; the delay is from the start of each due second to the call
+// that opens the target.
+void FiringDelay(int firings) {
+    using namespace std::chrono;
+    TimedSystemCalls system;
+    BenchStore data("delay");
+    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, system, RealClock(), data.Directory());
+    TimedTaskList tasks = IdleTasks();
+    std::vector<sys_seconds> dueAt;
+    const sys_seconds first = NowSeconds(RealClock()) + seconds(3);
+    for (int i = 0; i < firings; ++i) {
+        const sys_seconds due = first + seconds(3 * i);
+        const std::tm local = RealClock().ToLocal(due);
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d-%02d-%02d", local.tm_hour, local.tm_min, local.tm_sec);
+        TimedTaskRecord task = tasks.front();
+        task.Name = "due " + std::to_string(i);
+        task.TimeType = TimeType::Daily;
+        task.ExactTime = time;
+        tasks.push_back(task);
+        dueAt.push_back(due);
+    }
+    data.Fill(tasks);
+    control.LoadTimedTaskList();
+    if (!control.StartScheduler()) {
+        std::printf("the scheduler thread could not start\n");
+        return;
+    }
+    const auto end = steady_clock::now() + seconds(3 * firings + 5);
+    while (steady_clock::now() < end) {
+        {
+            std::lock_guard<std::mutex> lock(system.mutex);
+            if (system.started.size() >= dueAt.size()) break;
+        }
+        Sleep(50);
+    }
+    control.StopScheduler();
+    std::lock_guard<std::mutex> lock(system.mutex);
+    double worst = 0, sum = 0;
+    for (std::size_t i = 0; i < system.started.size() && i < dueAt.size(); ++i) {
+        const double ms = duration<double, std::milli>(system.started[i] - time_point<system_clock>(dueAt[i])).count();
+        worst = std::max(worst, ms);
+        sum += ms;
+    }
+    std::printf("due second to target start, %zu of %d firings, 1000 other tasks: mean %.1f ms, worst %.1f ms "
+                "(goal <= 100 ms)\n",
+                system.started.size(), firings, system.started.empty() ? 0.0 : sum / system.started.size(), worst);
 }
 
 }  // namespace
@@ -183,6 +294,8 @@ void IdleCpu(int seconds) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     PassCost();
+    IdleHourOnFakeClock();
+    FiringDelay(argc > 2 ? std::atoi(argv[2]) : 5);
     IdleCpu(argc > 1 ? std::atoi(argv[1]) : 60);
     return 0;
 }

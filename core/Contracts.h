@@ -86,6 +86,13 @@ public:
     virtual void ClearTaskRows() = 0;
     // A store write failed; the list and the rows were left as they were.
     virtual void ReportStoreFailure(const std::string& what) = 0;
+    // Called on the scheduler thread, at a start or a resume, with the
+    // reminders that fell due while the program was not running or the
+    // machine slept, oldest first, each with its due time. Like
+    // ShowReminder it sends (never posts), so `reminders` stays valid while
+    // the main thread shows them in one popup. They are already recorded as
+    // shown. The default shows nothing.
+    virtual long ShowMissedReminders(const DueReminderList* reminders) { return 0; }
 
     VokimoControl* control = nullptr;
 

@@ -12,6 +12,7 @@
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "storage/DatabaseCheck.h"
+#include "storage/ReminderJournal.h"
 #include "storage/Settings.h"
 
 namespace {
@@ -85,6 +86,7 @@ int VokimoControl::LoadSettings() {
 
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
     ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
+    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
     return 1;
 }
 
@@ -153,7 +155,7 @@ AutoBackupOutcome VokimoControl::BackUpToday(bool atStart) {
     const std::string directory = DataDirectory();
     // The directory usually exists already; a failure shows in the copy.
     os::CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
-    const std::tm today = clock_.ToLocal(std::chrono::system_clock::to_time_t(clock_.Now()));
+    const std::tm today = clock_.ToLocal(NowSeconds(clock_));
     return WriteAutoBackup(DatabaseFileIn(directory), AutoBackupFileIn(directory, today));
 }
 
@@ -175,6 +177,9 @@ int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
     if (!StageRestore(path, PendingRestoreFileIn(directory), why)) return RestoreRefused;
     // From here the old copy gives way: database closed, tray icon gone,
     // single-instance mutex released, so the new copy takes over at once.
+    // The scheduler's journal has a connection of its own to the file the
+    // new copy replaces.
+    if (journal_) journal_->Close();
     if (prepareRelaunch_) prepareRelaunch_();
     const bool started = relaunchSelf_ ? relaunchSelf_() : RelaunchSelf();
     if (!started) {

@@ -69,8 +69,17 @@ struct TimedTaskRecord {
     bool operator==(const TimedTaskRecord&) const = default;
 };
 
+#include <cstdint>
 #include <vector>
 
 // The in-memory lists: load order, then records added or edited since.
 using ShortcutList = std::vector<ShortcutRecord>;
 using TimedTaskList = std::vector<TimedTaskRecord>;
+
+// One reminder as the scheduler hands it to the timed-task page.
+struct DueReminder {
+    TimedTaskRecord task;
+    std::int64_t due = 0;  // the due second, UTC seconds since 1970
+    std::string dueText;   // the local due time as shown: "2026-12-18 09:30"
+};
+using DueReminderList = std::vector<DueReminder>;

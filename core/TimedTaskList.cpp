@@ -59,3 +59,8 @@ TimedTaskList CTimedTaskList::Snapshot() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return items_;
 }
+
+void CTimedTaskList::Read(const std::function<void(const TimedTaskList&)>& read) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    read(items_);
+}

@@ -35,6 +35,9 @@ public:
     // taken under the mutex.
     std::vector<TimedTaskRecord> CopyIf(const std::function<bool(const TimedTaskRecord&)>& wanted) const;
     TimedTaskList Snapshot() const;
+    // Any thread: `read` sees the list under the mutex, and must neither
+    // keep references into it nor call back into this list.
+    void Read(const std::function<void(const TimedTaskList&)>& read) const;
 
 private:
     CConfigStore* store_;

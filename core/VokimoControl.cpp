@@ -11,6 +11,8 @@
 #include "scheduling/Launcher.h"
 #include "scheduling/SystemOperations.h"
 #include "storage/ConfigStore.h"
+#include "storage/ReminderJournal.h"
+#include "storage/Settings.h"
 #include "update/ServerSettings.h"
 #include "update/UsageReport.h"
 #include "update/VersionReader.h"
@@ -47,7 +49,9 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
       timerPage_(timerPage), timerAdd_(timerAdd), timerEdit_(timerEdit), setView_(setView),
       setBasic_(setBasic), system_(system), clock_(clock), appDirectory_(appDirectory), shortcuts_(store),
       timedTasks_(store), hotkeys_(shortcutPage), update_(system),
-      scheduler_(clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); }) {
+      scheduler_(clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); },
+                 {[this](const TimedTaskRecord& task) { ShowReminderOnPage(task); },
+                  [this](const DueReminderList& reminders) { ShowMissedOnPage(reminders); }}) {
     Wire(mainWnd, this);
     Wire(shortcutPage, this);
     Wire(taskAdd, this);
@@ -61,6 +65,15 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     // backup is written, which reports it then.
     if (!appDirectory_.empty()) os::CreateDirectoryA((appDirectory_ + "\\bak\\").c_str(), nullptr);
     if (store) store->Initialise(appDirectory_);
+    if (store && store->InitialiseError().empty() && !store->DatabasePath().empty()) {
+        journal_ = std::make_unique<CReminderJournal>();
+        if (!journal_->Open(store->DatabasePath())) journal_.reset();
+    }
+    // Read now rather than with the other settings: the scheduler's first
+    // pass, which looks back, may come before those are applied.
+    const std::string ini = SettingsFileIn(DataDirectory());
+    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
+    scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
 }
 
 VokimoControl::~VokimoControl() { Stop(); }
@@ -113,6 +126,7 @@ int VokimoControl::LoadShortcutList() {
 
 int VokimoControl::LoadTimedTaskList() {
     timedTasks_.Load();
+    scheduler_.Wake();
     return 1;
 }
 
@@ -171,6 +185,7 @@ int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
             timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
+    scheduler_.Wake();
     if (timerPage_) timerPage_->AddTaskRow(record);
     return 1;
 }
@@ -181,12 +196,15 @@ int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
             timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
+    scheduler_.Wake();
     if (timerPage_) timerPage_->UpdateTaskRow(record, row);
     return 1;
 }
 
 int VokimoControl::RemoveTimedTasks(const std::string& name) {
     timedTasks_.Remove(name);
+    // A removed task's snooze and shown reminder go with it.
+    scheduler_.Forget(name);
     return 1;
 }
 
@@ -196,6 +214,7 @@ int VokimoControl::DeleteTimedTask(const std::string& name) {
         if (timerPage_) timerPage_->ReportStoreFailure("删除定时任务" + Quoted(name) + "失败。");
         return 0;
     }
+    scheduler_.Forget(name);
     return 1;
 }
 
@@ -271,6 +290,31 @@ void VokimoControl::ShowReminderOnPage(const TimedTaskRecord& task) {
     timerPage_->ShowReminder(&task);
     std::lock_guard<std::mutex> lock(reminderMutex_);
     publishedReminder_ = nullptr;
+}
+
+void VokimoControl::ShowMissedOnPage(const DueReminderList& reminders) {
+    if (!timerPage_ || scheduler_.Stopping()) return;
+    {
+        std::lock_guard<std::mutex> lock(reminderMutex_);
+        publishedMissed_ = &reminders;
+    }
+    timerPage_->ShowMissedReminders(&reminders);
+    std::lock_guard<std::mutex> lock(reminderMutex_);
+    publishedMissed_ = nullptr;
+}
+
+bool VokimoControl::TakeMissedReminders(const void* sent, DueReminderList& reminders) {
+    std::lock_guard<std::mutex> lock(reminderMutex_);
+    if (!sent || sent != publishedMissed_ || scheduler_.Stopping()) return false;
+    reminders = *publishedMissed_;
+    return true;
+}
+
+int VokimoControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
+    if (minutes != 5 && minutes != 10 && minutes != 30) return 0;
+    if (timedTasks_.CopyIf([&](const TimedTaskRecord& t) { return t.Name == task.Name; }).empty()) return 0;
+    scheduler_.Snooze(task.Name, NowSeconds(clock_) + std::chrono::minutes(minutes));
+    return 1;
 }
 
 bool VokimoControl::TakeReminder(const void* sent, TimedTaskRecord& task) {

@@ -6,7 +6,9 @@
 // It is a façade: the lists, the hotkey registry, the scheduler and the
 // update service each own their state, and the controller owns them. The
 // windows reach the data only through the operations below.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/Contracts.h"
@@ -20,6 +22,7 @@
 
 class CConfigStore;
 struct AutoBackupOutcome;
+class CReminderJournal;
 class ISystemCalls;
 class IClock;
 
@@ -114,20 +117,42 @@ public:
     void SchedulerLoop() { scheduler_.SchedulerLoop(); }
     int CheckTimedTasks() { return scheduler_.CheckTimedTasks(); }
     static constexpr int kSchedulerWindowSeconds = CScheduler::kWindowSeconds;
+    // The second the last pass planned the next one for.
+    std::chrono::sys_seconds NextSchedulerWake() const { return scheduler_.NextWake(); }
     // Starts the scheduler thread (main thread, once; later calls do
     // nothing). False when the thread could not be started: no timed task
     // fires, and the caller should tell the user.
     bool StartScheduler() { return scheduler_.Start(); }
-    // Ends the scheduler thread: its sleep wakes at once, and it is joined.
+    // Ends the scheduler thread: its sleep wakes at once, and it is joined;
+    // the last examined second is saved.
     void StopScheduler() { scheduler_.Stop(); }
     void SetSchedulerThreadStarter(CWorkerThread::Starter starter) {
         scheduler_.SetThreadStarter(std::move(starter));
     }
     // The timed-tasks-enabled switch as it stands, and the switch alone
     // (without the marks or the settings file, which the settings paths
-    // keep in step).
+    // keep in step). Setting it wakes the scheduler.
     bool TimedTasksEnabled() const { return scheduler_.Enabled(); }
     void SetTimedTasksEnabled(bool on) { scheduler_.SetEnabled(on); }
+
+    // --- reminders and the machine's state (main thread) ---
+    // The popup's "稍后提醒": the reminder of `task` comes back `minutes`
+    // (5, 10 or 30) from now, through ShowReminder, also after a restart. 1
+    // when kept; 0 for another number of minutes or a task not in the list.
+    int SnoozeReminder(const TimedTaskRecord& task, int minutes);
+    // WM_TIMECHANGE: the next pass runs at once, on the new time.
+    void NoticeTimeChange() { scheduler_.Wake(); }
+    // PBT_APMSUSPEND and WM_ENDSESSION: the last examined second is saved
+    // before the machine sleeps or the session ends.
+    void NoticeSuspend() { scheduler_.SaveLastExamined(); }
+    void NoticeSessionEnd() { scheduler_.SaveLastExamined(); }
+    // PBT_APMRESUMEAUTOMATIC / PBT_APMRESUMESUSPEND: the next pass runs at
+    // once and looks back over the sleep for missed reminders.
+    void NoticeResume() { scheduler_.NoticeResume(); }
+    // The missed reminders the scheduler is showing, for the page's message
+    // (as TakeReminder): a copy when `sent` is the address handed to
+    // ShowMissedReminders, else nothing. Main thread.
+    bool TakeMissedReminders(const void* sent, DueReminderList& reminders);
 
     // --- hotkeys (main thread) ---
     // A combination is registered once, under HotkeyIdOf(Mod, VirtKey), on
@@ -220,6 +245,7 @@ private:
     void ApplyHotkeys(bool on);
     void ApplyTimedTasks(bool on);
     void ShowReminderOnPage(const TimedTaskRecord& task);
+    void ShowMissedOnPage(const DueReminderList& reminders);
 
     CConfigStore* store_;
     IMainWnd* mainWnd_;
@@ -245,6 +271,7 @@ private:
     // mutex (written on the scheduler thread, taken on the main thread).
     std::mutex reminderMutex_;
     const TimedTaskRecord* publishedReminder_ = nullptr;
+    const DueReminderList* publishedMissed_ = nullptr;
 
     // The services, in the order they depend on each other; destroyed in
     // reverse, so the threads (scheduler, update) end before the lists.
@@ -252,5 +279,8 @@ private:
     CTimedTaskList timedTasks_;
     CHotkeyRegistry hotkeys_;
     CUpdateService update_;
+    // Where the scheduler's memory outlives the process (null without a
+    // store); before the scheduler, which saves into it as it stops.
+    std::unique_ptr<CReminderJournal> journal_;
     CScheduler scheduler_;
 };

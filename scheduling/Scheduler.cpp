@@ -1,67 +1,228 @@
 #include "scheduling/Scheduler.h"
 
-#include <chrono>
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/ReminderMemory.h"
 #include "core/TimedTaskList.h"
-#include "scheduling/TimeMatch.h"
 
-CScheduler::CScheduler(IClock& clock, const CTimedTaskList& tasks, Runner run)
-    : clock_(clock), tasks_(tasks), run_(std::move(run)) {}
+using namespace std::chrono;
+
+namespace {
+bool IsReminder(const TimedTaskRecord& task) {
+    return task.ModeType == ModeType::Pop || task.ModeType == ModeType::ExecutePop;
+}
+
+struct DueTask {
+    TimedTaskRecord task;
+    DueTime when;
+};
+
+struct Snoozed {
+    std::string name;
+    sys_seconds until;
+    std::optional<TimedTaskRecord> task;  // none: the task is gone
+};
+
+sys_seconds SecondOf(std::int64_t count) { return sys_seconds{seconds(count)}; }
+std::int64_t CountOf(sys_seconds second) { return second.time_since_epoch().count(); }
+}  // namespace
+
+CScheduler::CScheduler(IClock& clock, const CTimedTaskList& tasks, Runner run, Views views)
+    : clock_(clock), tasks_(tasks), run_(std::move(run)), views_(std::move(views)) {}
+
+void CScheduler::UseMemory(IReminderMemory* memory, bool lookBackAtStart) {
+    memory_ = memory;
+    if (!memory_) return;
+    if (const auto last = memory_->LastExamined()) {
+        std::lock_guard<std::mutex> lock(examinedMutex_);
+        lastExamined_ = SecondOf(*last);
+        lookBackPending_ = lookBackAtStart;
+    }
+    std::lock_guard<std::mutex> lock(snoozeMutex_);
+    for (const auto& [name, state] : memory_->TaskStates()) {
+        if (state.lastShown) {
+            const sys_seconds shown = SecondOf(*state.lastShown);
+            lastShown_[name] = shown;
+            if (const auto local = LocalSecondsOf(clock_, shown)) ledger_.Claim(name, *local);
+        }
+        if (state.snoozeUntil) snoozes_[name] = SecondOf(*state.snoozeUntil);
+    }
+}
+
+std::optional<sys_seconds> CScheduler::LastExamined() const {
+    std::lock_guard<std::mutex> lock(examinedMutex_);
+    return lastExamined_;
+}
+
+sys_seconds CScheduler::NextWake() const {
+    std::lock_guard<std::mutex> lock(examinedMutex_);
+    return nextWake_;
+}
+
+void CScheduler::SaveLastExamined() {
+    const auto last = LastExamined();
+    if (memory_ && last) memory_->SaveLastExamined(CountOf(*last));
+}
+
+void CScheduler::RecordShown(const std::string& task, sys_seconds due) {
+    // Kept before the reminder shows: a reminder shown is never shown again,
+    // even when the program dies while it is on the screen.
+    lastShown_[task] = due;
+    if (memory_) memory_->SaveShown(task, CountOf(due));
+}
 
 int CScheduler::CheckTimedTasks() {
-    using namespace std::chrono;
-    const std::time_t now = system_clock::to_time_t(floor<seconds>(clock_.Now()));
+    const sys_seconds now = NowSeconds(clock_);
     const bool backlogAllowed = !resumeWithoutBacklog_;
     resumeWithoutBacklog_ = false;
+    const bool lookBack = lookBackPending_.exchange(false);
+    const std::optional<sys_seconds> last = LastExamined();
+    const seconds window{kWindowSeconds};
 
-    std::time_t first = now;
-    if (lastExamined_) {
-        const std::time_t last = *lastExamined_;
-        // Already examined, or the clock stepped back a little: wait for the
-        // clock to pass the last examined second, so nothing fires twice.
-        if (now <= last && last - now <= kWindowSeconds) return 1;
-        // A pass that came late catches up; a longer gap is a jump of the
-        // clock, and its seconds are not fired as a backlog.
-        if (now > last && now - last <= kWindowSeconds && backlogAllowed) first = last + 1;
+    // This pass fires in the seconds [*first, now]; none when the clock
+    // stepped back a little and only has to pass the last examined second
+    // again. It looks back on [*missedFrom, now) for missed reminders.
+    std::optional<sys_seconds> first = now;
+    std::optional<sys_seconds> missedFrom;
+    if (!last) {
+        // The very first pass: the current second only.
+    } else if (now <= *last) {
+        if (*last - now <= window) first.reset();
+    } else if (!backlogAllowed) {
+        // Seconds that passed while the switch was off never fire.
+    } else if (lookBack || now - *last > window) {
+        missedFrom = std::max(*last + seconds(1), now - days(kLookBackDays));
+    } else {
+        first = *last + seconds(1);
     }
-    lastExamined_ = now;
+    // The latest second examined once this pass is done.
+    const sys_seconds examinedTo = first ? now : *last;
 
-    std::vector<PassTime> passSeconds;
-    passSeconds.reserve(static_cast<std::size_t>(now - first + 1));
-    for (std::time_t t = first; t <= now; ++t) passSeconds.push_back(FormatPassTime(clock_.ToLocal(t)));
+    // The minute ahead is searched with the seconds examined, so the thread
+    // can sleep until the first due time in it.
+    const sys_seconds scanFrom = first ? *first : examinedTo + seconds(1);
+    const sys_seconds horizon = examinedTo + seconds(kLongestSleepSeconds);
+    const LocalTimeline ahead = LocalTimeline::Of(clock_, scanFrom, horizon);
+    const bool lookingBack = missedFrom && lookBackEnabled_.load();
+    const LocalTimeline behind =
+        lookingBack ? LocalTimeline::Of(clock_, *missedFrom, now - seconds(1)) : LocalTimeline();
 
-    // The due tasks are copied under the list's mutex, which is released
-    // before any of them runs: a reminder waits for the main thread, which
-    // may itself be waiting for the mutex to change the list.
-    std::vector<TimedTaskRecord> due;
-    std::string key;
-    for (const PassTime& second : passSeconds) {
-        std::vector<TimedTaskRecord> dueNow =
-            tasks_.CopyIf([&](const TimedTaskRecord& task) { return IsDue(task, second, key); });
-        due.insert(due.end(), std::make_move_iterator(dueNow.begin()), std::make_move_iterator(dueNow.end()));
+    std::map<std::string, sys_seconds> snoozes;
+    {
+        std::lock_guard<std::mutex> lock(snoozeMutex_);
+        snoozes = snoozes_;
     }
+    // Copied under the list's mutex, which is released before any task runs:
+    // a reminder waits for the main thread, which may itself be waiting for
+    // the mutex to change the list.
+    std::vector<DueTask> due, missed;
+    std::vector<Snoozed> snoozed;
+    std::optional<sys_seconds> nextDue;
+    tasks_.Read([&](const TimedTaskList& tasks) {
+        for (const DueTime& time : FindDueTimes(tasks, ahead)) {
+            if (time.at <= now) {
+                if (first) due.push_back({tasks[time.task], time});
+            } else if (!nextDue) {
+                nextDue = time.at;
+            }
+        }
+        if (lookingBack)
+            for (const DueTime& time : FindDueTimes(tasks, behind))
+                if (IsReminder(tasks[time.task])) missed.push_back({tasks[time.task], time});
+        for (const auto& [name, until] : snoozes) {
+            if (until > now) continue;
+            const auto task =
+                std::find_if(tasks.begin(), tasks.end(), [&](const TimedTaskRecord& t) { return t.Name == name; });
+            snoozed.push_back({name, until, std::nullopt});
+            if (task != tasks.end()) snoozed.back().task = *task;
+        }
+    });
+    for (const auto& [name, until] : snoozes)
+        if (until > now && (!nextDue || until < *nextDue)) nextDue = until;
+    {
+        std::lock_guard<std::mutex> lock(examinedMutex_);
+        lastExamined_ = examinedTo;
+        nextWake_ = nextDue && *nextDue < horizon ? *nextDue : horizon;
+    }
+
+    // Missed reminders: each task's latest due time not shown yet, in one
+    // list, oldest first.
+    if (!missed.empty()) {
+        std::map<std::string, const DueTask*> latest;
+        for (const DueTask& entry : missed) {
+            const auto shown = lastShown_.find(entry.task.Name);
+            if (shown != lastShown_.end() && entry.when.at <= shown->second) continue;
+            if (ledger_.Fired(entry.task.Name, entry.when.local)) continue;
+            latest[entry.task.Name] = &entry;  // in time order, so the latest stays
+        }
+        std::vector<const DueTask*> order;
+        for (const auto& [name, entry] : latest) order.push_back(entry);
+        std::sort(order.begin(), order.end(), [](const DueTask* l, const DueTask* r) {
+            return std::tie(l->when.at, l->when.task) < std::tie(r->when.at, r->when.task);
+        });
+        DueReminderList reminders;
+        for (const DueTask* entry : order) {
+            RecordShown(entry->task.Name, entry->when.at);
+            ledger_.Claim(entry->task.Name, entry->when.local);
+            reminders.push_back({entry->task, CountOf(entry->when.at), DueTimeText(entry->when.local)});
+        }
+        if (!reminders.empty() && views_.showMissed && !stop_.IsSet()) views_.showMissed(reminders);
+    }
+
+    // Snoozed reminders come back as reminders, whatever the task's target.
+    for (const Snoozed& entry : snoozed) {
+        {
+            // A snooze given again meanwhile stays.
+            std::lock_guard<std::mutex> lock(snoozeMutex_);
+            const auto pending = snoozes_.find(entry.name);
+            if (pending == snoozes_.end() || pending->second != entry.until) continue;
+            snoozes_.erase(pending);
+        }
+        if (memory_) memory_->SaveSnooze(entry.name, std::nullopt);
+        if (entry.task && views_.showReminder && !stop_.IsSet()) views_.showReminder(*entry.task);
+    }
+
     // In order of the second, then of the list; each waits for the one
-    // before it. A stop ends the pass between two tasks.
-    for (const TimedTaskRecord& task : due) {
+    // before it. A local due time fires once, however often the clock
+    // passes it. A stop ends the pass between two tasks.
+    for (const DueTask& entry : due) {
         if (stop_.IsSet()) break;
-        run_(task);
+        if (!ledger_.Claim(entry.task.Name, entry.when.local)) continue;
+        if (IsReminder(entry.task)) {
+            const auto shown = lastShown_.find(entry.task.Name);
+            if (shown != lastShown_.end() && entry.when.at <= shown->second) continue;
+            RecordShown(entry.task.Name, entry.when.at);
+        }
+        run_(entry.task);
+    }
+
+    // Counted from the first pass; the stop, a suspend and the session's
+    // end save it too.
+    if (!lastSaved_ || now < *lastSaved_) lastSaved_ = now;
+    if (first && now - *lastSaved_ >= seconds(kSaveEverySeconds)) {
+        lastSaved_ = now;
+        SaveLastExamined();
     }
     return 1;
 }
 
 void CScheduler::SchedulerLoop() {
-    using namespace std::chrono;
     while (!stop_.IsSet()) {
-        if (enabled_.load())
+        // A wake that comes during the pass is kept for the sleep after it.
+        wake_.Reset();
+        sys_seconds wake;
+        if (enabled_.load()) {
             CheckTimedTasks();
-        else
+            wake = NextWake();
+        } else {
             resumeWithoutBacklog_ = true;  // seconds passed while off never fire
-        // Sleep to the start of the next second, so every second gets a pass
-        // however long this one took. An early wake-up finds its second
-        // examined already and sleeps again; a stop wakes it at once.
-        clock_.SleepUntil(floor<seconds>(clock_.Now()) + seconds(1), stop_);
+            wake = NowSeconds(clock_) + seconds(kLongestSleepSeconds);
+        }
+        if (stop_.IsSet()) break;
+        clock_.SleepUntil(wake, wake_);
     }
 }
 
@@ -73,5 +234,30 @@ bool CScheduler::Start() {
 
 void CScheduler::Stop() {
     stop_.Set();
+    wake_.Set();
     thread_.Join();
+    SaveLastExamined();
+}
+
+void CScheduler::NoticeResume() {
+    lookBackPending_ = true;
+    Wake();
+}
+
+void CScheduler::Snooze(const std::string& task, sys_seconds until) {
+    {
+        std::lock_guard<std::mutex> lock(snoozeMutex_);
+        snoozes_[task] = until;
+    }
+    if (memory_) memory_->SaveSnooze(task, CountOf(until));
+    Wake();
+}
+
+void CScheduler::Forget(const std::string& task) {
+    {
+        std::lock_guard<std::mutex> lock(snoozeMutex_);
+        snoozes_.erase(task);
+    }
+    if (memory_) memory_->Forget(task);
+    Wake();
 }

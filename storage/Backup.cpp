@@ -19,9 +19,10 @@ std::string BackupStem(const std::tm& localDate) {
 }
 
 std::string TodayBackupStem() {
-    const std::time_t now = std::time(nullptr);
+    // 64-bit: this build's time_t ends in January 2038.
+    const __time64_t now = _time64(nullptr);
     std::tm local{};
-    localtime_s(&local, &now);
+    _localtime64_s(&local, &now);
     return BackupStem(local);
 }
 

@@ -8,6 +8,9 @@ inline constexpr char kAutorunKey[] = "autorun";
 inline constexpr char kAutoBackupKey[] = "autobak";
 inline constexpr char kHotkeysKey[] = "ontask";
 inline constexpr char kTimedTasksKey[] = "ontimer";
+// "0" turns off the look-back for reminders missed while the program was
+// not running or the machine slept; any other text, or none, keeps it on.
+inline constexpr char kMissedRemindersKey[] = "missedpop";
 
 // The system's text for a Win32 error code, for messages to the user.
 std::string WindowsErrorText(unsigned long code);

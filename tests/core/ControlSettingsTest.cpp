@@ -85,7 +85,7 @@ protected:
     std::string ini() const { return dir.File("config.ini"); }
     void WriteIni(const std::string& key, const std::string& value) { ASSERT_TRUE(WriteSetting(ini(), key, value)); }
     std::string todaysBackup() {
-        return AutoBackupFileIn(dir.Path(), clock.ToLocal(std::chrono::system_clock::to_time_t(clock.now)));
+        return AutoBackupFileIn(dir.Path(), clock.ToLocal(std::chrono::floor<std::chrono::seconds>(clock.now)));
     }
     int BackupFileCount() const {
         int count = 0;

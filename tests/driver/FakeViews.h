@@ -79,6 +79,17 @@ public:
     }
     void ClearTaskRows() override { rows.clear(); }
     void ReportStoreFailure(const std::string& what) override { failures.push_back(what); }
+    long ShowMissedReminders(const DueReminderList* reminders) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        missed_.push_back(*reminders);
+        changed_.notify_all();
+        return 0;
+    }
+    // Every list of missed reminders shown, in order.
+    std::vector<DueReminderList> Missed() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return missed_;
+    }
 
     std::vector<std::string> Reminders() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -94,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> reminders_;
+    std::vector<DueReminderList> missed_;
 };
 
 }  // namespace testsupport

@@ -78,13 +78,13 @@ TEST(SchedulerPass, NeverFiresASecondTwice) {
 TEST(SchedulerPass, FiresNoBacklogAfterAJumpOfTheClock) {
     struct Case {
         const char* what;
-        std::time_t previous;
-        std::time_t now;
+        std::chrono::sys_seconds previous;
+        std::chrono::sys_seconds now;
         Files fired;
     } cases[] = {
-        {"60 s late: caught up", FakeClock::Local(2024, 1, 1, 8, 29, 30), FakeClock::Local(2024, 1, 1, 8, 30, 30),
+        {"120 s late: caught up", FakeClock::Local(2024, 1, 1, 8, 28, 30), FakeClock::Local(2024, 1, 1, 8, 30, 30),
          {"C:\\at 08:30"}},
-        {"61 s late: a jump", FakeClock::Local(2024, 1, 1, 8, 29, 29), FakeClock::Local(2024, 1, 1, 8, 30, 30), {}},
+        {"121 s late: a jump", FakeClock::Local(2024, 1, 1, 8, 28, 29), FakeClock::Local(2024, 1, 1, 8, 30, 30), {}},
         {"an hour ahead: only the current second", FakeClock::Local(2024, 1, 1, 8, 0, 0),
          FakeClock::Local(2024, 1, 1, 9, 0, 0), {"C:\\at 09:00"}},
         {"an hour back: the current second", FakeClock::Local(2024, 1, 1, 10, 0, 0),
@@ -102,17 +102,22 @@ TEST(SchedulerPass, FiresNoBacklogAfterAJumpOfTheClock) {
     }
 }
 
-TEST(SchedulerPass, FormatsTheTimeOncePerExaminedSecondWhateverTheNumberOfTasks) {
-    ControllerRig rig;
-    TimedTaskList tasks;
-    for (int i = 0; i < 50; ++i) tasks.push_back(Daily("t" + std::to_string(i), "23-59-00"));
-    rig.SeedTimedTasks(tasks);
-    rig.clock.SetLocal(2024, 1, 1, 8, 0, 0);
-    rig.control.CheckTimedTasks();
-    EXPECT_EQ(rig.clock.conversions.load(), 1);
-    rig.clock.SetLocal(2024, 1, 1, 8, 0, 3);
-    rig.control.CheckTimedTasks();
-    EXPECT_EQ(rig.clock.conversions.load(), 4);
+TEST(SchedulerPass, ConvertsTheTimeAFewTimesAPassWhateverTheNumberOfTasks) {
+    auto conversions = [](int count) {
+        ControllerRig rig;
+        TimedTaskList tasks;
+        for (int i = 0; i < count; ++i) tasks.push_back(Daily("t" + std::to_string(i), "23-59-00"));
+        rig.SeedTimedTasks(tasks);
+        rig.clock.SetLocal(2024, 1, 1, 8, 0, 0);
+        rig.control.CheckTimedTasks();
+        rig.clock.SetLocal(2024, 1, 1, 8, 0, 3);
+        rig.control.CheckTimedTasks();
+        return rig.clock.conversions.load();
+    };
+    const long one = conversions(1);
+    EXPECT_EQ(conversions(50), one);
+    // One conversion per minute examined or looked ahead, and the step into it.
+    EXPECT_LE(one, 8);
 }
 
 TEST(SchedulerPass, FollowsTheListAsTheMainThreadChangesIt) {

@@ -11,10 +11,8 @@ using testsupport::FakeClock;
 namespace {
 
 PassTime At(int year, int month, int day, int hour, int minute, int second) {
-    const std::time_t t = FakeClock::Local(year, month, day, hour, minute, second);
-    std::tm local{};
-    gmtime_s(&local, &t);
-    return FormatPassTime(local);
+    FakeClock clock;
+    return FormatPassTime(clock.ToLocal(FakeClock::Local(year, month, day, hour, minute, second)));
 }
 
 TimedTaskRecord Task(const char* timeType, std::string year, std::string month, std::string day, std::string week,

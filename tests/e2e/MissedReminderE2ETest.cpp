@@ -1,0 +1,104 @@
+// Reminders missed while the program was not running, on the real
+// Orbqikey.exe: the journal in its config.db says when it last looked, as a
+// stop five minutes ago would have left it, and the program starts now.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/Clock.h"
+#include "storage/ConfigStore.h"
+#include "storage/ReminderJournal.h"
+#include "tests/driver/Driver.h"
+#include "tests/driver/Tools.h"
+
+namespace {
+
+using namespace std::chrono;
+
+// "HH-MM-00" of the local minute `ago` minutes back.
+std::string ExactTimeMinutesAgo(int ago) {
+    const std::tm local = RealClock().ToLocal(floor<minutes>(NowSeconds(RealClock())) - minutes(ago));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-00", local.tm_hour, local.tm_min);
+    return text;
+}
+
+TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,
+                           const std::string& marks) {
+    TimedTaskRecord task;
+    task.Name = name;
+    task.Comments = name + "的提醒";
+    task.Execute = testsupport::ToolPath("append_mark");
+    task.Value = "\"" + marks + "\" " + mode;
+    task.Type = "自定义";
+    task.ExactTime = exactTime;
+    task.TimeType = "每日";
+    task.ModeType = mode;
+    return task;
+}
+
+class MissedReminderE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        CConfigStore store;
+        store.Initialise(dir_.Path());
+        // Due two minutes ago, while the program was stopped.
+        const std::string due = ExactTimeMinutesAgo(2);
+        for (const char* mode : {"pop", "execute"})
+            ASSERT_EQ(store.AddTimedTask(MarkerTask(std::string("错过的") + mode, mode, due, dir_.File("marks.txt"))), 1);
+        stopped_ = NowSeconds(RealClock()) - minutes(5);
+        ASSERT_TRUE(journal_.Open(dir_.File("config.db")));
+        ASSERT_TRUE(journal_.SaveLastExamined(stopped_.time_since_epoch().count()));
+    }
+
+    // The due second recorded as shown for `task`, 0 when none.
+    std::int64_t Shown(const std::string& task) {
+        const auto states = journal_.TaskStates();
+        const auto state = states.find(task);
+        return state == states.end() ? 0 : state->second.lastShown.value_or(0);
+    }
+
+    driver::AppDir dir_;
+    CReminderJournal journal_;
+    sys_seconds stopped_;
+};
+
+TEST_F(MissedReminderE2E, AStartAfterAMissedReminderHandsItOverOnceRunsNoTargetLateAndExitSavesTheSecond) {
+    std::int64_t shown = 0;
+    {
+        driver::Tikora app(dir_, "-s");
+        ASSERT_TRUE(app.ok());
+        ASSERT_NE(app.WaitForMainDialog(), nullptr);
+        ASSERT_TRUE(driver::WaitUntil([&] { return (shown = Shown("错过的pop")) != 0; }, 15000))
+            << "the missed reminder was never handed to the page";
+        const sys_seconds dueMinute = floor<minutes>(NowSeconds(RealClock())) - minutes(2);
+        EXPECT_LE(std::abs(shown - dueMinute.time_since_epoch().count()), 60) << "not the reminder's own due time";
+        Sleep(1500);
+        EXPECT_FALSE(dir_.Exists("marks.txt")) << "a target ran late: " << dir_.Read("marks.txt");
+        EXPECT_EQ(Shown("错过的execute"), 0);
+        ASSERT_TRUE(app.Exit());
+    }
+    // The exit saved the last examined second: a start now has nothing to
+    // look back on, and the reminder is not handed over again.
+    const auto saved = journal_.LastExamined();
+    ASSERT_TRUE(saved);
+    EXPECT_GE(*saved, stopped_.time_since_epoch().count() + 5 * 60 - 2);
+    ASSERT_TRUE(journal_.SaveLastExamined(stopped_.time_since_epoch().count()));  // even as if stopped before it
+    {
+        driver::Tikora app(dir_, "-s");
+        ASSERT_TRUE(app.ok());
+        ASSERT_NE(app.WaitForMainDialog(), nullptr);
+        Sleep(2500);
+        EXPECT_EQ(Shown("错过的pop"), shown);
+        EXPECT_FALSE(dir_.Exists("marks.txt"));
+        ASSERT_TRUE(app.Exit());
+    }
+}
+
+}  // namespace
