@@ -103,7 +103,7 @@ std::vector<std::string> DatabaseRows(const std::string& path) {
     }
     std::vector<std::string> tables;
     sqlite3_stmt* list = nullptr;
-    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' order by name", -1, &list,
+    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' and name <> 'scheduler_state' order by name", -1, &list,
                            nullptr) == SQLITE_OK) {
         while (sqlite3_step(list) == SQLITE_ROW)
             tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));

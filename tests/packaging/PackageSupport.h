@@ -37,6 +37,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes);
 
 // Every row of every table of the database at `path`, each column's type and
 // bytes as stored, for comparing byte for byte. Empty when it cannot be read.
+// The scheduler's scheduler_state is left out: every exit of the program
+// rewrites the second it last examined there.
 std::vector<std::string> DatabaseRows(const std::string& path);
 
 // The main dialog of Tikora process `pid` (titled "Tikora", holding the
