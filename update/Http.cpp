@@ -1,6 +1,9 @@
 #include "update/Http.h"
 
+#include <winsock2.h>
 #include <windows.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <memory>
@@ -107,10 +110,43 @@ int StopWhenAborted(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer == nullptr || transfer->abort ? 1 : 0;
 }
 
-void SetAbortCheck(CURL* handle, const TransferState& state) {
+// The connections of a transfer are opened and closed here, so that an
+// abort from another thread can shut them down (TransferState::Abort).
+curl_socket_t OpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+    auto* state = static_cast<TransferState*>(data);
+    if (state->abort) return CURL_SOCKET_BAD;
+    const curl_socket_t opened = socket(address->family, address->socktype, address->protocol);
+    if (opened == CURL_SOCKET_BAD) return opened;
+    std::lock_guard<std::mutex> lock(state->socketsMutex);
+    state->sockets.push_back(static_cast<std::uintptr_t>(opened));
+    // An abort between the first look and the registration still counts.
+    if (state->abort) shutdown(opened, SD_BOTH);
+    return opened;
+}
+
+int CloseSocket(void* data, curl_socket_t socketToClose) {
+    auto* state = static_cast<TransferState*>(data);
+    {
+        std::lock_guard<std::mutex> lock(state->socketsMutex);
+        std::erase(state->sockets, static_cast<std::uintptr_t>(socketToClose));
+    }
+    return closesocket(socketToClose);
+}
+
+// Every transfer of `state` can be stopped from another thread: its
+// connections are known to Abort, which shuts them down.
+void SetAbortableConnections(CURL* handle, TransferState& state) {
+    Set(handle, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    Set(handle, CURLOPT_OPENSOCKETDATA, static_cast<void*>(&state));
+    Set(handle, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+    Set(handle, CURLOPT_CLOSESOCKETDATA, static_cast<void*>(&state));
+}
+
+void SetAbortCheck(CURL* handle, TransferState& state) {
+    SetAbortableConnections(handle, state);
     Set(handle, CURLOPT_NOPROGRESS, 0L);
     Set(handle, CURLOPT_XFERINFOFUNCTION, &StopWhenAborted);
-    Set(handle, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(&state)));
+    Set(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
 }
 
 bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
@@ -130,7 +166,7 @@ std::int64_t PartialSize(const std::string& partFile) {
     return size > 0 ? size : 0;
 }
 
-std::int64_t QueryLength(const std::string& url, const TransferState& state, const Trust& trust) {
+std::int64_t QueryLength(const std::string& url, TransferState& state, const Trust& trust) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         CurlHandle handle(curl_easy_init());
         if (!handle) return -1;
@@ -184,6 +220,7 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
     Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToPartFile);
     Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+    SetAbortableConnections(h, state);
     Set(h, CURLOPT_NOPROGRESS, 0L);
     Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
     Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
@@ -261,6 +298,12 @@ int ReportProgress(void* state, std::int64_t expected, std::int64_t received, st
 
 }  // namespace TransferCallbacks
 
+void TransferState::Abort() {
+    abort = true;
+    std::lock_guard<std::mutex> lock(socketsMutex);
+    for (std::uintptr_t open : sockets) shutdown(static_cast<SOCKET>(open), SD_BOTH);
+}
+
 std::string ResumeRange(std::int64_t present, std::int64_t expected) {
     std::string range = std::to_string(present) + "-";
     if (expected > 0) range += std::to_string(expected);
@@ -287,8 +330,13 @@ int FetchText(const std::string& url, TransferState& state, std::string& out) {
     return sink.gate.Outcome(trust.Outcome(curl_easy_perform(h)));
 }
 
-std::int64_t QueryContentLength(const std::string& url, const TransferState& state) {
+std::int64_t QueryContentLength(const std::string& url, TransferState& state) {
     return QueryLength(url, state, Trust(state));
+}
+
+std::int64_t QueryContentLength(const std::string& url) {
+    TransferState state;
+    return QueryContentLength(url, state);
 }
 
 bool DownloadFile(const std::string& path, const std::string& url, TransferState& state) {

@@ -37,7 +37,8 @@ int FetchText(const std::string& url, TransferState& state, std::string& out);
 // The length a header-only request for `url` reports, or -1 when the server
 // gives none, answers with a failed status, or three attempts failed. Each
 // attempt is bounded by state.limits' connect and stall limits.
-std::int64_t QueryContentLength(const std::string& url, const TransferState& state = TransferState());
+std::int64_t QueryContentLength(const std::string& url, TransferState& state);
+std::int64_t QueryContentLength(const std::string& url);
 
 // Downloads `url` into `path` + ".dl", resuming what an earlier attempt left
 // there, and moves it onto `path` only when the transfer succeeded. The

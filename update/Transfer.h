@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // How far one transfer may go. The defaults are the program's; tests shorten
 // the waits.
@@ -34,4 +36,12 @@ struct TransferState {
     // roots an HTTPS server's chain must end in; empty: the system's.
     std::string caFile;
     TransferLimits limits;
+
+    // Any thread: sets `abort` and shuts down the connections the transfers
+    // of this state have open, so one that waits on a stalled server wakes
+    // at once rather than at libcurl's next progress call.
+    void Abort();
+    // The open connections (socket values), kept by the transfers.
+    std::mutex socketsMutex;
+    std::vector<std::uintptr_t> sockets;
 };

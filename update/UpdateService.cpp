@@ -41,7 +41,7 @@ void CUpdateService::JoinFinishedReports() {
 
 void CUpdateService::Stop() {
     stopped_ = true;
-    transfer_.abort = true;
+    transfer_.Abort();
     check_.Join();
     for (CWorkerThread& report : reports_) report.Join();
     reports_.clear();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "tests/driver/LoopbackServer.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -458,4 +459,29 @@ TEST(DownloadFile, StartsOver_WhenTheServerCannotResumeAPartialFileThatIsComplet
         EXPECT_EQ(gets[0].range, "bytes=" + std::to_string(partial.size()) + "-5000");
         EXPECT_EQ(gets[1].range, "");
     }
+}
+TEST(DownloadFile, AbortFromAnotherThread_StopsADownloadWaitingOnAStalledServer_AtOnce) {
+    LoopbackServer server;
+    LoopbackResource file;
+    file.body = std::string(4096, 'x');
+    file.get = LoopbackResource::Get::Stall;
+    server.Serve("/f", file);
+    TempDir dir;
+    WriteWhole(dir.File("t.exe"), "previous updater");
+    TransferState state;
+    bool result = true;
+    std::thread download([&] { result = DownloadFile(dir.File("t.exe"), server.Url("/f"), state); });
+    const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.Requests("GET").empty() && std::chrono::steady_clock::now() < asked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(server.Requests("GET").empty()) << "the download never asked";
+    const auto before = std::chrono::steady_clock::now();
+    state.Abort();
+    download.join();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(ReadWhole(dir.File("t.exe")), "previous updater");
+    // The connection is shut down: the download does not wait for libcurl's
+    // next once-a-second progress call to see the abort.
+    EXPECT_LT(waited, std::chrono::milliseconds(700));
 }
