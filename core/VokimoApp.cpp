@@ -8,7 +8,6 @@
 #include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
 #include "storage/ConfigStore.h"
-#include "ui/AppWindows.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainFrame.h"
@@ -21,6 +20,26 @@
 #include "ui/timers/CorvaneTimerDlg.h"
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
+
+// Every object of the program, in the order each needs the ones before it;
+// they go in reverse. The windows get what they open or contain; the
+// controller comes last, writes itself into the nine contracts, creates the
+// backup folder and has the store open "config.db".
+struct CVokimoApp::Objects {
+    CConfigStore store;
+    CTaskAddDlg taskAdd;
+    CTaskEditDlg taskEdit;
+    CVokimoDlg shortcutPage{&taskAdd, &taskEdit};
+    CTimerAddDlg timerAdd;
+    CTimerEditDlg timerEdit;
+    CCorvaneTimerDlg timerPage{&timerAdd, &timerEdit};
+    CSetBasicDlg setBasic;
+    CSetDlg setDlg{&setBasic};
+    CMainDlg mainDlg{&shortcutPage, &timerPage, &setDlg};
+    CMainFrame mainFrame{&mainDlg};
+    VokimoControl control{&store,    &mainDlg,  &shortcutPage, &taskAdd, &taskEdit,
+                          &timerPage, &timerAdd, &timerEdit,    &setDlg,  &setBasic};
+};
 
 CVokimoApp::CVokimoApp(HINSTANCE instance) : instance_(instance) {}
 
@@ -65,21 +84,12 @@ bool CVokimoApp::InitInstance() {
         return false;
     }
 
-    // 9.-11. The store, the window objects, the controller.
-    BuildObjects();
-
-    // 12.-13. The skin window, which builds the main dialog and the pages.
-    CMainFrame* frame = g_windows.mainFrame;
-    frame->SetStartFlag(StartsHidden(commandLine_) ? 0 : 1);
-    if (frame->Create(nullptr)) {
-        ShowWindow(frame->hwnd(), StartsHidden(commandLine_) ? SW_HIDE : SW_SHOW);
-        UpdateWindow(frame->hwnd());
-        ShowStoreError();
-        // 14. Until the exit command ends the skin window's dialog.
-        frame->RunModalLoop();
+    // 9.-15. Everything of the program, its loop, and its end.
+    if (Start()) {
+        // Until the exit command asks the thread to quit.
+        objects_->mainFrame.RunModalLoop();
     }
-    // 15.
-    TearDown();
+    Stop();
     return true;
 }
 
@@ -97,37 +107,63 @@ void CVokimoApp::ActivateRunningCopy() {
     SetForegroundWindow(running);
 }
 
-void CVokimoApp::BuildObjects() {
-    store_ = new CConfigStore();
-    // Each with its default construction, no window yet, in this order.
-    g_windows.mainDlg = new CMainDlg();
-    g_windows.mainFrame = new CMainFrame();
-    g_windows.shortcutPage = new CVokimoDlg();
-    g_windows.taskAdd = new CTaskAddDlg();
-    g_windows.taskEdit = new CTaskEditDlg();
-    g_windows.timerPage = new CCorvaneTimerDlg();
-    g_windows.timerAdd = new CTimerAddDlg();
-    g_windows.timerEdit = new CTimerEditDlg();
-    g_windows.setDlg = new CSetDlg();
-    g_windows.setBasic = new CSetBasicDlg();
-    g_windows.setDlg->SetBasicPage(g_windows.setBasic);
-    // The controller writes itself into every contract, creates the backup
-    // folder and has the store open "config.db".
-    control_ = new VokimoControl(store_, g_windows.mainDlg, g_windows.shortcutPage, g_windows.taskAdd,
-                                 g_windows.taskEdit, g_windows.timerPage, g_windows.timerAdd, g_windows.timerEdit,
-                                 g_windows.setDlg, g_windows.setBasic);
+bool CVokimoApp::Start() {
+    // The store (opened as the controller is made).
+    objects_ = std::make_unique<Objects>();
+    VokimoControl& control = objects_->control;
     // A restore starts a new copy and ends this one. Before the new copy
     // starts, this one lets go of everything the new one needs: the
     // database (its start swaps the restored file in), the tray icon and the
     // single-instance mutex (else it would only bring this copy forward).
-    control_->SetPrepareRelaunch([this] {
-        if (g_windows.mainDlg) g_windows.mainDlg->RemoveTrayIcon();
-        if (store_) store_->db.Close();
+    control.SetPrepareRelaunch([this] {
+        objects_->mainDlg.RemoveTrayIcon();
+        objects_->store.db.Close();
         if (instanceMutex_) {
             ReleaseMutex(instanceMutex_.get());
             instanceMutex_.reset();
         }
     });
+
+    // The lists, before any page shows them.
+    control.LoadShortcutList();
+    control.LoadTimedTaskList();
+
+    // The windows: the skin window creates the main dialog, which creates
+    // the pages (they list "全部") and the settings window.
+    CMainFrame& frame = objects_->mainFrame;
+    frame.SetStartFlag(StartsHidden(commandLine_) ? 0 : 1);
+    if (!frame.Create(nullptr)) return false;
+    ShowWindow(frame.hwnd(), StartsHidden(commandLine_) ? SW_HIDE : SW_SHOW);
+    UpdateWindow(frame.hwnd());
+    control.ReportUsage("open", "");
+    control.ShowVersion();
+
+    // The hotkeys, with the other stored switches, once the lists are loaded
+    // and the check boxes exist.
+    control.LoadSettings();
+
+    // The scheduler, whether or not the page is ever shown.
+    if (!control.StartScheduler()) {
+        MessageBoxA(objects_->mainDlg.hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。",
+                    "Tikora", MB_OK | MB_ICONERROR);
+    }
+
+    // Last, the update check.
+    control.StartUpdateCheck();
+    ShowStoreError();
+    return true;
+}
+
+void CVokimoApp::Stop() {
+    if (!objects_) return;
+    // In reverse: the update check and the scheduler end and are joined (a
+    // download is aborted, a reminder on its way answered), the hotkeys are
+    // let go, and the tray icon goes before the windows, the lists and the
+    // store (which closes the database) go with the objects.
+    objects_->control.Stop();
+    objects_->control.UnregisterAllHotkeys();
+    objects_->mainDlg.RemoveTrayIcon();
+    objects_.reset();
 }
 
 void CVokimoApp::ShowStoreError() {
@@ -135,39 +171,20 @@ void CVokimoApp::ShowStoreError() {
     // failed pending restore (the old data is kept), a database found empty
     // or damaged, and one that could not be opened or is locked.
     std::string text;
-    if (!store_->RestoreError().empty()) text = store_->RestoreError();
+    if (!objects_->store.RestoreError().empty()) text = objects_->store.RestoreError();
     // An empty, missing or damaged file found at start, with the newest
     // backup that can bring the data back.
-    if (!store_->StartNotice().empty()) text += (text.empty() ? "" : "\n\n") + store_->StartNotice();
-    const std::string& reason = store_->InitialiseError();
+    if (!objects_->store.StartNotice().empty()) text += (text.empty() ? "" : "\n\n") + objects_->store.StartNotice();
+    const std::string& reason = objects_->store.InitialiseError();
     if (!reason.empty()) {
         if (!text.empty()) text += "\n\n";
-        text += "无法打开或创建数据库文件：\n" + store_->DatabasePath() + "\n\n原因：" + reason +
+        text += "无法打开或创建数据库文件：\n" + objects_->store.DatabasePath() + "\n\n原因：" + reason +
                 "\n\n程序将继续运行，但快捷方式和定时任务的修改无法保存。";
     }
     if (text.empty()) return;
-    HWND owner = g_windows.mainDlg && IsWindowVisible(g_windows.mainDlg->hwnd()) ? g_windows.mainDlg->hwnd() : nullptr;
+    HWND main = objects_->mainDlg.hwnd();
+    HWND owner = main && IsWindowVisible(main) ? main : nullptr;
     MessageBoxA(owner, text.c_str(), "Tikora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-}
-
-void CVokimoApp::TearDown() {
-    // The controller's threads end and are joined first (an update
-    // download is aborted); then nothing uses the controller or the store.
-    if (control_) control_->Stop();
-    delete control_;
-    delete store_;
-    control_ = nullptr;
-    store_ = nullptr;
-    delete g_windows.shortcutPage;
-    g_windows.shortcutPage = nullptr;
-    // Closes the skin window's dialog, removes the tray icon.
-    delete g_windows.mainDlg;
-    g_windows.mainDlg = nullptr;
-    delete g_windows.taskAdd;
-    g_windows.taskAdd = nullptr;
-    // The skin window and the other window objects end with the process.
-    // (Destroying the skin window here would only cost time: hiding a
-    // top-level window waits for the window manager.)
 }
 
 int CVokimoApp::ExitInstance() {

@@ -12,8 +12,6 @@
 #include "ui/kit/Gdi.h"
 #include "ui/kit/Images.h"
 
-class CConfigStore;
-class VokimoControl;
 
 class CVokimoApp {
 public:
@@ -35,8 +33,13 @@ public:
 private:
     bool InitInstance();
     int ExitInstance();
-    void BuildObjects();
-    void TearDown();
+    // Builds every object and starts them in one order: store, lists,
+    // windows, hotkeys and settings, scheduler, update check. False when the
+    // main window could not be created.
+    bool Start();
+    // The reverse: every thread joined, every object gone. Safe after a
+    // failed or missing Start.
+    void Stop();
     void ShowStoreError();
     // Another copy holds the mutex: bring its main dialog forward.
     static void ActivateRunningCopy();
@@ -47,6 +50,6 @@ private:
     bool secondCopy_ = false;
     std::optional<kit::GdiplusSession> graphics_;
     kit::UniqueHandle instanceMutex_;
-    CConfigStore* store_ = nullptr;
-    VokimoControl* control_ = nullptr;
+    struct Objects;
+    std::unique_ptr<Objects> objects_;
 };

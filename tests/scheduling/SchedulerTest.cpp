@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <system_error>
@@ -328,4 +329,25 @@ TEST(SchedulerThread, ThePageGetsOnlyTheReminderTheControllerIsSending) {
     rig.control.StopScheduler();
     TimedTaskRecord late;
     EXPECT_FALSE(rig.control.TakeReminder(nullptr, late));
+}
+
+TEST(SchedulerThread, RunsItsTasksInTheShellsApartment) {
+    FakeClock clock;
+    testsupport::TempDir dir("apartment");
+    CConfigStore store;
+    store.Initialise(dir.Path());
+    ASSERT_EQ(store.AddTimedTask(Daily("due", "08-30-00")), 1);
+    CTimedTaskList tasks(&store);
+    tasks.Load();
+    std::atomic<long> answer{E_UNEXPECTED};
+    CScheduler scheduler(clock, tasks, [&](const TimedTaskRecord&) {
+        const HRESULT seen = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        if (SUCCEEDED(seen)) CoUninitialize();
+        answer = seen;
+    });
+    clock.SetLocal(2024, 1, 1, 8, 30, 0);
+    ASSERT_TRUE(scheduler.Start());
+    ASSERT_TRUE(WaitFor([&] { return answer.load() != E_UNEXPECTED; }));
+    scheduler.Stop();
+    EXPECT_EQ(answer.load(), S_FALSE) << "ShellExecute needs the thread in a single-threaded apartment";
 }

@@ -31,9 +31,11 @@ protected:
         if (host_) DestroyWindow(host_);
         uitest::ProgramResources::TearDown();
     }
-    // Stores the shortcuts, then creates the page, which loads and lists them.
+    // Stores the shortcuts and, as the start does, loads them; then creates
+    // the page, which lists them.
     void Open(const std::vector<ShortcutRecord>& stored) {
         for (const ShortcutRecord& record : stored) ASSERT_EQ(rig_.store.AddShortcut(record), 1);
+        rig_.control.LoadShortcutList();
         ASSERT_TRUE(page().Create(host_));
         Pump();
     }

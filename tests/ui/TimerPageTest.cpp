@@ -21,7 +21,6 @@
 #include "tests/driver/TempDir.h"
 #include "tests/ui/ModalScript.h"
 #include "tests/ui/ProgramResources.h"
-#include "ui/AppWindows.h"
 #include "ui/kit/Images.h"
 #include "ui/pickers/resource.h"
 #include "ui/timers/CorvaneTimerDlg.h"
@@ -68,9 +67,6 @@ protected:
         clock.SetLocal(2015, 1, 5, 7, 0, 0);  // a Monday morning
         control = std::make_unique<VokimoControl>(&store, nullptr, nullptr, nullptr, nullptr, &page, &add,
                                                   &edit, nullptr, nullptr, system, clock, dir.Path());
-        g_windows.timerPage = &page;
-        g_windows.timerAdd = &add;
-        g_windows.timerEdit = &edit;
     }
 
     void TearDown() override {
@@ -81,17 +77,19 @@ protected:
         page.Destroy();
         control.reset();
         if (host_) DestroyWindow(host_);
-        g_windows = AppWindows{};
         ProgramResources::TearDown();
     }
 
-    // Stores the tasks, then creates the page as the main dialog would.
+    // Stores the tasks and, as the start does, loads them, creates the page
+    // (as the main dialog would) and starts the scheduler.
     void Open(const std::vector<TimedTaskRecord>& tasks = {}) {
         for (const TimedTaskRecord& t : tasks) ASSERT_EQ(store.AddTimedTask(t), 1) << t.Name;
+        control->LoadTimedTaskList();
         host_ = CreateWindowExA(0, "STATIC", "timer page host", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr,
                                 nullptr, nullptr);
         ASSERT_TRUE(host_);
         ASSERT_TRUE(page.Create(host_));
+        ASSERT_TRUE(control->StartScheduler());
         list_ = page.Item(IDC_TIMER_LIST);
         tree_ = page.Item(IDC_TIMER_CATEGORY_TREE);
         // The listing is counted by the list view once the page's queued
@@ -212,9 +210,9 @@ protected:
     CConfigStore store;
     testsupport::FakeSystemCalls system;
     testsupport::FakeClock clock;
-    CCorvaneTimerDlg page;
     CTimerAddDlg add;
     CTimerEditDlg edit;
+    CCorvaneTimerDlg page{&add, &edit};
     std::unique_ptr<VokimoControl> control;
     HWND list_ = nullptr;
     HWND tree_ = nullptr;

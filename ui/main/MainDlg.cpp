@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/VokimoControl.h"
-#include "ui/AppWindows.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/MemDC.h"
 #include "ui/main/MainFrame.h"
@@ -15,7 +14,9 @@
 #include "ui/settings/FeedBackDlg.h"
 #include "ui/settings/SetDlg.h"
 #include "ui/shortcuts/VokimoDlg.h"
+#include "ui/shortcuts/resource.h"
 #include "ui/timers/CorvaneTimerDlg.h"
+#include "ui/timers/resource.h"
 
 // The size the tray data must have: the ANSI structure with every field of
 // its current version, as the shell expects from this program.
@@ -35,15 +36,13 @@ void Place(HWND hwnd, const RECT& r) {
 }
 }  // namespace
 
-CMainDlg::CMainDlg() : CDialogBase(IDD_MAIN_DIALOG) {}
+CMainDlg::CMainDlg(CVokimoDlg* shortcutPage, CCorvaneTimerDlg* timerPage, CSetDlg* settings)
+    : CDialogBase(IDD_MAIN_DIALOG), shortcutPage_(shortcutPage), timerPage_(timerPage), settings_(settings) {}
 
 CMainDlg::~CMainDlg() {
-    // The object goes before the process: close the skin window's loop,
-    // take the icon out of the tray and end the dialog, then the members
-    // release the buttons and the menu.
-    if (HWND skin = SkinWindow()) SendMessageA(skin, WM_CLOSE, 0, 0);
+    // The icon leaves the tray with the object; the members then release
+    // the buttons and the menu.
     RemoveTrayIcon();
-    if (IsWindowCreated()) EndDialog(IDCANCEL);
     shortcutTab_.Detach();
     timerTab_.Detach();
     closeButton_.Detach();
@@ -52,18 +51,16 @@ CMainDlg::~CMainDlg() {
 }
 
 HWND CMainDlg::SkinWindow() const {
-    return g_windows.mainFrame && g_windows.mainFrame->IsWindowCreated() ? g_windows.mainFrame->hwnd() : nullptr;
+    // The skin window creates this dialog as its owned pop-up.
+    return IsWindowCreated() ? GetWindow(hwnd(), GW_OWNER) : nullptr;
 }
 
 HMENU CMainDlg::TrayMenu() const { return menu_ ? GetSubMenu(menu_.get(), 0) : nullptr; }
 
 void CMainDlg::CreatePagesAndTabs() {
-    if (CVokimoDlg* page = g_windows.shortcutPage; page && page->Create(hwnd())) ShowWindow(page->hwnd(), SW_SHOW);
-    if (CCorvaneTimerDlg* page = g_windows.timerPage; page && page->Create(hwnd())) ShowWindow(page->hwnd(), SW_HIDE);
-    if (CSetDlg* settings = g_windows.setDlg) {
-        if (!settings->BasicPage()) settings->SetBasicPage(g_windows.setBasic);
-        if (settings->Create(hwnd())) ShowWindow(settings->hwnd(), SW_HIDE);
-    }
+    if (shortcutPage_ && shortcutPage_->Create(hwnd())) ShowWindow(shortcutPage_->hwnd(), SW_SHOW);
+    if (timerPage_ && timerPage_->Create(hwnd())) ShowWindow(timerPage_->hwnd(), SW_HIDE);
+    if (settings_ && settings_->Create(hwnd())) ShowWindow(settings_->hwnd(), SW_HIDE);
     // Check-box style, no size yet: the layout places them.
     const DWORD tabStyle = 0x50000002;
     CreateWindowExA(0, "BUTTON", "快捷方式", tabStyle, 0, 0, 0, 0, hwnd(),
@@ -77,8 +74,7 @@ void CMainDlg::LayOut() {
     GetClientRect(hwnd(), &client);
     const RECT pageArea{kPageLeft, kPageTop, kPageLeft + client.right - kPageWidthMargin,
                         kPageTop + client.bottom - kPageHeightMargin};
-    for (CDialogBase* page : {static_cast<CDialogBase*>(g_windows.shortcutPage),
-                              static_cast<CDialogBase*>(g_windows.timerPage)}) {
+    for (CDialogBase* page : {static_cast<CDialogBase*>(shortcutPage_), static_cast<CDialogBase*>(timerPage_)}) {
         if (page && page->IsWindowCreated()) {
             MoveWindow(page->hwnd(), pageArea.left, pageArea.top, pageArea.right - pageArea.left,
                        pageArea.bottom - pageArea.top, TRUE);
@@ -159,8 +155,6 @@ BOOL CMainDlg::OnInitDialog() {
     settingsButton_.LoadStdImage(IDP_SETTINGS_BUTTON, RT_MAIN_PNG);
     settingsButton_.SetToolTip("设置");
 
-    if (control) control->ReportUsage("open", "");
-
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd(), WM_GETFONT, 0, 0));
     for (auto [tab, id] : {std::pair{&shortcutTab_, IDC_SHORTCUT_TAB}, std::pair{&timerTab_, IDC_TIMER_TAB}}) {
         tab->Attach(hwnd(), id);
@@ -171,11 +165,8 @@ BOOL CMainDlg::OnInitDialog() {
     timerTab_.SetCheck(BST_UNCHECKED);
 
     SetWindowTextA(hwnd(), "Tikora");
-    if (control) {
-        control->ShowVersion();
-        control->StartUpdateCheck();
-        control->LoadSettings();
-    }
+    // The start reports, shows the version and applies the settings once
+    // every window exists.
     return TRUE;
 }
 
@@ -203,8 +194,10 @@ void CMainDlg::RemoveTrayIcon() {
 void CMainDlg::OnTrayNotify(LPARAM mouse) {
     if (mouse == WM_LBUTTONUP) {
         ShowMainWindow();
+        if (FrontModal()) return;
         SetActiveWindow(hwnd());
         SetForegroundWindow(hwnd());
+        FocusActivePage();
     } else if (mouse == WM_RBUTTONUP) {
         HMENU popup = TrayMenu();
         if (!popup) return;
@@ -218,8 +211,8 @@ void CMainDlg::OnTrayNotify(LPARAM mouse) {
 }
 
 void CMainDlg::ShowPage(int tab) {
-    HWND shortcutPage = g_windows.shortcutPage ? g_windows.shortcutPage->hwnd() : nullptr;
-    HWND timerPage = g_windows.timerPage ? g_windows.timerPage->hwnd() : nullptr;
+    HWND shortcutPage = shortcutPage_ ? shortcutPage_->hwnd() : nullptr;
+    HWND timerPage = timerPage_ ? timerPage_->hwnd() : nullptr;
     if (tab == IDC_SHORTCUT_TAB) {
         shortcutTab_.SetCheck(BST_CHECKED);
         timerTab_.SetCheck(BST_UNCHECKED);
@@ -235,12 +228,40 @@ void CMainDlg::ShowPage(int tab) {
 }
 
 void CMainDlg::Exit() {
-    if (HWND skin = SkinWindow()) SendMessageA(skin, WM_CLOSE, 0, 0);
     RemoveTrayIcon();
-    EndDialog(IDCANCEL);
+    // Every modal loop of the thread (a dialog box, a message box, the skin
+    // window's) leaves on the quit request and passes it outwards, so the
+    // start's loop returns whatever is open.
+    PostQuitMessage(0);
+}
+
+HWND CMainDlg::OpenModal() const {
+    if (!IsWindowCreated() || IsWindowEnabled(hwnd())) return nullptr;
+    HWND popup = GetLastActivePopup(hwnd());
+    return popup && popup != hwnd() && IsWindowVisible(popup) ? popup : nullptr;
+}
+
+bool CMainDlg::FrontModal() {
+    HWND modal = OpenModal();
+    if (!modal) return false;
+    SetForegroundWindow(modal);
+    return true;
+}
+
+void CMainDlg::FocusActivePage() {
+    if (!IsWindowCreated() || !IsWindowEnabled(hwnd())) return;
+    HWND list = nullptr;
+    if (timerPage_ && timerPage_->IsWindowCreated() && IsWindowVisible(timerPage_->hwnd()))
+        list = timerPage_->Item(IDC_TIMER_LIST);
+    else if (shortcutPage_ && shortcutPage_->IsWindowCreated())
+        list = shortcutPage_->Item(IDC_SHORTCUT_LIST);
+    if (list) SetFocus(list);
 }
 
 BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
+    // A menu choice while a modal window is open opens nothing new and
+    // changes nothing under it; only "退出" still exits.
+    if (id != IDM_EXIT && code == 0 && controlWindow == nullptr && FrontModal()) return TRUE;
     switch (id) {
     case IDC_SHORTCUT_TAB:
     case IDC_TIMER_TAB:
@@ -251,7 +272,7 @@ BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
         return TRUE;
     case IDC_SETTINGS_BUTTON:
     case IDM_SETTINGS:
-        if (g_windows.setDlg) g_windows.setDlg->ShowSettings(hwnd());
+        if (settings_) settings_->ShowSettings(hwnd());
         return TRUE;
     case IDM_HOTKEYS_SWITCH:
         if (control) control->ToggleHotkeys();
@@ -312,6 +333,10 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
         OnTrayNotify(lParam);
         result = 0;
         return true;
+    case kFocusPageMessage:
+        FocusActivePage();
+        result = 0;
+        return true;
     case WM_SIZE:
         LayOut();
         return false;
@@ -329,6 +354,8 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
         if (wParam) {
             HWND skin = SkinWindow();
             if (skin && !IsWindowVisible(skin)) ShowWindow(skin, SW_SHOWNA);
+            // Once shown, the keyboard goes to the page that shows.
+            PostMessageA(hwnd(), kFocusPageMessage, 0, 0);
         }
         return false;
     case WM_ERASEBKGND:

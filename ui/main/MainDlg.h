@@ -32,18 +32,27 @@
 #include "ui/kit/Gdi.h"
 #include "ui/kit/GdipButton.h"
 
+class CVokimoDlg;
+class CCorvaneTimerDlg;
+class CSetDlg;
+
 class CMainDlg : public CDialogBase, public IMainWnd {
 public:
     // The tray icon's callback message and id.
     static constexpr UINT kTrayMessage = WM_USER + 1;
     static constexpr UINT kTrayIconId = 128;
+    // Posted to itself once it was shown.
+    static constexpr UINT kFocusPageMessage = WM_APP + 2;
     // The page area's margins inside the client area.
     static constexpr int kPageLeft = 5;
     static constexpr int kPageTop = 75;
     static constexpr int kPageWidthMargin = 10;
     static constexpr int kPageHeightMargin = 94;
 
-    CMainDlg();
+    // The two pages and the settings window it creates inside itself (null:
+    // none of that kind).
+    explicit CMainDlg(CVokimoDlg* shortcutPage = nullptr, CCorvaneTimerDlg* timerPage = nullptr,
+                      CSetDlg* settings = nullptr);
     ~CMainDlg() override;
 
     // IMainWnd
@@ -57,9 +66,15 @@ public:
     int ShowMainWindow() override;
     void SetVersionText(const std::string& text) override;
 
-    // The menu item "退出": ends the skin window's loop, removes the tray
-    // icon and ends this dialog.
+    // The menu item "退出": the tray icon goes at once, and the thread is
+    // asked to quit, which ends every modal loop that runs (a dialog, a
+    // message box, the skin window's) so the start can stop everything.
     void Exit();
+    // The modal dialog or message box of ours that disables this window
+    // now, or null.
+    HWND OpenModal() const;
+    // Puts the keyboard into the page that shows: its list has the focus.
+    void FocusActivePage();
     // The pop-up "菜单" of menu 129 (null before initialisation).
     HMENU TrayMenu() const;
     // Removes the tray icon (nothing when there is none). A restore calls
@@ -86,6 +101,13 @@ private:
     unsigned ItemState(UINT id);
     HWND SkinWindow() const;
 
+    // While a modal window is open, a tray click or a menu choice only
+    // brings it to the front; true when it did.
+    bool FrontModal();
+
+    CVokimoDlg* shortcutPage_;
+    CCorvaneTimerDlg* timerPage_;
+    CSetDlg* settings_;
     NOTIFYICONDATAA trayData_{};
     bool trayAdded_ = false;
     // A drag of the surface in progress: where the cursor and the window

@@ -2,7 +2,6 @@
 
 #include <windowsx.h>
 
-#include "ui/AppWindows.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/resource.h"
 
@@ -25,7 +24,7 @@ void CMainFrame::CentreOnScreen(HWND hwnd, int width, int height) {
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-CMainFrame::CMainFrame() : CDialogBase(IDD_MAIN_FRAME) {}
+CMainFrame::CMainFrame(CMainDlg* dialog) : CDialogBase(IDD_MAIN_FRAME), dialog_(dialog) {}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -51,8 +50,7 @@ BOOL CMainFrame::OnInitDialog() {
     imageHeight_ = static_cast<int>(skin_->GetHeight());
     DrawSkin();
 
-    CMainDlg* dialog = g_windows.mainDlg;
-    if (dialog && dialog->Create(hwnd())) ShowWindow(dialog->hwnd(), startFlag_ == 1 ? SW_SHOW : SW_HIDE);
+    if (dialog_ && dialog_->Create(hwnd())) ShowWindow(dialog_->hwnd(), startFlag_ == 1 ? SW_SHOW : SW_HIDE);
     return TRUE;
 }
 

@@ -6,8 +6,8 @@
 // minus 10, 10).
 //
 // Start-up creates it modelessly without a parent and runs its modal loop
-// (CDialogBase::RunModalLoop); the exit command ends that loop by sending it
-// WM_CLOSE.
+// (CDialogBase::RunModalLoop); the exit command ends that loop, and every
+// modal loop inside it, by asking the thread to quit.
 #include <windows.h>
 
 #include <memory>
@@ -16,6 +16,8 @@
 #include "ui/kit/Gdi.h"
 #include "ui/kit/Images.h"
 
+class CMainDlg;
+
 class CMainFrame : public CDialogBase {
 public:
     static constexpr int kSkinWidth = 577;
@@ -23,7 +25,8 @@ public:
     // Where the main dialog lies inside the skin.
     static constexpr int kDialogOffset = 10;
 
-    CMainFrame();
+    // `dialog` is the main dialog it creates inside itself.
+    explicit CMainFrame(CMainDlg* dialog = nullptr);
     ~CMainFrame() override;
 
     // 1: show the main dialog once it is created; 0: leave it hidden ("-s").
@@ -50,6 +53,7 @@ private:
                                                 DWORD);
     void DrawSkin();
 
+    CMainDlg* dialog_;
     int startFlag_ = 1;
     UpdateLayeredWindowFn updateLayered_ = nullptr;
     BLENDFUNCTION blend_{AC_SRC_OVER, 0, 254, AC_SRC_ALPHA};

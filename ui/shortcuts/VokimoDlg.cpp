@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/VokimoControl.h"
-#include "ui/AppWindows.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/ListColumns.h"
@@ -31,7 +30,8 @@ const char* const kCategories[] = {LinkType::File, LinkType::Folder, LinkType::W
 
 }  // namespace
 
-CVokimoDlg::CVokimoDlg() : CDialogBase(IDD_SHORTCUT_PAGE) {
+CVokimoDlg::CVokimoDlg(CTaskAddDlg* addDialog, CTaskEditDlg* editDialog)
+    : CDialogBase(IDD_SHORTCUT_PAGE), addDialog_(addDialog), editDialog_(editDialog) {
     INITCOMMONCONTROLSEX controls = {sizeof controls,
                                      ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_HOTKEY_CLASS | ICC_TAB_CLASSES};
     // Already done by the application as a rule; repeating it is harmless
@@ -68,10 +68,8 @@ BOOL CVokimoDlg::OnInitDialog() {
     rows_.Attach(hwnd(), list_, WM_APP_SYNC_ROWS);
     // Without tips the list works as before.
     tips_.Attach(list_, [this](int row, int column) { return CellTip(row, column); });
-    if (control) {
-        control->LoadShortcutList();
-        control->ListShortcuts(kCategoryAll);
-    }
+    // The start has loaded the list before the windows.
+    if (control) control->ListShortcuts(kCategoryAll);
     // No row is selected at start: the user picks the row an edit or a
     // delete is for.
     SetFocus(list_);
@@ -190,7 +188,7 @@ bool CVokimoDlg::HeldElsewhere(const std::string& name) const {
 // --- actions ---
 
 void CVokimoDlg::AddNewShortcut() {
-    CTaskAddDlg* dialog = g_windows.taskAdd;
+    CTaskAddDlg* dialog = addDialog_;
     if (!dialog || !control) return;
     if (dialog->DoModal(hwnd()) != IDOK) return;
     // The controller appends the row whatever category the tree shows.
@@ -198,7 +196,7 @@ void CVokimoDlg::AddNewShortcut() {
 }
 
 void CVokimoDlg::EditSelectedShortcut() {
-    CTaskEditDlg* dialog = g_windows.taskEdit;
+    CTaskEditDlg* dialog = editDialog_;
     if (!dialog || !control || !list_) return;
     // Without a selected row there is nothing to edit; a guess at the first
     // row would edit a shortcut the user did not point at.

@@ -28,9 +28,13 @@
 #include "ui/kit/GdipButton.h"
 #include "ui/kit/VirtualRows.h"
 
+class CTaskAddDlg;
+class CTaskEditDlg;
+
 class CVokimoDlg : public CDialogBase, public IVokimoView {
 public:
-    CVokimoDlg();
+    // The page opens these two for its add and edit (null: it opens none).
+    explicit CVokimoDlg(CTaskAddDlg* addDialog = nullptr, CTaskEditDlg* editDialog = nullptr);
     ~CVokimoDlg() override;
 
     // IVokimoView
@@ -79,6 +83,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    CTaskAddDlg* addDialog_;
+    CTaskEditDlg* editDialog_;
     void BuildList();
     void ListCategoryUnderCursor();
     void ShowContextMenu();

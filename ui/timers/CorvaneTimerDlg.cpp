@@ -1,7 +1,6 @@
 #include "ui/timers/CorvaneTimerDlg.h"
 
 #include "core/VokimoControl.h"
-#include "ui/AppWindows.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/MemDC.h"
@@ -24,7 +23,8 @@ constexpr int kColumnShares[] = {26, 38, 18, 18};
 constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
 }  // namespace
 
-CCorvaneTimerDlg::CCorvaneTimerDlg() : CDialogBase(IDD_TIMER_PAGE) {
+CCorvaneTimerDlg::CCorvaneTimerDlg(CTimerAddDlg* addDialog, CTimerEditDlg* editDialog)
+    : CDialogBase(IDD_TIMER_PAGE), addDialog_(addDialog), editDialog_(editDialog) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
 }
@@ -61,7 +61,7 @@ void CCorvaneTimerDlg::ReportStoreFailure(const std::string& what) {
 // ------------------------------------------------------------ handlers
 
 void CCorvaneTimerDlg::AddNewTask() {
-    CTimerAddDlg* dialog = g_windows.timerAdd;
+    CTimerAddDlg* dialog = addDialog_;
     if (!dialog || !control) return;
     dialog->ResetFields();
     if (dialog->DoModal(hwnd()) != IDOK) return;
@@ -71,7 +71,7 @@ void CCorvaneTimerDlg::AddNewTask() {
 }
 
 void CCorvaneTimerDlg::EditSelectedTask() {
-    CTimerEditDlg* dialog = g_windows.timerEdit;
+    CTimerEditDlg* dialog = editDialog_;
     if (!dialog || !control) return;
     // Without a selected row there is nothing to edit; a guess at the first
     // row would edit a task the user did not point at.
@@ -116,19 +116,11 @@ BOOL CCorvaneTimerDlg::OnInitDialog() {
     // Without tips the list works as before.
     tips_.Attach(list_, [this](int row, int column) { return CellTip(row, column); });
 
-    if (control) {
-        control->LoadTimedTaskList();
-        control->ListTimedTasks(kCategoryAll);
-    }
+    // The start has loaded the list before the windows.
+    if (control) control->ListTimedTasks(kCategoryAll);
     // No row is selected at start: the user picks the row an edit or a
     // delete is for.
     SetFocus(list_);
-
-    // The scheduler starts once the list is loaded, whether or not the page is ever shown.
-    if (control && !control->StartScheduler()) {
-        MessageBoxA(hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。",
-                    "Tikora", MB_OK | MB_ICONERROR);
-    }
     return FALSE;  // the focus was set above
 }
 

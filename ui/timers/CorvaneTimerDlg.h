@@ -20,12 +20,16 @@
 #include "ui/kit/VirtualRows.h"
 #include "ui/timers/PopDlg.h"
 
+class CTimerAddDlg;
+class CTimerEditDlg;
+
 class CCorvaneTimerDlg : public CDialogBase, public ICorvaneTimerView {
 public:
     // The message the scheduler thread sends with a task's address.
     static constexpr UINT kShowReminderMessage = WM_USER + 1;
 
-    CCorvaneTimerDlg();
+    // The page opens these two for its add and edit (null: it opens none).
+    explicit CCorvaneTimerDlg(CTimerAddDlg* addDialog = nullptr, CTimerEditDlg* editDialog = nullptr);
     ~CCorvaneTimerDlg() override;
 
     // ICorvaneTimerView
@@ -55,6 +59,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    CTimerAddDlg* addDialog_;
+    CTimerEditDlg* editDialog_;
     LRESULT OnShowReminder(WPARAM wParam);
     void SetUpList();
     void FilterByClickedNode();

@@ -1,3 +1,0 @@
-#include "ui/AppWindows.h"
-
-AppWindows g_windows;
