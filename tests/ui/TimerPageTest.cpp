@@ -236,6 +236,20 @@ TEST_F(TimerPageTest, ListsEveryStoredTaskWithItsFourColumnsAndSelectsNone) {
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"早起", "周会"}));
 }
 
+TEST_F(TimerPageTest, ColumnsFillTheList_AndACutOffCellsTipIsItsWholeText) {
+    TimedTaskRecord longTarget = Task("长", "07-30-00", ModeType::Execute);
+    longTarget.Execute = "C:\\" + std::string(150, 'q') + ".txt";
+    Open({longTarget, Task("短", "07-30-00", ModeType::Execute)});
+    int sum = 0;
+    for (int i = 0; i < 4; ++i) sum += ListView_GetColumnWidth(list_, i);
+    RECT client{};
+    GetClientRect(list_, &client);
+    EXPECT_EQ(sum, client.right - ((GetWindowLongA(list_, GWL_STYLE) & WS_VSCROLL) ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
+    EXPECT_EQ(page.CellTip(0, 1), longTarget.Execute);
+    EXPECT_EQ(page.CellTip(1, 1), "");
+    EXPECT_EQ(page.CellTip(0, 0), "") << "a name that fits";
+}
+
 // Another program (or a screen reader) asks the list view itself, between
 // the page's messages: a row the add dialog appended must be counted then.
 TEST_F(TimerPageTest, ARowAddedOutsideAListingIsCountedAtOnce_WhileAListingIsCountedOnceItIsOver) {
