@@ -207,3 +207,13 @@ std::string Md5OfFile(const std::string& path) {
     request.outputStyle = kDigestPlain;
     return ComputeDigest(request);
 }
+
+std::string Sha256OfFile(const std::string& path) {
+    DigestRequest request;
+    request.algorithm = kDigestSha2;
+    request.shaBits = 256;
+    request.inputMode = kDigestFile;
+    request.filePath = path;
+    request.outputStyle = kDigestPlain;
+    return ComputeDigest(request);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Message digests and checksums of a text or a file, as hexadecimal text.
-// The update check uses Md5OfFile to verify a downloaded updater.
+// The update check uses Md5OfFile to verify a downloaded updater, and
+// OrbUpdate.exe uses Sha256OfFile to verify a downloaded installer.
 #include <string>
 
 // Algorithm numbers of DigestRequest::algorithm.
@@ -42,3 +43,7 @@ std::string ComputeDigest(DigestRequest& request);
 // 32 lower-case hexadecimal digits of the file's MD5 digest, or the empty
 // text when the file cannot be read.
 std::string Md5OfFile(const std::string& path);
+
+// 64 lower-case hexadecimal digits of the file's SHA-256 digest, or the
+// empty text when the file cannot be read to its end.
+std::string Sha256OfFile(const std::string& path);

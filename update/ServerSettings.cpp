@@ -37,3 +37,13 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
 ServerSettings LoadServerSettings() {
     return LoadServerSettings(GetAppDirectory() + "\\config.ini");
 }
+
+std::string LoadSkippedVersion(const std::string& iniPath) {
+    char buffer[64] = "";
+    GetPrivateProfileStringA("update", "skip", "", buffer, sizeof buffer, iniPath.c_str());
+    return buffer;
+}
+
+bool SaveSkippedVersion(const std::string& iniPath, const std::string& version) {
+    return WritePrivateProfileStringA("update", "skip", version.c_str(), iniPath.c_str()) != FALSE;
+}

@@ -12,6 +12,8 @@
 //                          certificate must chain to (a private server's CA)
 //   [report]
 //   passphrase=...         12 characters, no blanks
+//   [update]
+//   skip=X.Y.Z.W           the release the user chose to skip ("跳过此版本")
 //
 // The built-in servers are https addresses, so that the updater the program
 // later starts comes from a server whose certificate was verified. An
@@ -33,3 +35,8 @@ inline constexpr const char* kDefaultPassPhrase = "OrbqikeyStat";
 ServerSettings LoadServerSettings(const std::string& iniPath);
 // Reads them from "config.ini" in the application directory.
 ServerSettings LoadServerSettings();
+
+// The release version the user chose to skip in OrbUpdate.exe, or empty.
+std::string LoadSkippedVersion(const std::string& iniPath);
+// Remembers `version` as skipped; false when "config.ini" cannot be written.
+bool SaveSkippedVersion(const std::string& iniPath, const std::string& version);

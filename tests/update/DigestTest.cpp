@@ -307,3 +307,14 @@ TEST(Digest, AReadThatFailsPartWay_GivesEmptyText_ButCrcOfTheBytesRead) {
     }
     EXPECT_EQ(Md5OfFile(file), DigestOfText(kDigestMd5, bytes)) << "the same file read whole";
 }
+
+TEST(Digest, Sha256OfFile_GivesLowerCaseDigitsOfTheWholeFile_OrEmptyWhenUnreadable) {
+    testsupport::TempDir dir("digest");
+    ASSERT_TRUE(dir.Write("abc.txt", "abc"));
+    EXPECT_EQ(Sha256OfFile(dir.File("abc.txt")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    ASSERT_TRUE(dir.Write("million.txt", kMillionA));
+    EXPECT_EQ(Sha256OfFile(dir.File("million.txt")),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(Sha256OfFile(dir.File("missing.bin")), "");
+    EXPECT_EQ(Sha256OfFile(dir.Path()), "") << "a folder is not a file";
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Makes a release for the static update server: packages the build, writes
+# the manifest OrbUpdate.exe asks for, and signs it with the private key in
+# KEYFILE (made by scripts/make-release-key.sh, kept outside the clone).
+#
+#   release.sh [options] KEYFILE [BUILD_DIR]
+#     --installer FILE   publish this installer instead of packaging the build
+#     --version X.Y.Z.W  the release's version (default: the build's)
+#     --url-base URL     where the server offers the installer (default: the
+#                        program's built-in update server)
+#     --notes FILE       release notes, UTF-8, one line each (default: "Tikora X")
+#     --out DIR          where the server's files go (default: dist/release)
+#
+# DIR then holds what the update server serves as static files:
+#   downapp.txt               the signed manifest (goto.php?...&action=downapp)
+#   downupdate.txt            "no new updater" (goto.php?...&action=downupdate):
+#                             the installer brings OrbUpdate.exe itself
+#   Tikora-X.Y.Z.W-setup.exe  the installer
+# The build must carry KEYFILE's public key; a release for a build that could
+# not verify it is refused.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+installer="" version="" urlbase="" notes="" out="$top/dist/release"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --installer) installer=$2; shift 2 ;;
+    --version) version=$2; shift 2 ;;
+    --url-base) urlbase=$2; shift 2 ;;
+    --notes) notes=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
+key=$1
+build=$(realpath -m "${2:-$top/build}")
+[ -f "$key" ] || { echo "no key file $key" >&2; exit 1; }
+if git -C "$top" ls-files --error-unmatch "$(realpath "$key")" >/dev/null 2>&1; then
+  echo "$key is tracked by git: a private key must never enter the repository" >&2; exit 1
+fi
+
+built_key=$(cat "$build/release-public-key.txt" 2>/dev/null || true)
+signing_key=$(bash "$here/make-release-key.sh" --public "$key")
+if [ "$built_key" != "$signing_key" ]; then
+  echo "the build in $build verifies releases with another public key than $key's;" >&2
+  echo "configure it with -DTIKORA_RELEASE_PUBLIC_KEY=$signing_key and build again" >&2
+  exit 1
+fi
+
+if [ -z "$version" ]; then
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+fi
+[[ "$version" =~ ^[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}$ ]] || { echo "no X.Y.Z.W version: '$version'" >&2; exit 1; }
+if [ -z "$installer" ]; then
+  bash "$here/package.sh" "$build" >&2
+  installer="$top/dist/Tikora-$version-setup.exe"
+fi
+[ -f "$installer" ] || { echo "no installer $installer" >&2; exit 1; }
+if [ -z "$urlbase" ]; then
+  urlbase=$(sed -n 's/.*kDefaultUpdateServer = "\([^"]*\)".*/\1/p' "$top/update/ServerSettings.h")
+fi
+urlbase=${urlbase%/}
+
+name="Tikora-$version-setup.exe"
+mkdir -p "$out"
+[ "$(realpath "$installer")" = "$(realpath -m "$out/$name")" ] || cp "$installer" "$out/$name"
+size=$(stat -c %s "$out/$name")
+sha=$(sha256sum "$out/$name" | cut -d' ' -f1)
+
+body=$(mktemp)
+trap 'rm -f "$body"' EXIT
+{
+  echo "format=tikora-release-1"
+  echo "version=$version"
+  echo "url=$urlbase/$name"
+  echo "size=$size"
+  echo "sha256=$sha"
+  if [ -n "$notes" ]; then
+    tr -d '\r' < "$notes" | sed '/^$/d; s/^/notes=/'
+  else
+    echo "notes=Tikora $version"
+  fi
+} > "$body"
+bash "$here/sign-manifest.sh" "$key" "$body" > "$out/downapp.txt.new"
+mv "$out/downapp.txt.new" "$out/downapp.txt"
+printf '0}0' > "$out/downupdate.txt"
+echo "released $version: $out/downapp.txt, $out/$name ($size bytes)"

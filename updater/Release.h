@@ -1,0 +1,55 @@
+#pragma once
+// A release as the update server announces it: a small UTF-8 text of
+// "key=value" lines, signed as a whole (the format is described in the
+// README under "Releases and the update server").
+//
+//   format=tikora-release-1
+//   version=1.0.0.2
+//   url=https://.../Tikora-1.0.0.2-setup.exe
+//   size=1834221
+//   sha256=<64 lower-case hexadecimal digits>
+//   notes=<one line of the release notes>        (any number of these)
+//   signature=<128 hexadecimal digits>           (always the last line)
+//
+// The signature covers every byte before the "signature=" line.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A four-part version, as the version resources carry it (each part 0-65535).
+struct ReleaseVersion {
+    std::array<unsigned, 4> parts{};
+    auto operator<=>(const ReleaseVersion&) const = default;
+};
+
+// Reads "X.Y.Z.W": exactly four decimal parts, each 0-65535, nothing else.
+bool ParseVersion(const std::string& text, ReleaseVersion& version);
+std::string FormatVersion(const ReleaseVersion& version);
+
+// The largest installer a release may announce; a download is refused
+// before it starts when the manifest announces more.
+inline constexpr std::int64_t kMaxInstallerSize = 64LL * 1024 * 1024;
+
+struct ReleaseManifest {
+    ReleaseVersion version;
+    std::string url;
+    std::int64_t size = 0;
+    std::string sha256;                  // 64 lower-case digits
+    std::vector<std::string> notes;      // UTF-8, in their order
+    std::string signedPart;              // the exact bytes the signature covers
+    std::vector<unsigned char> signature;  // 64 bytes: r and s, big-endian
+};
+
+// Parses `text` into `manifest`. Returns the empty text on success, or what
+// is wrong with it (ANSI, for the user and the log). Checks the form only;
+// whether the signature holds is VerifyRelease's business.
+std::string ParseManifest(const std::string& text, ReleaseManifest& manifest);
+
+// Hexadecimal digits (either case) to bytes; false for an odd count or any
+// other character.
+bool HexToBytes(const std::string& hex, std::vector<unsigned char>& bytes);
+
+// Whether the manifest's signature verifies with `publicKey`, 64 bytes of the
+// P-256 point's coordinates X and Y. ECDSA with SHA-256 over signedPart.
+bool VerifyManifestSignature(const ReleaseManifest& manifest, const std::vector<unsigned char>& publicKey);

@@ -1,0 +1,72 @@
+#include "updater/Signature.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+constexpr std::size_t kCoordinate = 32;
+
+struct AlgorithmClose {
+    void operator()(void* handle) const { BCryptCloseAlgorithmProvider(handle, 0); }
+};
+using Algorithm = std::unique_ptr<std::remove_pointer_t<BCRYPT_ALG_HANDLE>, AlgorithmClose>;
+
+struct KeyDestroy {
+    void operator()(void* handle) const { BCryptDestroyKey(handle); }
+};
+using Key = std::unique_ptr<std::remove_pointer_t<BCRYPT_KEY_HANDLE>, KeyDestroy>;
+
+Algorithm Open(LPCWSTR name) {
+    BCRYPT_ALG_HANDLE handle = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle, name, nullptr, 0))) return nullptr;
+    return Algorithm(handle);
+}
+
+struct HashDestroy {
+    void operator()(void* handle) const { BCryptDestroyHash(handle); }
+};
+using Hash = std::unique_ptr<std::remove_pointer_t<BCRYPT_HASH_HANDLE>, HashDestroy>;
+
+bool Sha256(const std::string& message, unsigned char (&digest)[32]) {
+    Algorithm sha = Open(BCRYPT_SHA256_ALGORITHM);
+    if (!sha) return false;
+    // No hash object of our own: CNG keeps it itself from Windows 7 on.
+    BCRYPT_HASH_HANDLE hashHandle = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptCreateHash(sha.get(), &hashHandle, nullptr, 0, nullptr, 0, 0))) return false;
+    Hash hash(hashHandle);
+    auto* bytes = reinterpret_cast<PUCHAR>(const_cast<char*>(message.data()));
+    return BCRYPT_SUCCESS(BCryptHashData(hash.get(), bytes, static_cast<ULONG>(message.size()), 0)) &&
+           BCRYPT_SUCCESS(BCryptFinishHash(hash.get(), digest, sizeof digest, 0));
+}
+
+}  // namespace
+
+bool VerifyP256Signature(const std::vector<unsigned char>& publicKey, const std::string& message,
+                         const std::vector<unsigned char>& signature) {
+    if (publicKey.size() != 2 * kCoordinate || signature.size() != 2 * kCoordinate) return false;
+
+    Algorithm ecdsa = Open(BCRYPT_ECDSA_P256_ALGORITHM);
+    if (!ecdsa) return false;
+    // The key blob is its header followed by X and Y; CNG refuses a point
+    // that is not on the curve here, before any signature is looked at.
+    std::vector<unsigned char> blob(sizeof(BCRYPT_ECCKEY_BLOB) + publicKey.size());
+    BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, static_cast<ULONG>(kCoordinate)};
+    std::memcpy(blob.data(), &header, sizeof header);
+    std::memcpy(blob.data() + sizeof header, publicKey.data(), publicKey.size());
+    BCRYPT_KEY_HANDLE keyHandle = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptImportKeyPair(ecdsa.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, &keyHandle, blob.data(),
+                                            static_cast<ULONG>(blob.size()), 0)))
+        return false;
+    Key key(keyHandle);
+
+    unsigned char digest[32];
+    if (!Sha256(message, digest)) return false;
+    return BCRYPT_SUCCESS(BCryptVerifySignature(key.get(), nullptr, digest, sizeof digest,
+                                                const_cast<PUCHAR>(signature.data()),
+                                                static_cast<ULONG>(signature.size()), 0));
+}

@@ -1,0 +1,427 @@
+#include "updater/Updater.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/Helpers.h"
+#include "storage/Settings.h"
+#include "update/Digest.h"
+#include "update/Http.h"
+#include "update/ServerSettings.h"
+#include "update/VersionReader.h"
+
+namespace {
+
+// Names the running Tikora owns (its single-instance mutex and the mapping
+// that holds its main dialog's window handle).
+constexpr const char* kTikoraMutex = "Vokimo_mutex";
+constexpr const char* kTikoraWindowMapping = "Vokimo_Info";
+
+// How long each outside program may take before the step counts as failed.
+constexpr DWORD kExitCommandWaitMs = 15000;  // "-exit" itself waits up to 5 s
+constexpr DWORD kGoneWaitMs = 5000;
+constexpr DWORD kInstallerWaitMs = 180000;
+
+struct HandleClose {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleClose>;
+
+struct ViewUnmap {
+    void operator()(const void* view) const { UnmapViewOfFile(view); }
+};
+using View = std::unique_ptr<const void, ViewUnmap>;
+
+std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// A started program. `wait` bounds how long Finish waits for it.
+struct Started {
+    Handle process;
+    bool ok() const { return static_cast<bool>(process); }
+};
+
+Started Start(const std::string& exe, const std::string& arguments, const std::string& directory) {
+    std::string command = "\"" + exe + "\"";
+    if (!arguments.empty()) command += " " + arguments;
+    std::vector<char> buffer(command.begin(), command.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info))
+        return {};
+    CloseHandle(info.hThread);
+    return {Handle(info.hProcess)};
+}
+
+// Runs a program to its end. Empty on success (exit code 0), else why not.
+std::string RunToEnd(const std::string& exe, const std::string& arguments, const std::string& directory,
+                     DWORD waitMs, const std::string& name) {
+    Started started = Start(exe, arguments, directory);
+    if (!started.ok()) return "无法启动" + name + "：" + LastErrorText();
+    if (WaitForSingleObject(started.process.get(), waitMs) != WAIT_OBJECT_0) {
+        // Ours to end: it was started here and has overrun its time.
+        TerminateProcess(started.process.get(), 1);
+        WaitForSingleObject(started.process.get(), 5000);
+        return name + "在 " + std::to_string(waitMs / 1000) + " 秒内没有结束";
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(started.process.get(), &code);
+    if (code != 0) return name + "失败（退出码 " + std::to_string(code) + "）";
+    return {};
+}
+
+bool TikoraRunning() {
+    Handle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kTikoraMutex));
+    return static_cast<bool>(mutex);
+}
+
+// Whether the running Tikora shows its main window; true when that cannot
+// be told (showing it again is the harmless guess).
+bool TikoraShown() {
+    Handle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kTikoraWindowMapping));
+    if (!mapping) return true;
+    View view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
+    if (!view) return true;
+    DWORD handle = 0;
+    std::memcpy(&handle, view.get(), sizeof handle);
+    HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
+    return !IsWindow(window) || IsWindowVisible(window);
+}
+
+bool WaitUntilTikoraGone(DWORD waitMs) {
+    const DWORD start = GetTickCount();
+    while (TikoraRunning()) {
+        if (GetTickCount() - start > waitMs) return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+// Files in the program folder that belong to the user, never backed up or
+// put back: an update must not turn their data back to an older state.
+bool IsUserFile(const std::string& name) {
+    static const char* const kUserFiles[] = {"config.db",     "config.db-journal", "config.db-wal", "config.db-shm",
+                                             "config.ini",    "config.obbak",      "orbupdate.log"};
+    const std::string lower = Lower(name);
+    for (const char* user : kUserFiles)
+        if (lower == user) return true;
+    return false;
+}
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The program's files as they were before the installer ran.
+class ProgramBackup {
+public:
+    ProgramBackup(std::string appDir, std::string backupDir)
+        : appDir_(std::move(appDir)), backupDir_(std::move(backupDir)) {}
+
+    std::string Take() {
+        for (const std::string& old : FilesIn(backupDir_)) DeleteFileA((backupDir_ + "\\" + old).c_str());
+        CreateDirectoryA(backupDir_.c_str(), nullptr);
+        for (const std::string& name : FilesIn(appDir_)) {
+            if (IsUserFile(name)) continue;
+            if (!CopyFileA((appDir_ + "\\" + name).c_str(), (backupDir_ + "\\" + name).c_str(), FALSE))
+                return "无法备份 " + name + "：" + LastErrorText();
+            names_.push_back(name);
+        }
+        return {};
+    }
+
+    // Empty when every file is back as it was.
+    std::string Restore() const {
+        std::string failed;
+        for (const std::string& name : names_) {
+            if (!CopyFileA((backupDir_ + "\\" + name).c_str(), (appDir_ + "\\" + name).c_str(), FALSE))
+                failed += (failed.empty() ? "" : "、") + name;
+        }
+        return failed.empty() ? std::string() : "无法恢复 " + failed + "（备份在 " + backupDir_ + "）";
+    }
+
+private:
+    std::string appDir_, backupDir_;
+    std::vector<std::string> names_;
+};
+
+// Reads, parses and verifies a manifest against the built-in key.
+UpdateOutcome AcceptManifest(const std::string& text, ReleaseManifest& manifest, std::string& why) {
+    why = ParseManifest(text, manifest);
+    if (!why.empty()) return UpdateOutcome::BadManifest;
+    if (!VerifyManifestSignature(manifest, BuiltInReleaseKey())) {
+        why = "发布说明的签名与内置的公钥不符，已拒绝版本 " + FormatVersion(manifest.version);
+        return UpdateOutcome::BadSignature;
+    }
+    return UpdateOutcome::Updated;  // accepted
+}
+
+bool InstalledVersion(const UpdaterPlaces& places, ReleaseVersion& installed) {
+    return ParseVersion(ReadProductVersion(places.Program()), installed);
+}
+
+// Removes installers of other releases that earlier checks left behind.
+void RemoveOtherInstallers(const UpdaterPlaces& places, const std::string& keep) {
+    for (const std::string& name : FilesIn(places.workDir)) {
+        const std::string lower = Lower(name);
+        if (lower.rfind("tikora-", 0) != 0 || lower.find("-setup.exe") == std::string::npos) continue;
+        const std::string path = places.workDir + "\\" + name;
+        if (Lower(path) != Lower(keep) && Lower(path) != Lower(keep + ".dl")) DeleteFileA(path.c_str());
+    }
+}
+
+}  // namespace
+
+const char* OutcomeTag(UpdateOutcome outcome) {
+    switch (outcome) {
+    case UpdateOutcome::NoRelease: return "[fetch]";
+    case UpdateOutcome::BadManifest: return "[format]";
+    case UpdateOutcome::BadSignature: return "[signature]";
+    case UpdateOutcome::NotNewer: return "[not-newer]";
+    case UpdateOutcome::Skipped: return "[skipped]";
+    case UpdateOutcome::DownloadFailed: return "[download]";
+    case UpdateOutcome::WrongSize: return "[size]";
+    case UpdateOutcome::WrongDigest: return "[sha256]";
+    case UpdateOutcome::Later: return "[later]";
+    case UpdateOutcome::SkipChosen: return "[skip]";
+    case UpdateOutcome::InstallStarted: return "[install-started]";
+    case UpdateOutcome::Updated: return "[updated]";
+    case UpdateOutcome::InstallFailed: return "[install-failed]";
+    case UpdateOutcome::NoProgram: return "[no-program]";
+    }
+    return "[?]";
+}
+
+ReleaseFit FitOfRelease(const ReleaseManifest& manifest, const ReleaseVersion& installed,
+                        const std::string& skippedVersion) {
+    if (!(manifest.version > installed)) return ReleaseFit::NotNewer;
+    ReleaseVersion skipped;
+    if (ParseVersion(skippedVersion, skipped) && skipped == manifest.version) return ReleaseFit::Skipped;
+    return ReleaseFit::Newer;
+}
+
+std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& manifest, UpdateOutcome& outcome) {
+    const std::int64_t size = FileSize(path);
+    if (size != manifest.size) {
+        outcome = UpdateOutcome::WrongSize;
+        return "下载的安装程序有 " + std::to_string(size < 0 ? 0 : size) + " 字节，发布说明写的是 " +
+               std::to_string(manifest.size) + " 字节";
+    }
+    if (Sha256OfFile(path) != manifest.sha256) {
+        outcome = UpdateOutcome::WrongDigest;
+        return "下载的安装程序的 SHA-256 与发布说明不符";
+    }
+    return {};
+}
+
+UpdaterPlaces PlacesFor(const std::string& appDir) {
+    UpdaterPlaces places;
+    places.appDir = appDir;
+    char temp[MAX_PATH + 1] = "";
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    std::string base = length > 0 && length < sizeof temp ? std::string(temp, length) : appDir + "\\";
+    while (!base.empty() && base.back() == '\\') base.pop_back();
+    places.workDir = base + "\\TikoraUpdate";
+    CreateDirectoryA(places.workDir.c_str(), nullptr);
+    return places;
+}
+
+UpdateLog::UpdateLog(std::string path, bool fresh) : path_(std::move(path)) {
+    if (fresh) DeleteFileA(path_.c_str());
+}
+
+void UpdateLog::Note(const std::string& text) const {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    std::ofstream out(path_, std::ios::binary | std::ios::app);
+    out << stamp << text << "\r\n";
+    // Standard output too, for whoever started the updater from a console.
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void UpdateLog::Write(UpdateOutcome outcome, const std::string& text) const {
+    Note(std::string(OutcomeTag(outcome)) + " " + text);
+}
+
+UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const std::string& updateServer, bool interactive,
+                             const UpdaterUser& user) {
+    const UpdateLog log(places.Log(), true);
+    auto end = [&](UpdateOutcome outcome, const std::string& text, bool sayIt) {
+        log.Write(outcome, text);
+        if (sayIt) user.tell(text);
+        return outcome;
+    };
+
+    ReleaseVersion installed;
+    if (!InstalledVersion(places, installed))
+        return end(UpdateOutcome::NoProgram, "无法读取 " + places.Program() + " 的版本", interactive);
+
+    const std::string url =
+        updateServer + "/goto.php?ver=" + FormatVersion(installed) + "&action=downapp";
+    log.Note("已安装 " + FormatVersion(installed) + "，询问 " + url);
+    TransferState transfer;
+    std::string answer;
+    if (const int code = FetchText(url, transfer, answer); code != 0)
+        return end(UpdateOutcome::NoRelease, "更新服务器没有回答（传输错误 " + std::to_string(code) + "）", interactive);
+
+    ReleaseManifest manifest;
+    std::string why;
+    if (const UpdateOutcome accepted = AcceptManifest(answer, manifest, why); accepted != UpdateOutcome::Updated)
+        return end(accepted, why, interactive);
+
+    const std::string version = FormatVersion(manifest.version);
+    switch (FitOfRelease(manifest, installed, LoadSkippedVersion(places.Settings()))) {
+    case ReleaseFit::NotNewer:
+        return end(UpdateOutcome::NotNewer, "最新的版本是 " + version + "，已安装 " + FormatVersion(installed) + "，无需更新",
+                   interactive);
+    case ReleaseFit::Skipped:
+        return end(UpdateOutcome::Skipped, "版本 " + version + " 已被跳过", interactive);
+    case ReleaseFit::Newer: break;
+    }
+
+    const std::string installer = places.Installer(manifest);
+    RemoveOtherInstallers(places, installer);
+    UpdateOutcome wrong = UpdateOutcome::WrongSize;
+    if (!CheckInstallerFile(installer, manifest, wrong).empty()) {
+        DeleteFileA(installer.c_str());
+        // A part file as long as the whole installer or longer cannot turn
+        // into the announced file by resuming; start it again.
+        const std::string part = installer + ".dl";
+        if (FileSize(part) >= manifest.size) DeleteFileA(part.c_str());
+        log.Note("下载 " + manifest.url);
+        if (!DownloadFile(installer, manifest.url, transfer))
+            return end(UpdateOutcome::DownloadFailed, "安装程序没有下载完整，下次启动时继续下载", interactive);
+        if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) {
+            DeleteFileA(installer.c_str());
+            return end(wrong, why + "，已删除，不会安装", interactive);
+        }
+    }
+    log.Note("版本 " + version + " 的安装程序已下载并核对");
+
+    switch (user.ask(manifest)) {
+    case OfferChoice::Later: return end(UpdateOutcome::Later, "用户选择稍后更新到 " + version, false);
+    case OfferChoice::Skip:
+        if (!SaveSkippedVersion(places.Settings(), version))
+            return end(UpdateOutcome::SkipChosen, "无法在 config.ini 中记下跳过的版本：" + LastErrorText(), true);
+        return end(UpdateOutcome::SkipChosen, "用户跳过了版本 " + version, false);
+    case OfferChoice::UpdateNow: break;
+    }
+
+    // The installation runs from a copy, so the installer may replace this
+    // file; the copy checks the manifest and the installer once more.
+    char self[MAX_PATH];
+    const DWORD selfLength = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string copy = places.workDir + "\\OrbUpdate-install.exe";
+    if (!WriteWholeFile(places.ManifestCopy(), answer) || selfLength == 0 || selfLength >= MAX_PATH ||
+        !CopyFileA(self, copy.c_str(), FALSE))
+        return end(UpdateOutcome::InstallFailed, "无法准备安装：" + LastErrorText() + "。Tikora 保持原来的版本", true);
+    Started installing = Start(copy, "-install \"" + places.appDir + "\"", places.workDir);
+    if (!installing.ok())
+        return end(UpdateOutcome::InstallFailed, "无法启动安装：" + LastErrorText() + "。Tikora 保持原来的版本", true);
+    return end(UpdateOutcome::InstallStarted, "开始安装版本 " + version, false);
+}
+
+UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& user) {
+    const UpdateLog log(places.Log(), false);
+    std::string version = "?";
+    ReleaseVersion installed;
+    auto fail = [&](const std::string& why) {
+        const std::string text = "更新到 " + version + " 失败：" + why + "。Tikora 保持原来的版本" +
+                                 (InstalledVersion(places, installed) ? " " + FormatVersion(installed) : std::string());
+        log.Write(UpdateOutcome::InstallFailed, text);
+        user.tell(text);
+        return UpdateOutcome::InstallFailed;
+    };
+
+    ReleaseManifest manifest;
+    std::string why;
+    if (AcceptManifest(ReadWholeFile(places.ManifestCopy()), manifest, why) != UpdateOutcome::Updated)
+        return fail(why);
+    version = FormatVersion(manifest.version);
+    if (!InstalledVersion(places, installed)) return fail("无法读取 " + places.Program() + " 的版本");
+    if (FitOfRelease(manifest, installed, "") != ReleaseFit::Newer) return fail("它并不比已安装的版本新");
+    const std::string installer = places.Installer(manifest);
+    UpdateOutcome wrong;
+    if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) return fail(why);
+
+    const bool wasRunning = TikoraRunning();
+    const bool wasShown = wasRunning && TikoraShown();
+    if (wasRunning) {
+        log.Note("请正在运行的 Tikora 退出");
+        why = RunToEnd(places.Program(), "-exit", places.appDir, kExitCommandWaitMs, "退出命令");
+        if (!why.empty() || !WaitUntilTikoraGone(kGoneWaitMs)) return fail(why.empty() ? "Tikora 没有退出" : why);
+    }
+
+    ProgramBackup backup(places.appDir, places.workDir + "\\backup");
+    why = backup.Take();
+    if (why.empty()) {
+        log.Note("运行安装程序 " + installer);
+        // The installer wants its folder last and unquoted, even with blanks.
+        why = RunToEnd(installer, "/S /D=" + places.appDir, places.workDir, kInstallerWaitMs, "安装程序");
+        if (why.empty()) {
+            ReleaseVersion now;
+            if (!InstalledVersion(places, now) || now != manifest.version)
+                why = "安装之后的程序版本是 " + ReadProductVersion(places.Program()) + "，不是 " + version;
+        }
+        if (!why.empty()) {
+            if (const std::string restore = backup.Restore(); !restore.empty()) why += "；" + restore;
+        }
+    }
+
+    // Tikora runs again as it ran before, whether or not the update worked.
+    std::string restart;
+    if (wasRunning && !Start(places.Program(), wasShown ? "" : "-s", places.appDir).ok())
+        restart = "无法重新启动 Tikora：" + LastErrorText();
+    if (!why.empty()) return fail(restart.empty() ? why : why + "；" + restart);
+    log.Write(UpdateOutcome::Updated, "已更新到版本 " + version);
+    if (!restart.empty()) {
+        log.Note(restart);
+        user.tell("已更新到版本 " + version + "，但" + restart);
+    }
+    return UpdateOutcome::Updated;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Resources of OrbUpdate.exe.
+#define IDD_UPDATE_OFFER 100
+#define IDI_UPDATER 101
+#define IDC_OFFER_HEADLINE 1001
+#define IDC_OFFER_NOTES 1002
+#define IDC_OFFER_SKIP 1003
+// "立即更新" and "稍后" are the dialog's OK and Cancel: Enter and Esc.
+#define IDC_OFFER_UPDATE_NOW IDOK
+#define IDC_OFFER_LATER IDCANCEL

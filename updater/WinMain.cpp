@@ -1,0 +1,71 @@
+// OrbUpdate.exe: Tikora's updater.
+//
+//   OrbUpdate.exe -s              the check Tikora starts at every start; says
+//                                 nothing unless it has a release to offer or
+//                                 an update the user chose went wrong
+//   OrbUpdate.exe                 the same check, started by hand: it also says
+//                                 why there is nothing to install
+//   OrbUpdate.exe -install DIR    (its own copy, after "立即更新") installs the
+//                                 checked release into the program folder DIR
+//
+// Exit code 0 when nothing went wrong, 1 for a refused release, 2 for a
+// failure, 3 for a command line it does not know.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "core/Helpers.h"
+#include "update/ServerSettings.h"
+#include "updater/OfferDialog.h"
+#include "updater/Updater.h"
+
+namespace {
+
+int ExitCodeOf(UpdateOutcome outcome) {
+    switch (outcome) {
+    case UpdateOutcome::BadManifest:
+    case UpdateOutcome::BadSignature:
+    case UpdateOutcome::WrongSize:
+    case UpdateOutcome::WrongDigest: return 1;
+    case UpdateOutcome::NoRelease:
+    case UpdateOutcome::DownloadFailed:
+    case UpdateOutcome::InstallFailed:
+    case UpdateOutcome::NoProgram: return 2;
+    default: return 0;
+    }
+}
+
+std::string Narrow(const wchar_t* text) {
+    const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return {};
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length - 1));
+    return narrow;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; argv && i < argc; ++i) args.push_back(Narrow(argv[i]));
+    if (argv) LocalFree(argv);
+
+    const UpdaterUser user{AskAboutRelease, TellUser};
+    if (args.size() == 2 && args[0] == "-install") {
+        std::string appDir = args[1];
+        while (!appDir.empty() && appDir.back() == '\\') appDir.pop_back();
+        if (appDir.empty()) return 3;
+        return ExitCodeOf(RunInstallation(PlacesFor(appDir), user));
+    }
+    if (args.size() > 1 || (args.size() == 1 && args[0] != "-s")) return 3;
+
+    const std::string appDir = GetAppDirectory();
+    if (appDir.empty()) return 2;
+    const bool interactive = args.empty();
+    const UpdaterPlaces places = PlacesFor(appDir);
+    return ExitCodeOf(RunUpdateCheck(places, LoadServerSettings(places.Settings()).updateServer, interactive, user));
+}
