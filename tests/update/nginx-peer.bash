@@ -5,6 +5,9 @@
 #                                   which {port} becomes the port. Sets
 #                                   PEER_PORT; the access log is WORK/access.log
 #                                   ("METHOD URI STATUS range=RANGE").
+#                                   With PEER_LOCATIONS naming a file of nginx
+#                                   locations, that file answers /goto.php
+#                                   instead (the update server's static form).
 #   peer_stop                       stops it (safe to call twice)
 
 PEER_PORT=
@@ -17,6 +20,8 @@ peer_free_port() {
 peer_try_port() {
   local work=$1 root=$2 answer=$3 port=$4
   local body=${answer//"{port}"/$port}
+  local goto="location = /goto.php { default_type text/plain; return 200 \"$body\"; }"
+  [ -z "${PEER_LOCATIONS:-}" ] || goto="include $PEER_LOCATIONS;"
   mkdir -p "$work/temp"
   cat > "$work/nginx.conf" <<CONF
 daemon off;
@@ -37,10 +42,7 @@ http {
   server {
     listen 127.0.0.1:$port;
     root $root;
-    location = /goto.php {
-      default_type text/plain;
-      return 200 "$body";
-    }
+    $goto
   }
 }
 CONF
