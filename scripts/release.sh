@@ -51,12 +51,15 @@ if [ "$built_key" != "$signing_key" ]; then
 fi
 
 if [ -z "$version" ]; then
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+  # The build's version, where scripts/package.sh takes it from too.
+  version=$(sed -n 's/^#define TIKORA_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/TikoraVersion.h" 2>/dev/null || true)
 fi
 [[ "$version" =~ ^[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}\.[0-9]{1,5}$ ]] || { echo "no X.Y.Z.W version: '$version'" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 if [ -z "$installer" ]; then
-  bash "$here/package.sh" "$build" >&2
-  installer="$top/dist/Tikora-$version-setup.exe"
+  bash "$here/package.sh" "$build" "$work/packages" >/dev/null
+  installer="$work/packages/Tikora-$version-setup.exe"
 fi
 [ -f "$installer" ] || { echo "no installer $installer" >&2; exit 1; }
 if [ -z "$urlbase" ]; then
@@ -70,8 +73,7 @@ mkdir -p "$out"
 size=$(stat -c %s "$out/$name")
 sha=$(sha256sum "$out/$name" | cut -d' ' -f1)
 
-body=$(mktemp)
-trap 'rm -f "$body"' EXIT
+body=$work/body.txt
 {
   echo "format=tikora-release-1"
   echo "version=$version"

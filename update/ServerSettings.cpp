@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 
 namespace {
 
@@ -45,5 +46,5 @@ std::string LoadSkippedVersion(const std::string& iniPath) {
 }
 
 bool SaveSkippedVersion(const std::string& iniPath, const std::string& version) {
-    return WritePrivateProfileStringA("update", "skip", version.c_str(), iniPath.c_str()) != FALSE;
+    return os::WritePrivateProfileStringA("update", "skip", version.c_str(), iniPath.c_str()) != FALSE;
 }

@@ -4,33 +4,39 @@
 #include <bcrypt.h>
 
 #include <cstring>
-#include <memory>
-#include <type_traits>
+
+#include "core/UniqueOwner.h"
 
 namespace {
 
 constexpr std::size_t kCoordinate = 32;
 
-struct AlgorithmClose {
-    void operator()(void* handle) const { BCryptCloseAlgorithmProvider(handle, 0); }
+struct AlgorithmTraits {
+    using Handle = BCRYPT_ALG_HANDLE;
+    static Handle none() { return nullptr; }
+    static void free(Handle h) { BCryptCloseAlgorithmProvider(h, 0); }
 };
-using Algorithm = std::unique_ptr<std::remove_pointer_t<BCRYPT_ALG_HANDLE>, AlgorithmClose>;
+using Algorithm = UniqueOwner<AlgorithmTraits>;
 
-struct KeyDestroy {
-    void operator()(void* handle) const { BCryptDestroyKey(handle); }
+struct KeyTraits {
+    using Handle = BCRYPT_KEY_HANDLE;
+    static Handle none() { return nullptr; }
+    static void free(Handle h) { BCryptDestroyKey(h); }
 };
-using Key = std::unique_ptr<std::remove_pointer_t<BCRYPT_KEY_HANDLE>, KeyDestroy>;
+using Key = UniqueOwner<KeyTraits>;
+
+struct HashTraits {
+    using Handle = BCRYPT_HASH_HANDLE;
+    static Handle none() { return nullptr; }
+    static void free(Handle h) { BCryptDestroyHash(h); }
+};
+using Hash = UniqueOwner<HashTraits>;
 
 Algorithm Open(LPCWSTR name) {
     BCRYPT_ALG_HANDLE handle = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle, name, nullptr, 0))) return nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle, name, nullptr, 0))) return Algorithm();
     return Algorithm(handle);
 }
-
-struct HashDestroy {
-    void operator()(void* handle) const { BCryptDestroyHash(handle); }
-};
-using Hash = std::unique_ptr<std::remove_pointer_t<BCRYPT_HASH_HANDLE>, HashDestroy>;
 
 bool Sha256(const std::string& message, unsigned char (&digest)[32]) {
     Algorithm sha = Open(BCRYPT_SHA256_ALGORITHM);

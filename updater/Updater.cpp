@@ -6,9 +6,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
+#include "core/RunningCopy.h"
+#include "core/UniqueOwner.h"
 #include "storage/Settings.h"
 #include "update/Digest.h"
 #include "update/Http.h"
@@ -17,25 +19,10 @@
 
 namespace {
 
-// Names the running Tikora owns (its single-instance mutex and the mapping
-// that holds its main dialog's window handle).
-constexpr const char* kTikoraMutex = "Vokimo_mutex";
-constexpr const char* kTikoraWindowMapping = "Vokimo_Info";
-
 // How long each outside program may take before the step counts as failed.
 constexpr DWORD kExitCommandWaitMs = 15000;  // "-exit" itself waits up to 5 s
 constexpr DWORD kGoneWaitMs = 5000;
 constexpr DWORD kInstallerWaitMs = 180000;
-
-struct HandleClose {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleClose>;
-
-struct ViewUnmap {
-    void operator()(const void* view) const { UnmapViewOfFile(view); }
-};
-using View = std::unique_ptr<const void, ViewUnmap>;
 
 std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
 
@@ -65,9 +52,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// A started program. `wait` bounds how long Finish waits for it.
+// A started program, owned until it is waited for.
 struct Started {
-    Handle process;
+    UniqueHandle process;
     bool ok() const { return static_cast<bool>(process); }
 };
 
@@ -83,7 +70,7 @@ Started Start(const std::string& exe, const std::string& arguments, const std::s
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info))
         return {};
     CloseHandle(info.hThread);
-    return {Handle(info.hProcess)};
+    return {UniqueHandle(info.hProcess)};
 }
 
 // Runs a program to its end. Empty on success (exit code 0), else why not.
@@ -103,17 +90,12 @@ std::string RunToEnd(const std::string& exe, const std::string& arguments, const
     return {};
 }
 
-bool TikoraRunning() {
-    Handle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kTikoraMutex));
-    return static_cast<bool>(mutex);
-}
-
 // Whether the running Tikora shows its main window; true when that cannot
 // be told (showing it again is the harmless guess).
 bool TikoraShown() {
-    Handle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kTikoraWindowMapping));
+    UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMappingName));
     if (!mapping) return true;
-    View view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
+    MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
     if (!view) return true;
     DWORD handle = 0;
     std::memcpy(&handle, view.get(), sizeof handle);
@@ -123,7 +105,7 @@ bool TikoraShown() {
 
 bool WaitUntilTikoraGone(DWORD waitMs) {
     const DWORD start = GetTickCount();
-    while (TikoraRunning()) {
+    while (RunningCopyExists()) {
         if (GetTickCount() - start > waitMs) return false;
         Sleep(100);
     }
@@ -160,11 +142,11 @@ public:
         : appDir_(std::move(appDir)), backupDir_(std::move(backupDir)) {}
 
     std::string Take() {
-        for (const std::string& old : FilesIn(backupDir_)) DeleteFileA((backupDir_ + "\\" + old).c_str());
-        CreateDirectoryA(backupDir_.c_str(), nullptr);
+        for (const std::string& old : FilesIn(backupDir_)) os::DeleteFileA((backupDir_ + "\\" + old).c_str());
+        os::CreateDirectoryA(backupDir_.c_str(), nullptr);
         for (const std::string& name : FilesIn(appDir_)) {
             if (IsUserFile(name)) continue;
-            if (!CopyFileA((appDir_ + "\\" + name).c_str(), (backupDir_ + "\\" + name).c_str(), FALSE))
+            if (!os::CopyFileA((appDir_ + "\\" + name).c_str(), (backupDir_ + "\\" + name).c_str(), FALSE))
                 return "无法备份 " + name + "：" + LastErrorText();
             names_.push_back(name);
         }
@@ -175,7 +157,7 @@ public:
     std::string Restore() const {
         std::string failed;
         for (const std::string& name : names_) {
-            if (!CopyFileA((backupDir_ + "\\" + name).c_str(), (appDir_ + "\\" + name).c_str(), FALSE))
+            if (!os::CopyFileA((backupDir_ + "\\" + name).c_str(), (appDir_ + "\\" + name).c_str(), FALSE))
                 failed += (failed.empty() ? "" : "、") + name;
         }
         return failed.empty() ? std::string() : "无法恢复 " + failed + "（备份在 " + backupDir_ + "）";
@@ -207,7 +189,7 @@ void RemoveOtherInstallers(const UpdaterPlaces& places, const std::string& keep)
         const std::string lower = Lower(name);
         if (lower.rfind("tikora-", 0) != 0 || lower.find("-setup.exe") == std::string::npos) continue;
         const std::string path = places.workDir + "\\" + name;
-        if (Lower(path) != Lower(keep) && Lower(path) != Lower(keep + ".dl")) DeleteFileA(path.c_str());
+        if (Lower(path) != Lower(keep) && Lower(path) != Lower(keep + ".dl")) os::DeleteFileA(path.c_str());
     }
 }
 
@@ -263,12 +245,12 @@ UpdaterPlaces PlacesFor(const std::string& appDir) {
     std::string base = length > 0 && length < sizeof temp ? std::string(temp, length) : appDir + "\\";
     while (!base.empty() && base.back() == '\\') base.pop_back();
     places.workDir = base + "\\TikoraUpdate";
-    CreateDirectoryA(places.workDir.c_str(), nullptr);
+    os::CreateDirectoryA(places.workDir.c_str(), nullptr);
     return places;
 }
 
 UpdateLog::UpdateLog(std::string path, bool fresh) : path_(std::move(path)) {
-    if (fresh) DeleteFileA(path_.c_str());
+    if (fresh) os::DeleteFileA(path_.c_str());
 }
 
 void UpdateLog::Note(const std::string& text) const {
@@ -288,7 +270,7 @@ void UpdateLog::Write(UpdateOutcome outcome, const std::string& text) const {
     Note(std::string(OutcomeTag(outcome)) + " " + text);
 }
 
-UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const std::string& updateServer, bool interactive,
+UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
                              const UpdaterUser& user) {
     const UpdateLog log(places.Log(), true);
     auto end = [&](UpdateOutcome outcome, const std::string& text, bool sayIt) {
@@ -302,9 +284,10 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const std::string& upd
         return end(UpdateOutcome::NoProgram, "无法读取 " + places.Program() + " 的版本", interactive);
 
     const std::string url =
-        updateServer + "/goto.php?ver=" + FormatVersion(installed) + "&action=downapp";
+        settings.updateServer + "/goto.php?ver=" + FormatVersion(installed) + "&action=downapp";
     log.Note("已安装 " + FormatVersion(installed) + "，询问 " + url);
     TransferState transfer;
+    transfer.caFile = settings.caFile;
     std::string answer;
     if (const int code = FetchText(url, transfer, answer); code != 0)
         return end(UpdateOutcome::NoRelease, "更新服务器没有回答（传输错误 " + std::to_string(code) + "）", interactive);
@@ -328,16 +311,16 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const std::string& upd
     RemoveOtherInstallers(places, installer);
     UpdateOutcome wrong = UpdateOutcome::WrongSize;
     if (!CheckInstallerFile(installer, manifest, wrong).empty()) {
-        DeleteFileA(installer.c_str());
+        os::DeleteFileA(installer.c_str());
         // A part file as long as the whole installer or longer cannot turn
         // into the announced file by resuming; start it again.
         const std::string part = installer + ".dl";
-        if (FileSize(part) >= manifest.size) DeleteFileA(part.c_str());
+        if (FileSize(part) >= manifest.size) os::DeleteFileA(part.c_str());
         log.Note("下载 " + manifest.url);
         if (!DownloadFile(installer, manifest.url, transfer))
             return end(UpdateOutcome::DownloadFailed, "安装程序没有下载完整，下次启动时继续下载", interactive);
         if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) {
-            DeleteFileA(installer.c_str());
+            os::DeleteFileA(installer.c_str());
             return end(wrong, why + "，已删除，不会安装", interactive);
         }
     }
@@ -358,7 +341,7 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const std::string& upd
     const DWORD selfLength = GetModuleFileNameA(nullptr, self, MAX_PATH);
     const std::string copy = places.workDir + "\\OrbUpdate-install.exe";
     if (!WriteWholeFile(places.ManifestCopy(), answer) || selfLength == 0 || selfLength >= MAX_PATH ||
-        !CopyFileA(self, copy.c_str(), FALSE))
+        !os::CopyFileA(self, copy.c_str(), FALSE))
         return end(UpdateOutcome::InstallFailed, "无法准备安装：" + LastErrorText() + "。Tikora 保持原来的版本", true);
     Started installing = Start(copy, "-install \"" + places.appDir + "\"", places.workDir);
     if (!installing.ok())
@@ -389,7 +372,7 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     UpdateOutcome wrong;
     if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) return fail(why);
 
-    const bool wasRunning = TikoraRunning();
+    const bool wasRunning = RunningCopyExists();
     const bool wasShown = wasRunning && TikoraShown();
     if (wasRunning) {
         log.Note("请正在运行的 Tikora 退出");

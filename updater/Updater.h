@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "update/ServerSettings.h"
 #include "updater/Release.h"
 
 // Why a check or an installation ended; the log's first word for each.
@@ -87,9 +88,10 @@ private:
     std::string path_;
 };
 
-// The check. `interactive` (started by hand, without "-s") also tells the
-// user when there is nothing to install.
-UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const std::string& updateServer, bool interactive,
+// The check, against the update server of `settings` and with its roots of
+// trust. `interactive` (started by hand, without "-s") also tells the user
+// when there is nothing to install.
+UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
                              const UpdaterUser& user);
 // The installation of the release in places.ManifestCopy().
 UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& user);

@@ -67,5 +67,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (appDir.empty()) return 2;
     const bool interactive = args.empty();
     const UpdaterPlaces places = PlacesFor(appDir);
-    return ExitCodeOf(RunUpdateCheck(places, LoadServerSettings(places.Settings()).updateServer, interactive, user));
+    return ExitCodeOf(RunUpdateCheck(places, LoadServerSettings(places.Settings()), interactive, user));
 }

@@ -13,9 +13,13 @@
 #   - 1.0.0.1 -> 1.0.0.2 answered "立即更新" while Tikora runs hidden: the
 #     program reads 1.0.0.2, runs again hidden, and its data is unchanged;
 #   - "跳过此版本" is not asked again for that version, but for the next.
-# The installer is a small fake that writes the files packed onto it
-# (tests/tools/fake_installer.cpp); the versions are copies of the build's
-# Orbqikey.exe with another version resource (tests/tools/reversion.cpp).
+# 1.0.0.1 and 1.0.0.2 are installed by the real installer of
+# scripts/package.sh; the releases that must never run, and the one that
+# fails, carry a small fake that writes the files packed onto it and notes
+# each run (tests/tools/fake_installer.cpp). The versions are copies of the
+# build's Orbqikey.exe with another version resource (tests/tools/reversion.cpp),
+# packaged from a folder laid out as a build, so no second build is needed.
+# Screenshots of the question and of a failure go to BUILD/screenshots/.
 #   self_update.sh BUILD_DIR SRC_DIR
 set -uo pipefail
 build=$1 src=$2
@@ -29,9 +33,10 @@ command -v nginx >/dev/null || { echo "nginx is not installed (scripts/install-p
 . "$src/tests/update/nginx-peer.bash"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-self-update.XXXXXX")
-own_server=""
+own_server="" tls_pid=""
 cleanup() {
   peer_stop
+  [ -n "$tls_pid" ] && kill "$tls_pid" 2>/dev/null && wait "$tls_pid" 2>/dev/null
   # Only this prefix's wineserver, which this script started.
   [ -n "$own_server" ] && wineserver -k 2>/dev/null
   rm -rf "$work"
@@ -42,7 +47,13 @@ trap cleanup EXIT
 template=$(cat "$build/wineprefix/.template" 2>/dev/null || true)
 [ -d "$template" ] || { echo "no prefix template (run through scripts/ctest-wine.sh)" >&2; exit 1; }
 export WINEPREFIX=$work/prefix
+# Wine's menu builder off and a desktop of the prefix's own: the installer's
+# links reach neither the machine's menus nor the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 cp -a "$template" "$WINEPREFIX"
+for user in "$WINEPREFIX"/drive_c/users/*/; do
+  if [ -L "$user/Desktop" ]; then rm "$user/Desktop"; mkdir "$user/Desktop"; fi
+done
 wineserver -p && own_server=1
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 
@@ -76,6 +87,20 @@ fake_setup() {
   echo "$work/v/setup-$v.exe"
 }
 
+# like_build VERSION: a folder laid out as a build of that version, for
+# scripts/package.sh and scripts/release.sh.
+like_build() {
+  local v=$1 d=$work/b/$1
+  mkdir -p "$d/generated"
+  cp "$work/v/$v/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/release-public-key.txt" "$d/"
+  sed -e "s/^#define TIKORA_VERSION_BINARY .*/#define TIKORA_VERSION_BINARY ${v//./,}/" \
+      -e "s/^#define TIKORA_VERSION_RESOURCE .*/#define TIKORA_VERSION_RESOURCE \"${v//./, }\"/" \
+      -e "s/^#define TIKORA_VERSION_TEXT .*/#define TIKORA_VERSION_TEXT \"$v\"/" \
+      "$build/generated/TikoraVersion.h" > "$d/generated/TikoraVersion.h"
+  echo "$d"
+}
+export TIKORA_PACKAGE_PREBUILT=1
+
 PEER_LOCATIONS=$src/packaging/update-server/goto-locations.conf peer_start "$work/nginx" "$work/www" ||
   { echo "nginx did not start" >&2; exit 1; }
 base="http://127.0.0.1:$PEER_PORT"
@@ -87,12 +112,23 @@ publish() {
   bash "$src/scripts/release.sh" --installer "$2" --version "$1" --url-base "$base" "${notes[@]}" \
     --out "$work/www" "$key" "$build" >/dev/null || { echo "release.sh failed for $1" >&2; exit 1; }
 }
-# check_with VERSION: OrbUpdate.exe -s, started as Tikora starts it, with
-# the dialog answered by control ANSWER (or not expected: "-"). Sets rc.
-run_updater() {  # run_updater ANSWER
+# publish_build VERSION NOTES: scripts/release.sh packaging that version.
+publish_build() {
+  bash "$src/scripts/release.sh" --url-base "$base" --notes "$2" --out "$work/www" "$key" "$(like_build "$1")" \
+    >/dev/null || { echo "release.sh failed for $1" >&2; exit 1; }
+}
+# run_updater ANSWER: OrbUpdate.exe -s, started as Tikora starts it, with
+# its dialog answered by control ANSWER ("-": no dialog expected). Sets rc.
+run_updater() {
   rm -f "$work/answer.txt"
   wine "$app/OrbUpdate.exe" -s >/dev/null 2>&1 &
   local pid=$!
+  if [ -n "${shot:-}" ]; then
+    # Control 0 does not exist: this only waits for the dialog.
+    ctl answer "Tikora 更新" 0 30000 >/dev/null
+    sleep 0.5
+    mkdir -p "$build/screenshots" && import -window root "$build/screenshots/$shot.png" 2>/dev/null
+  fi
   if [ "$1" != "-" ]; then
     ctl answer "Tikora 更新" "$1" 30000 > "$work/answer.txt"
   fi
@@ -102,9 +138,12 @@ run_updater() {  # run_updater ANSWER
 }
 
 # --- 1.0.0.1 installed silently, with shortcuts and tasks ------------------
+bash "$src/scripts/package.sh" "$(like_build 1.0.0.1)" "$work/pkg" >/dev/null ||
+  { echo "scripts/package.sh failed" >&2; exit 1; }
+wine "$work/pkg/Tikora-1.0.0.1-setup.exe" /S "/D=$appw" >/dev/null 2>&1
+check "the installer put 1.0.0.1 in place, with the updater" "1.0.0.1 yes" \
+  "$(version_of "$app/Orbqikey.exe") $(cmp -s "$app/OrbUpdate.exe" "$build/OrbUpdate.exe" && echo yes)"
 publish 1.0.0.1 "$(fake_setup 1.0.0.1)"
-wine "$work/v/setup-1.0.0.1.exe" /S "/D=$appw" >/dev/null 2>&1
-check "the fake installer put 1.0.0.1 in place" "1.0.0.1" "$(version_of "$app/Orbqikey.exe")"
 printf '[server]\r\nupdate=%s\r\n' "$base" > "$app/config.ini"
 # A first start creates config.db; its updater finds nothing newer.
 wine "$tools/tikora_ctl.exe" launch Tikora 30000 "$appw\\Orbqikey.exe" >/dev/null 2>&1
@@ -123,7 +162,7 @@ runs_before=$(installer_runs)
 
 # --- refusals: each leaves 1.0.0.1 and starts no installer -----------------
 refused() {  # refused WHAT TAG CODE
-  check "$1: $2" "yes" "$(grep -qF "$2" "$app/OrbUpdate.log" && echo yes)"
+  check "$1: $2" "yes" "$(log_text | grep -qF "$2" && echo yes)"
   check "$1: exit code" "$3" "$rc"
   check "$1: 1.0.0.1 stays" "$v1_sum" "$(sha256sum < "$app/Orbqikey.exe")"
   check "$1: no installer ran" "$runs_before" "$(installer_runs)"
@@ -138,6 +177,12 @@ run_updater -; refused "tampered installer" "[sha256]" 1
 
 publish 1.0.0.2 "$setup2"
 bash "$src/scripts/make-release-key.sh" "$work/other-key.pem" >/dev/null
+check "release.sh refuses to sign for a build that carries another key" "refused" \
+  "$(bash "$src/scripts/release.sh" --installer "$setup2" --out "$work/other-release" "$work/other-key.pem" "$build" \
+       >/dev/null 2>&1 || echo refused)"
+check "make-release-key.sh never writes a key into the repository" "refused, none" \
+  "$(bash "$src/scripts/make-release-key.sh" "$src/tests/e2e/key.pem" >/dev/null 2>&1 || echo refused), $(
+     [ -e "$src/tests/e2e/key.pem" ] && echo written || echo none)"
 sed '/^signature=/d' "$work/www/downapp.txt" > "$work/body.txt"
 bash "$src/scripts/sign-manifest.sh" "$work/other-key.pem" "$work/body.txt" > "$work/www/downapp.txt"
 run_updater -; refused "signed with another key" "[signature]" 1
@@ -158,12 +203,60 @@ publish 1.0.0.2 "$setup2"
 truncate -s $((size2 - 1000)) "$work/www/Tikora-1.0.0.2-setup.exe"
 run_updater -; refused "truncated download" "[size]" 1
 
+# --- HTTPS: the updater checks the server's certificate --------------------
+# A CA of this test's own and two servers of the same files: one with a
+# certificate from that CA, one self-signed. nginx is stopped by its PID.
+mkdir -p "$work/tls/temp"
+(
+  cd "$work/tls"
+  ssl() { openssl "$@" 2>/dev/null; }
+  ssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 1 -keyout ca.key -out ca.pem -subj "/CN=Tikora Update Test Root" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+  ssl req -newkey rsa:2048 -nodes -sha256 -keyout trusted.key -out trusted.csr -subj "/CN=localhost"
+  printf 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' > trusted.ext
+  ssl x509 -req -in trusted.csr -CA ca.pem -CAkey ca.key -CAcreateserial -sha256 -days 1 -extfile trusted.ext -out trusted.pem
+  ssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 1 -keyout self.key -out self.pem -subj "/CN=localhost" \
+    -addext "subjectAltName=DNS:localhost"
+)
+trusted_port=$(peer_free_port) self_port=$(peer_free_port)
+tls_server() {  # tls_server PORT CERT
+  printf '  server { listen 127.0.0.1:%s ssl; server_name localhost; root %s;\n' "$1" "$work/www"
+  printf '    ssl_certificate %s/%s.pem; ssl_certificate_key %s/%s.key;\n' "$work/tls" "$2" "$work/tls" "$2"
+  printf '    include %s; }\n' "$src/packaging/update-server/goto-locations.conf"
+}
+{
+  echo "daemon off; master_process off; worker_processes 1; pid $work/tls/nginx.pid; error_log $work/tls/error.log;"
+  echo "events { worker_connections 64; }"
+  echo "http { access_log off; client_body_temp_path $work/tls/temp/body; proxy_temp_path $work/tls/temp/proxy;"
+  echo "  fastcgi_temp_path $work/tls/temp/fastcgi; uwsgi_temp_path $work/tls/temp/uwsgi; scgi_temp_path $work/tls/temp/scgi;"
+  tls_server "$trusted_port" trusted
+  tls_server "$self_port" self
+  echo "}"
+} > "$work/tls/nginx.conf"
+nginx -p "$work/tls" -c "$work/tls/nginx.conf" 2>>"$work/tls/error.log" &
+tls_pid=$!
+for i in $(seq 50); do curl -sk -o /dev/null "https://127.0.0.1:$trusted_port/" && break; sleep 0.1; done
+base_http=$base
+base="https://localhost:$trusted_port"
+publish 1.0.0.2 "$setup2"
+printf '[server]\r\nupdate=https://localhost:%s\r\n' "$self_port" > "$app/config.ini"
+run_updater -; refused "a self-signed HTTPS server" "[fetch] 更新服务器没有回答（传输错误 60）" 2
+printf '[server]\r\nupdate=https://localhost:%s\r\ncafile=%s\r\n' "$trusted_port" "$(win "$work/tls/ca.pem")" > "$app/config.ini"
+run_updater 2
+check "an HTTPS server with a trusted certificate: offered and downloaded" "yes" \
+  "$(grep -qxF '1001: 发现新版本 1.0.0.2' "$work/answer.txt" && grep -qF '[later]' "$app/OrbUpdate.log" && echo yes)"
+kill "$tls_pid" 2>/dev/null; wait "$tls_pid" 2>/dev/null; tls_pid=""
+base=$base_http
+printf '[server]\r\nupdate=%s\r\n' "$base" > "$app/config.ini"
+rm -rf "$updates"
+
 # --- a cut-off download resumes; "稍后" installs nothing --------------------
+# (BUILD/screenshots/update-offer.png shows the question.)
 publish 1.0.0.2 "$setup2" "$src/tests/e2e/self_update_notes.txt"
 mkdir -p "$updates"
 head -c 100000 "$setup2" > "$updates/Tikora-1.0.0.2-setup.exe.dl"
 : > "$work/nginx/access.log"
-run_updater 2
+shot=update-offer run_updater 2
 check "resumed: the rest was asked for" "yes" \
   "$(grep -qF "GET /Tikora-1.0.0.2-setup.exe 206 range=bytes=100000-$size2" "$work/nginx/access.log" && echo yes)"
 check "resumed: the whole installer is kept for later" "$(sha256sum < "$setup2")" \
@@ -185,10 +278,13 @@ publish 1.0.0.2 "$broken"
 rm -rf "$updates"
 run_updater 1
 wait_log "[install-failed]" 60
+ctl answer "Tikora 更新" 0 20000 >/dev/null; sleep 0.5
+import -window root "$build/screenshots/update-failed.png" 2>/dev/null
 ctl answer "Tikora 更新" 1 20000 > "$work/failure.txt"
 check "failed installer: the user is told what went wrong" "yes" \
   "$(grep -qF '安装程序失败（退出码 3）' "$work/failure.txt" && grep -qF '保持原来的版本 1.0.0.1' "$work/failure.txt" && echo yes)"
 check "failed installer: it did run" "$((runs_before + 1))" "$(installer_runs)"
+check "failed installer: its broken file is gone" "" "$(grep -l 'not a program' "$app"/* 2>/dev/null)"
 check "failed installer: 1.0.0.1 is back byte for byte" "$v1_sum" "$(sha256sum < "$app/Orbqikey.exe")"
 runs_before=$(installer_runs)
 
@@ -205,5 +301,26 @@ run_updater 2
 check "跳过此版本: the next version is asked for" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.4' "$work/answer.txt" && echo yes)"
 check "跳过此版本: nothing installed" "1.0.0.1 $runs_before" "$(version_of "$app/Orbqikey.exe") $(installer_runs)"
 
+# --- 1.0.0.1 -> 1.0.0.2 while Tikora runs hidden, "立即更新" ----------------
+publish_build 1.0.0.2 "$src/tests/e2e/self_update_notes.txt"
+rm -rf "$updates"
+: > "$app/OrbUpdate.log"
+wine "$app/Orbqikey.exe" -s >/dev/null 2>&1 &
+first_copy=$!
+ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
+check "Tikora's start offers 1.0.0.2" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.2' "$work/answer.txt" && echo yes)"
+wait_log "[updated]" 60 || log_text
+# The first copy ends once it has quit for the installer.
+for i in $(seq 100); do kill -0 "$first_copy" 2>/dev/null || break; sleep 0.2; done
+kill "$first_copy" 2>/dev/null; wait "$first_copy" 2>/dev/null
+check "updated: the program reads 1.0.0.2" "1.0.0.2" "$(version_of "$app/Orbqikey.exe")"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tikora'
+check "updated: installed into the same folder, as the Apps list says" "1.0.0.2 $appw" \
+  "$(wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $3}') $(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | iconv -f gbk -t utf-8 | tr -d '\r' | sed -n 's/.*REG_SZ *//p')"
+check "updated: config.ini kept" "yes" "$(grep -qF "update=$base" "$app/config.ini" && echo yes)"
+wait_running() { local i; for i in $(seq 50); do [ "$(ctl running)" != none ] && break; sleep 0.2; done; ctl running; }
+check "updated: Tikora runs again, hidden as before" "hidden" "$(wait_running)"
+check "updated: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
+wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
 
 finish
