@@ -252,6 +252,8 @@ Section "Uninstall"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\OrbUpdate.exe"
   Delete "$INSTDIR\OrbUpdate.exe.dl"
+  ; What the updater wrote about its last run, not the user's data.
+  Delete "$INSTDIR\OrbUpdate.log"
   Delete "$INSTDIR\readme.txt"
   Delete "$INSTDIR\uninstall.exe"
   Delete "${START_MENU_LINK}"
