@@ -37,14 +37,17 @@ list(APPEND tikora_rc_inputs ${TIKORA_MANIFEST_FILE} ${CMAKE_BINARY_DIR}/generat
 set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/Tikora.rc PROPERTIES
   OBJECT_DEPENDS "${tikora_rc_inputs}")
 
-# The debug information goes to Orbqikey.debug beside the program, which keeps
-# a link to it for debuggers. Left in, it is part of the loaded image: the
-# PE loader maps every section, so each running copy would carry ~13 MB of
-# private memory it never reads.
-if(CMAKE_OBJCOPY)
-  add_custom_command(TARGET Orbqikey POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:Orbqikey> $<TARGET_FILE_DIR:Orbqikey>/Orbqikey.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=Orbqikey.debug $<TARGET_FILE:Orbqikey>
-    WORKING_DIRECTORY $<TARGET_FILE_DIR:Orbqikey>
-    VERBATIM)
-endif()
+# The debug information of a program goes to NAME.debug beside it, which the
+# program keeps a link to for debuggers. Left in, it is part of the loaded
+# image: the PE loader maps every section, so each running copy would carry
+# ~13 MB of private memory it never reads. OrbUpdate.exe does the same.
+function(tikora_split_debug_info target)
+  if(CMAKE_OBJCOPY)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/${target}.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${target}.debug $<TARGET_FILE:${target}>
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+tikora_split_debug_info(Orbqikey)
