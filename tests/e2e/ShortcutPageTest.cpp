@@ -856,36 +856,43 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
 
 TEST_F(ShortcutPage, CtrlAltHomeHasOneNameAfterAddAndAfterAnUnchangedEdit_AndTheNameFitsItsColumn) {
     Start();
-    HWND add = OpenAdd("Home", 0);
-    ASSERT_NE(add, nullptr);
-    // Pressed into the control, as a user does.
-    HWND hotkey = driver::Item(add, kHotkey);
-    driver::Post(add, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hotkey), TRUE);
-    SetForegroundWindow(add);
-    Sleep(200);
-    ASSERT_TRUE(Press(kModCtrlAlt, VK_HOME));
-    const bool pressed = driver::WaitUntil([&] { return LOBYTE(driver::Send(hotkey, HKM_GETHOTKEY)) == VK_HOME; }, 3000);
-    if (!pressed) {
-        // The keys went elsewhere: the combination as the control reports
-        // a key press, without the extended flag.
-        driver::Send(hotkey, HKM_SETHOTKEY, MAKEWORD(VK_HOME, kCtrlAlt));
+    // Once pressed into the control as the keyboard sends it (with the
+    // extended flag), once as the control reports a Home key whose press
+    // came without it (as some X keyboards deliver it): one name.
+    for (const bool pressKeys : {true, false}) {
+        const std::string name = pressKeys ? "Pressed" : "Reported";
+        SCOPED_TRACE(name);
+        HWND add = OpenAdd(name, 0);
+        ASSERT_NE(add, nullptr);
+        HWND hotkey = driver::Item(add, kHotkey);
+        if (pressKeys) {
+            driver::Post(add, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hotkey), TRUE);
+            SetForegroundWindow(add);
+            Sleep(200);
+            ASSERT_TRUE(Press(kModCtrlAlt, VK_HOME));
+            ASSERT_TRUE(driver::WaitUntil([&] { return LOBYTE(driver::Send(hotkey, HKM_GETHOTKEY)) == VK_HOME; }, 3000))
+                << "the keys did not reach the hotkey control";
+        } else {
+            driver::Send(hotkey, HKM_SETHOTKEY, MAKEWORD(VK_HOME, kCtrlAlt));
+        }
+        ChooseWeb(add, kAddWeb, "www.example.com");
+        ConfirmAndClose(add, kAddConfirm);
     }
-    ChooseWeb(add, kAddWeb, "www.example.com");
-    ConfirmAndClose(add, kAddConfirm);
-    ASSERT_TRUE(WaitForNames({"Home"}));
+    ASSERT_TRUE(WaitForNames({"Pressed", "Reported"}));
     const std::string added = ListedRows()[0][1];
+    EXPECT_EQ(ListedRows()[1][1], added);
     EXPECT_EQ(added.find("KP_"), std::string::npos) << added;
     EXPECT_EQ(added.find("Num"), std::string::npos) << added;
 
-    SelectRow(list_, 0);
+    SelectRow(list_, 1);
     ASSERT_TRUE(driver::Click(page_, kPageEdit));
     HWND edit = WaitForDialog("修改任务");
     ASSERT_NE(edit, nullptr);
     ConfirmAndClose(edit, kEditConfirm);
-    ASSERT_TRUE(driver::WaitUntil([&] { return ListedRows().size() == 1; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return ListedRows().size() == 2; }));
     Sleep(300);
-    EXPECT_EQ(ListedRows()[0][1], added) << "one name after add and after edit";
-    EXPECT_EQ(Stored()[0].HotKeyName, added);
+    EXPECT_EQ(ListedRows()[1][1], added) << "one name after add and after edit";
+    for (const ShortcutRecord& stored : Stored()) EXPECT_EQ(stored.HotKeyName, added) << stored.Name;
 
     // The name fits its column.
     const int needed = static_cast<int>(driver::SendWithText(list_, LVM_GETSTRINGWIDTHA, added));
