@@ -153,6 +153,12 @@ public:
         return {};
     }
 
+    // After a good installation the copies are of no use any more.
+    void Discard() const {
+        for (const std::string& name : names_) os::DeleteFileA((backupDir_ + "\\" + name).c_str());
+        RemoveDirectoryA(backupDir_.c_str());
+    }
+
     // Empty when every file is back as it was.
     std::string Restore() const {
         std::string failed;
@@ -273,6 +279,8 @@ void UpdateLog::Write(UpdateOutcome outcome, const std::string& text) const {
 UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
                              const UpdaterUser& user) {
     const UpdateLog log(places.Log(), true);
+    // The copy an earlier installation ran from, which could not remove itself.
+    os::DeleteFileA(places.InstallCopy().c_str());
     auto end = [&](UpdateOutcome outcome, const std::string& text, bool sayIt) {
         log.Write(outcome, text);
         if (sayIt) user.tell(text);
@@ -339,7 +347,7 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
     // file; the copy checks the manifest and the installer once more.
     char self[MAX_PATH];
     const DWORD selfLength = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    const std::string copy = places.workDir + "\\OrbUpdate-install.exe";
+    const std::string copy = places.InstallCopy();
     if (!WriteWholeFile(places.ManifestCopy(), answer) || selfLength == 0 || selfLength >= MAX_PATH ||
         !os::CopyFileA(self, copy.c_str(), FALSE))
         return end(UpdateOutcome::InstallFailed, "无法准备安装：" + LastErrorText() + "。Tikora 保持原来的版本", true);
@@ -402,6 +410,9 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
         restart = "无法重新启动 Tikora：" + LastErrorText();
     if (!why.empty()) return fail(restart.empty() ? why : why + "；" + restart);
     log.Write(UpdateOutcome::Updated, "已更新到版本 " + version);
+    backup.Discard();
+    os::DeleteFileA(installer.c_str());
+    os::DeleteFileA(places.ManifestCopy().c_str());
     if (!restart.empty()) {
         log.Note(restart);
         user.tell("已更新到版本 " + version + "，但" + restart);

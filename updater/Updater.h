@@ -62,6 +62,7 @@ struct UpdaterPlaces {
     std::string Settings() const { return appDir + "\\config.ini"; }
     std::string Log() const { return appDir + "\\OrbUpdate.log"; }
     std::string ManifestCopy() const { return workDir + "\\release.txt"; }
+    std::string InstallCopy() const { return workDir + "\\OrbUpdate-install.exe"; }
     std::string Installer(const ReleaseManifest& m) const {
         return workDir + "\\Tikora-" + FormatVersion(m.version) + "-setup.exe";
     }

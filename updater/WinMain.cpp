@@ -16,11 +16,25 @@
 #include <string>
 
 #include "core/Helpers.h"
+#include "core/UniqueOwner.h"
 #include "update/ServerSettings.h"
 #include "updater/OfferDialog.h"
 #include "updater/Updater.h"
 
 namespace {
+
+// One updater at a time for this user: Tikora starts a check at every start,
+// and two would ask the same question twice or download into the same file.
+constexpr const char* kUpdaterMutex = "Tikora_OrbUpdate";
+
+// Takes the updater's mutex, waiting up to `waitMs` for a run that ends.
+// False when another run keeps it.
+bool TakeTurn(UniqueHandle& mutex, DWORD waitMs) {
+    mutex.reset(CreateMutexA(nullptr, FALSE, kUpdaterMutex));
+    if (!mutex) return true;  // without the mutex nothing is shared either
+    const DWORD waited = WaitForSingleObject(mutex.get(), waitMs);
+    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
 
 int ExitCodeOf(UpdateOutcome outcome) {
     switch (outcome) {
@@ -55,13 +69,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (argv) LocalFree(argv);
 
     const UpdaterUser user{AskAboutRelease, TellUser};
+    UniqueHandle turn;
     if (args.size() == 2 && args[0] == "-install") {
         std::string appDir = args[1];
         while (!appDir.empty() && appDir.back() == '\\') appDir.pop_back();
         if (appDir.empty()) return 3;
+        // The check that started this copy ends right after starting it.
+        if (!TakeTurn(turn, 30000)) return 2;
         return ExitCodeOf(RunInstallation(PlacesFor(appDir), user));
     }
     if (args.size() > 1 || (args.size() == 1 && args[0] != "-s")) return 3;
+    // Another check or installation runs: it does what this one would.
+    if (!TakeTurn(turn, 0)) return 0;
 
     const std::string appDir = GetAppDirectory();
     if (appDir.empty()) return 2;

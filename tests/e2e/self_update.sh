@@ -12,6 +12,7 @@
 #     user is told;
 #   - 1.0.0.1 -> 1.0.0.2 answered "立即更新" while Tikora runs hidden: the
 #     program reads 1.0.0.2, runs again hidden, and its data is unchanged;
+#     then 1.0.0.5 while it shows its window: it comes back shown;
 #   - "跳过此版本" is not asked again for that version, but for the next.
 # 1.0.0.1 and 1.0.0.2 are installed by the real installer of
 # scripts/package.sh; the releases that must never run, and the one that
@@ -74,7 +75,7 @@ wait_log() {  # wait_log TAG SECONDS
 
 # The versions: copies of the build's program, one per version.
 mkdir -p "$work/v" "$work/www" "$work/nginx"
-for v in 1.0.0.0 1.0.0.1 1.0.0.2 1.0.0.3 1.0.0.4; do
+for v in 1.0.0.0 1.0.0.1 1.0.0.2 1.0.0.3 1.0.0.4 1.0.0.5; do
   mkdir -p "$work/v/$v"
   wine "$tools/reversion.exe" "$(win "$build/Orbqikey.exe")" "$(win "$work/v/$v/Orbqikey.exe")" "$v" >/dev/null 2>&1 ||
     { echo "cannot make version $v of the program" >&2; exit 1; }
@@ -128,6 +129,9 @@ run_updater() {
     ctl answer "Tikora 更新" 0 30000 >/dev/null
     sleep 0.5
     mkdir -p "$build/screenshots" && import -window root "$build/screenshots/$shot.png" 2>/dev/null
+    # A second check while the first one asks (Tikora started again) leaves
+    # it alone.
+    timeout 30 wine "$app/OrbUpdate.exe" -s >/dev/null 2>&1; second_rc=$?
   fi
   if [ "$1" != "-" ]; then
     ctl answer "Tikora 更新" "$1" 30000 > "$work/answer.txt"
@@ -199,6 +203,14 @@ run_updater -; refused "an older version" "[not-newer]" 0
 publish 1.0.0.1 "$work/v/setup-1.0.0.1.exe"
 run_updater -; refused "the same version" "[not-newer]" 0
 
+# Started by hand, without "-s", it says why there is nothing to install.
+wine "$app/OrbUpdate.exe" >/dev/null 2>&1 &
+by_hand=$!
+ctl answer "Tikora 更新" 1 20000 > "$work/by-hand.txt"
+wait "$by_hand"
+check "started by hand: says there is nothing newer" "yes" \
+  "$(grep -qF '最新的版本是 1.0.0.1，已安装 1.0.0.1，无需更新' "$work/by-hand.txt" && echo yes)"
+
 publish 1.0.0.2 "$setup2"
 truncate -s $((size2 - 1000)) "$work/www/Tikora-1.0.0.2-setup.exe"
 run_updater -; refused "truncated download" "[size]" 1
@@ -266,6 +278,8 @@ check "the dialog shows the notes' first lines" "yes" \
   "$(grep -qF '修复：提醒不再重复弹出' "$work/answer.txt" && grep -qF '新增：跳过此版本' "$work/answer.txt" && echo yes)"
 check "the dialog offers three choices" "1: 立即更新|2: 稍后|1003: 跳过此版本" \
   "$(grep -E '^(1|2|1003): ' "$work/answer.txt" | paste -sd'|')"
+check "a second check while one asks: ends at once, keeps its log" "0 yes" \
+  "$second_rc $(grep -qF '[later]' "$app/OrbUpdate.log" && grep -qF '已下载并核对' <(log_text) && echo yes)"
 check "稍后: logged" "yes" "$(grep -qF '[later]' "$app/OrbUpdate.log" && echo yes)"
 check "稍后: 1.0.0.1 stays" "$v1_sum" "$(sha256sum < "$app/Orbqikey.exe")"
 check "稍后: no installer ran" "$runs_before" "$(installer_runs)"
@@ -321,6 +335,19 @@ check "updated: config.ini kept" "yes" "$(grep -qF "update=$base" "$app/config.i
 wait_running() { local i; for i in $(seq 50); do [ "$(ctl running)" != none ] && break; sleep 0.2; done; ctl running; }
 check "updated: Tikora runs again, hidden as before" "hidden" "$(wait_running)"
 check "updated: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
+check "updated: no installer or backup is left behind" "" "$(ls "$updates" 2>/dev/null | grep -v '^OrbUpdate-install.exe$')"
+wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+
+# --- and again while Tikora shows its window: it comes back shown ---------
+publish_build 1.0.0.5 "$src/tests/e2e/self_update_notes.txt"
+: > "$app/OrbUpdate.log"
+wine "$tools/tikora_ctl.exe" launch Tikora 30000 "$appw\\Orbqikey.exe" >/dev/null 2>&1
+ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
+wait_log "[updated]" 60 || log_text
+check "updated while shown: the program reads 1.0.0.5" "1.0.0.5" "$(version_of "$app/Orbqikey.exe")"
+wait_shown() { local i; for i in $(seq 50); do [ "$(ctl running)" = shown ] && break; sleep 0.2; done; ctl running; }
+check "updated while shown: Tikora runs again, shown" "shown" "$(wait_shown)"
+check "updated while shown: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
 wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
 
 finish
