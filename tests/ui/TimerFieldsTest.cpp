@@ -74,6 +74,8 @@ TEST(StoredDate, RebuildsThePickerDateForEachTimeType) {
         {"exact moment", Task(TimeType::Exact, "2015", "10", "01"), april2025, true, {2015, 10, 1}},
         {"exact 30 February is no date", Task(TimeType::Exact, "2015", "02", "30"), april2025, false, {}},
         {"exact leap day of 2024", Task(TimeType::Exact, "2024", "02", "29"), april2025, true, {2024, 2, 29}},
+        {"exact moment after 2038", Task(TimeType::Exact, "2040", "02", "29"), april2025, true, {2040, 2, 29}},
+        {"yearly 29 February seen from 2038", Task(TimeType::Yearly, "", "02", "29"), {2038, 4, 10}, true, {2040, 2, 29}},
         {"month 13 is no date", Task(TimeType::Yearly, "", "13", "01"), april2025, false, {}},
         {"empty day", Task(TimeType::Monthly, "", "", ""), april2025, false, {}},
         {"text that is no number", Task(TimeType::Monthly, "", "", "1x"), april2025, false, {}},
