@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/Helpers.h"
+#include "storage/ConfigStore.h"
 
 using Corvane::Kernel::DB::CppSQLite3Exception;
 
@@ -21,6 +22,10 @@ bool CReminderJournal::Open(const std::string& databasePath) {
     std::lock_guard<std::mutex> lock(mutex_);
     try {
         db_.Open(AnsiToUtf8(databasePath));
+        // Some of its writes come from the main thread (a snooze, a
+        // suspend): a locked file costs them at most this long, and the
+        // write is lost rather than the window frozen.
+        db_.SetBusyTimeout(CConfigStore::kBusyTimeoutMs);
         tablesMade_ = false;
         return true;
     } catch (const CppSQLite3Exception&) {

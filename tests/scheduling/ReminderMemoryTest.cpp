@@ -256,3 +256,17 @@ TEST(Snooze, RefusesOtherMinutesAndUnknownTasksAndGoesWithADeletedTask) {
     run.control.CheckTimedTasks();
     EXPECT_EQ(run.timerPage.Reminders().size(), 1u);
 }
+
+TEST(MissedReminders, AClockSetForwardPastAReminderShowsItAsMissedAndRunsNoTarget) {
+    TempDir dir{"jump"};
+    FakeClock clock;
+    ProgramRun run(dir, clock, SampleTasks());
+    clock.SetLocal(2024, 1, 1, 8, 0, 0);
+    run.control.CheckTimedTasks();
+    clock.SetLocal(2024, 1, 1, 8, 45, 0);  // set forward; no resume message
+    run.control.NoticeTimeChange();
+    run.control.CheckTimedTasks();
+    EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"remind 2024-01-01 08:30", "click 2024-01-01 08:31"}}));
+    EXPECT_TRUE(run.system.Calls().empty()) << "a skipped execute target ran";
+    EXPECT_TRUE(run.timerPage.Reminders().empty());
+}
