@@ -184,6 +184,43 @@ void IdleHourOnFakeClock() {
                 wakeUps, cpu * 1e3, clock.conversions.load());
 }
 
+// The processor time of an idle hour's passes, measured precisely on the
+// calling thread: the passes as the scheduler plans them, against a pass
+// at every second as a scheduler that wakes each second makes.
+void IdleHourPassTime() {
+    auto hour = [](bool everySecond, int& passes) {
+        testsupport::FakeSystemCalls system;
+        testsupport::FakeClock clock;
+        BenchStore data(everySecond ? "each" : "plan");
+        VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, system, clock, data.Directory());
+        data.Fill(IdleTasks());
+        control.LoadTimedTaskList();
+        clock.SetLocal(2024, 1, 1, 8, 0, 0);
+        const auto end = NowSeconds(clock) + std::chrono::hours(1);
+        LARGE_INTEGER frequency, start, stop;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        passes = 0;
+        while (NowSeconds(clock) <= end) {
+            control.CheckTimedTasks();
+            ++passes;
+            if (everySecond)
+                clock.Advance(std::chrono::seconds(1));
+            else
+                clock.Set(control.NextSchedulerWake());
+        }
+        QueryPerformanceCounter(&stop);
+        return static_cast<double>(stop.QuadPart - start.QuadPart) * 1e3 / frequency.QuadPart;
+    };
+    int planned = 0, each = 0;
+    const double plannedMs = hour(false, planned);
+    const double eachMs = hour(true, each);
+    std::printf("an idle hour's passes, 1000 tasks: %d planned passes take %.1f ms; a pass every second, %d passes, "
+                "%.1f ms\n",
+                planned, plannedMs, each, eachMs);
+}
+
 void IdleCpu(int seconds) {
     testsupport::FakeSystemCalls system;  // nothing is due, but nothing real runs either
     CountingClock clock;
@@ -295,6 +332,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     PassCost();
     IdleHourOnFakeClock();
+    IdleHourPassTime();
     FiringDelay(argc > 2 ? std::atoi(argv[2]) : 5);
     IdleCpu(argc > 1 ? std::atoi(argv[1]) : 60);
     return 0;

@@ -145,7 +145,10 @@ int CScheduler::CheckTimedTasks() {
     {
         std::lock_guard<std::mutex> lock(examinedMutex_);
         lastExamined_ = examinedTo;
-        nextWake_ = nextDue && *nextDue < horizon ? *nextDue : horizon;
+        // Never more than a minute of the clock as it stands now, also when
+        // it stepped back behind the last examined second.
+        const sys_seconds latest = std::min(horizon, now + seconds(kLongestSleepSeconds));
+        nextWake_ = nextDue && *nextDue < latest ? *nextDue : latest;
     }
 
     // Missed reminders: each task's latest due time not shown yet, in one

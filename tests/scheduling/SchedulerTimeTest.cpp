@@ -241,6 +241,16 @@ TEST(SchedulerTime, PlansTheNextPassForTheFirstDueSecondWithinAMinute) {
     }
 }
 
+TEST(SchedulerSleep, SleepsAtMostAMinuteAlsoAfterTheClockStepsBackALittle) {
+    ControllerRig rig;
+    rig.SeedTimedTasks({MakeTask("later", "09-00-00")});
+    rig.clock.SetLocal(2024, 1, 1, 8, 0, 0);
+    rig.control.CheckTimedTasks();
+    rig.clock.SetLocal(2024, 1, 1, 7, 58, 20);  // back 100 s: it waits for 08:00:01 to come again
+    rig.control.CheckTimedTasks();
+    EXPECT_EQ(rig.control.NextSchedulerWake(), FakeClock::Local(2024, 1, 1, 7, 59, 20));
+}
+
 TEST(SchedulerSleep, AnIdleHourWith1000TasksWakesAtMost61Times) {
     ControllerRig rig;
     TimedTaskList tasks;
