@@ -9,7 +9,7 @@
 #     and an equal version, a truncated download;
 #   - a download that was cut off resumes where it stopped ("稍后");
 #   - an installer that fails half-way: the old program is put back and the
-#     user is told;
+#     user is told; a running copy that does not quit: nothing is replaced;
 #   - 1.0.0.1 -> 1.0.0.2 answered "立即更新" while Tikora runs hidden: the
 #     program reads 1.0.0.2, runs again hidden, and its data is unchanged;
 #     then 1.0.0.5 while it shows its window: it comes back shown;
@@ -26,7 +26,8 @@ set -uo pipefail
 build=$1 src=$2
 tools=$build/tools
 for f in "$build/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/test-release-key.pem" \
-         "$tools/fake_installer.exe" "$tools/reversion.exe" "$tools/update_ctl.exe" "$tools/tikora_ctl.exe"; do
+         "$tools/fake_installer.exe" "$tools/reversion.exe" "$tools/update_ctl.exe" "$tools/tikora_ctl.exe" \
+         "$tools/stubborn_copy.exe"; do
   [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 command -v nginx >/dev/null || { echo "nginx is not installed (scripts/install-packages.sh)" >&2; exit 1; }
@@ -301,6 +302,21 @@ check "failed installer: it did run" "$((runs_before + 1))" "$(installer_runs)"
 check "failed installer: its broken file is gone" "" "$(grep -l 'not a program' "$app"/* 2>/dev/null)"
 check "failed installer: 1.0.0.1 is back byte for byte" "$v1_sum" "$(sha256sum < "$app/Orbqikey.exe")"
 runs_before=$(installer_runs)
+
+# --- a Tikora that does not quit: nothing is replaced -----------------------
+publish 1.0.0.2 "$setup2"
+rm -rf "$updates"
+wine "$tools/stubborn_copy.exe" "$(win "$work/stubborn.ready")" "$(win "$work/stubborn.release")" >/dev/null 2>&1 &
+stubborn=$!
+for i in $(seq 100); do [ -e "$work/stubborn.ready" ] && break; sleep 0.1; done
+run_updater 1
+wait_log "[install-failed]" 60
+ctl answer "Tikora 更新" 1 20000 > "$work/failure.txt"
+check "a copy that does not quit: the user is told" "yes" \
+  "$(grep -qF '退出命令失败（退出码 1）' "$work/failure.txt" && echo yes)"
+check "a copy that does not quit: 1.0.0.1 stays, no installer ran" "$v1_sum $runs_before" \
+  "$(sha256sum < "$app/Orbqikey.exe") $(installer_runs)"
+touch "$work/stubborn.release"; wait "$stubborn" 2>/dev/null
 
 # --- "跳过此版本" ---------------------------------------------------------
 publish 1.0.0.3 "$(fake_setup 1.0.0.3)"
