@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/SystemCalls.h"
 #include "core/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
@@ -88,6 +89,12 @@ int VokimoControl::LoadSettings() {
     ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
     scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
     return 1;
+}
+
+int VokimoControl::PlayReminderSound() {
+    // Read at each reminder, so an edited file counts without a restart.
+    if (!SettingOnUnlessZero(ReadSetting(SettingsFileIn(DataDirectory()), kReminderSoundKey))) return 0;
+    return system_.PlayNotificationSound() ? 1 : 0;
 }
 
 int VokimoControl::ApplySettings() {

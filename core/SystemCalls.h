@@ -52,6 +52,11 @@ public:
     // AdjustTokenPrivileges with one SE_PRIVILEGE_ENABLED entry). Failures
     // are silent: the power call that follows fails in turn.
     virtual void EnableShutdownPrivilege() = 0;
+
+    // The system's notification sound, played without waiting: the sound
+    // scheme's "Notification.Default", else the information beep. False when
+    // neither could be started.
+    virtual bool PlayNotificationSound() = 0;
 };
 
 // The process-wide real implementation.

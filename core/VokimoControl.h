@@ -111,6 +111,9 @@ public:
     // ShowReminder for it, else nothing (the message came from elsewhere or
     // too late). Main thread.
     bool TakeReminder(const void* sent, TimedTaskRecord& task);
+    // A reminder popped up: plays the system's notification sound unless
+    // "config.ini" turns it off ("popsound" = "0"). 1 when it played.
+    int PlayReminderSound();
 
     // --- scheduler ---
     // The thread's body and one pass (see CScheduler).

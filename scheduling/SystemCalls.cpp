@@ -1,6 +1,7 @@
 // The real system seam: exactly the Win32 calls the launcher and the system
 // operations are specified with, nothing added.
 #include <windows.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 
 // After <shellapi.h>, which would otherwise rename the seam's ShellExecute.
@@ -96,6 +97,13 @@ public:
         // Without the right this fails, and so does the power call after
         // it; neither is reported, as for a refused shutdown.
         AdjustTokenPrivileges(rawToken, FALSE, &privileges, 0, nullptr, nullptr);
+    }
+
+    bool PlayNotificationSound() override {
+        // SND_NODEFAULT: a scheme without the sound falls to the beep below
+        // rather than to the default "ding" of an error.
+        if (PlaySoundA("Notification.Default", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT)) return true;
+        return MessageBeep(MB_ICONASTERISK) != FALSE;
     }
 };
 

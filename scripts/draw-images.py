@@ -249,8 +249,11 @@ def draw_category_icon():
 
 
 def draw_reminder_background():
-    """355 x 278: the reminder popup. A blue header with a bell and the name,
-    a warm paper body for the text, a thin frame."""
+    """355 x 278: the reminder popup. A blue header with a bell, a warm paper
+    body, a thin frame. The popup writes its title into the header and rules
+    the paper itself, one rule under each line of its text, so the rules
+    never run through the text; below the body a band for the snooze
+    choices."""
     w, h = 355, 278
     img = Image.new("RGB", (w, h), (255, 251, 240))
     img.paste(vgradient((w, 40), HEADER_TOP, HEADER_BOTTOM), (0, 0))
@@ -264,11 +267,9 @@ def draw_reminder_background():
         dd.ellipse([c - 2.5 * s, 15 * s, c + 2.5 * s, 19.5 * s], fill=ACCENT + (255,))
     mark = smooth((20, 20), bell)
     img.paste(mark, (12, 10), mark)
-    d.text((40, 9), "Tikora 提醒", font=font(15), fill=WHITE)
     d.line([0, 40, w, 40], fill=(20, 70, 126))
-    # Ruled paper lines, very faint.
-    for y in range(78, h - 20, 26):
-        d.line([18, y, w - 18, y], fill=(242, 232, 210))
+    # The snooze band: a faint line above it.
+    d.line([14, h - 37, w - 14, h - 37], fill=(232, 219, 190))
     d.rectangle([0, 0, w - 1, h - 1], outline=(27, 88, 152))
     img.save(out("timers", "reminder_background.bmp"))
 

@@ -11,6 +11,8 @@ inline constexpr char kTimedTasksKey[] = "ontimer";
 // "0" turns off the look-back for reminders missed while the program was
 // not running or the machine slept; any other text, or none, keeps it on.
 inline constexpr char kMissedRemindersKey[] = "missedpop";
+// Whether a reminder plays the system's notification sound; on unless "0".
+inline constexpr char kReminderSoundKey[] = "popsound";
 
 // The system's text for a Win32 error code, for messages to the user.
 std::string WindowsErrorText(unsigned long code);

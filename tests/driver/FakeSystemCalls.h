@@ -71,6 +71,10 @@ public:
         return ntPlatform;
     }
     void EnableShutdownPrivilege() override { Record({"EnableShutdownPrivilege", {}}); }
+    bool PlayNotificationSound() override {
+        Record({"PlayNotificationSound", {}});
+        return true;
+    }
 
     std::vector<SystemCall> Calls() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -198,6 +198,14 @@ protected:
         Pump();
     }
     size_t Opened() { return system.Calls("ShellExecute").size(); }
+    // A click on line `line` (0-based, as laid out) of the reminder text.
+    void ClickPopupLine(int line) {
+        CLinkStatic& text = page.Popup().Text();
+        const int y = CLinkStatic::kTopPadding + line * text.LinePitch() + text.LinePitch() / 2 - text.ScrollPosition();
+        PostMessageA(text.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, y));
+        PostMessageA(text.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(8, y));
+        Pump();
+    }
 
     // Lets the scheduler see one moment and gives it time to act on it.
     void LetSchedulerSee(int hour, int minute, int second, int day = 5) {
@@ -696,31 +704,228 @@ TEST_F(TimerPageTest, AReminderPopsUpTopmostAtTheLowerRightOfTheWorkAreaAndRunsN
     EXPECT_TRUE(PopupShown());
 }
 
-TEST_F(TimerPageTest, TwoRemindersInOneSecondShowTheSecondWhoseTextRunsItsTargetOnEveryClick) {
+TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTarget) {
     Open({Task("第一", "12-00-00", ModeType::ExecutePop), Task("第二", "12-00-00", ModeType::ExecutePop)});
     clock.SetLocal(2015, 1, 5, 12, 0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return PopupShown() && PopupText() == "提醒：第二"; }));
-    EXPECT_EQ(Opened(), 0u) << "the target waits for the click";
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown() && page.Popup().Reminders().size() == 2; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Opened(), 0u) << "the targets wait for the click";
     HWND popup = PopupWindow();
+    // Each under a heading with its name, in the order they fell due.
+    const std::vector<std::string> lines = page.Popup().Text().VisibleLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("第一"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "提醒：第一");
+    EXPECT_NE(lines[2].find("第二"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "提醒：第二");
+    EXPECT_EQ(PopupText(), "提醒：第一\r\n提醒：第二");
 
-    ClickPopupText();
-    ClickPopupText();
-    ASSERT_TRUE(PumpUntil([&] { return Opened() == 2; }));
-    for (const auto& call : system.Calls("ShellExecute")) {
-        EXPECT_EQ(call.args[0], "open");
-        EXPECT_EQ(call.args[1], "C:\\target-of-第二.txt");
-    }
+    ClickPopupLine(1);
+    ClickPopupLine(3);
+    ClickPopupLine(2);  // the second's heading
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 3; }));
+    EXPECT_EQ(system.OpenedFiles(),
+              (std::vector<std::string>{"C:\\target-of-第一.txt", "C:\\target-of-第二.txt", "C:\\target-of-第二.txt"}));
     EXPECT_TRUE(PopupShown()) << "the popup stays open";
 
-    // Closing only hides; the next reminder comes in the same window.
+    // One that comes while the popup shows joins the list.
+    control->CreateTimedTask(Task("第三", "12-00-05", ModeType::Pop));
+    clock.SetLocal(2015, 1, 5, 12, 0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 3; }));
+    EXPECT_EQ(PopupWindow(), popup);
+    EXPECT_EQ(PopupText(), "提醒：第一\r\n提醒：第二\r\n提醒：第三");
+
+    // Closing only hides, and what was closed was read: the next reminder
+    // comes alone, in the same window, with just its text.
     Click(popup, IDC_REMINDER_CLOSE);
     EXPECT_FALSE(IsWindowVisible(popup));
     EXPECT_TRUE(IsWindow(popup));
-    control->CreateTimedTask(Task("第三", "12-00-05", ModeType::Pop));
-    clock.SetLocal(2015, 1, 5, 12, 0, 5);
+    control->CreateTimedTask(Task("第四", "12-00-09", ModeType::Pop));
+    clock.SetLocal(2015, 1, 5, 12, 0, 9);
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     EXPECT_EQ(PopupWindow(), popup);
-    EXPECT_EQ(PopupText(), "提醒：第三");
+    EXPECT_EQ(PopupText(), "提醒：第四");
+    EXPECT_EQ(page.Popup().Text().VisibleLines(), std::vector<std::string>{"提醒：第四"});
+}
+
+TEST_F(TimerPageTest, AThirtyLineReminderCanBeReadToItsLastLine) {
+    std::string text;
+    for (int line = 1; line <= 30; ++line) text += (line > 1 ? "\r\n" : "") + ("第" + std::to_string(line) + "行");
+    TimedTaskRecord longOne = Task("长提醒", "12-00-00", ModeType::Pop);
+    longOne.Comments = text;
+    Open({longOne});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    CLinkStatic& shown = page.Popup().Text();
+    std::vector<std::string> lines = shown.VisibleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "第1行");
+    EXPECT_NE(lines.back(), "第30行") << "thirty lines do not fit at once";
+    EXPECT_TRUE(GetWindowLongA(shown.hwnd(), GWL_STYLE) & WS_VSCROLL) << "so there is a scroll bar";
+    RECT box{};
+    GetWindowRect(PopupWindow(), &box);
+    EXPECT_EQ(box.bottom - box.top, 278) << "the popup keeps its size";
+
+    // The scroll bar's end shows the last line.
+    SendMessageA(shown.hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+    lines = shown.VisibleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "第30行");
+    PumpUntil([] { return false; }, 300);
+    driver::SaveScreenshot(driver::ScreenshotPath("reminder_popup_long_end"));
+
+    // Line by line and by the wheel too.
+    SendMessageA(shown.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(shown.VisibleLines().front(), "第1行");
+    SendMessageA(shown.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(shown.VisibleLines().front(), "第2行");
+    for (int turn = 0; turn < 12; ++turn)
+        SendMessageA(shown.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(shown.VisibleLines().back(), "第30行");
+}
+
+TEST_F(TimerPageTest, ALongLineWrapsInsideThePopupWithoutLosingACharacter) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "提醒";
+    text += " and some English words at the end";
+    TimedTaskRecord wide = Task("很宽", "12-00-00", ModeType::Pop);
+    wide.Comments = text;
+    Open({wide});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    CLinkStatic& shown = page.Popup().Text();
+    const std::vector<std::string> lines = shown.LineTexts();
+    ASSERT_GT(lines.size(), 3u);
+    RECT client{};
+    GetClientRect(shown.hwnd(), &client);
+    HDC dc = GetDC(shown.hwnd());
+    HGDIOBJ old = SelectObject(dc, shown.Font());
+    std::string joined;
+    for (const std::string& line : lines) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        EXPECT_LE(size.cx, client.right - 2 * CLinkStatic::kPadding) << line;
+        joined += (joined.empty() || line.front() & 0x80 || joined.back() & 0x80 ? "" : " ") + line;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(shown.hwnd(), dc);
+    EXPECT_EQ(joined, text);
+}
+
+// The rules of the paper lie in the gaps between lines: no row of pixels
+// that is a rule holds any of the text's dark pixels.
+TEST_F(TimerPageTest, PaperRulesFallBetweenTheLinesOfTextNotThroughThem) {
+    TimedTaskRecord ruled = Task("横线", "12-00-00", ModeType::Pop);
+    ruled.Comments = "第一行：带上笔记本\r\n第二行 gjpqy 的下伸部分\r\n第三行\r\n第四行：ÉÅ 顶部\r\n第五行";
+    Open({ruled});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    CLinkStatic& shown = page.Popup().Text();
+    RECT client{};
+    GetClientRect(shown.hwnd(), &client);
+    const int width = client.right, height = client.bottom;
+
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(bitmap && dc);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    shown.Render(dc);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const auto luma = [](DWORD p) { return (299 * ((p >> 16) & 255) + 587 * ((p >> 8) & 255) + 114 * (p & 255)) / 1000; };
+    const DWORD paper = pixels[static_cast<std::size_t>(width) * static_cast<std::size_t>(height - 1) / 2 + 3] & 0xFFFFFF;
+
+    int ruleRows = 0, darkPixels = 0;
+    for (int y = 0; y < height; ++y) {
+        int ruleLike = 0, dark = 0;
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+            if (luma(p) < 128) ++dark;
+            else if (p != paper) ++ruleLike;
+        }
+        darkPixels += dark;
+        if (ruleLike * 10 >= width * 7) {
+            ++ruleRows;
+            EXPECT_EQ(dark, 0) << "the rule at row " << y << " runs through the text";
+        }
+    }
+    EXPECT_GT(darkPixels, 0) << "the text is drawn";
+    EXPECT_GE(ruleRows, 5) << "a rule under each of the five lines";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+TEST_F(TimerPageTest, AReminderNeverTakesTheKeyboardFromTheWindowBeingTypedIn) {
+    Open({Task("不抢焦点", "12-00-00", ModeType::ExecutePop)});
+    HWND typing = CreateWindowExA(0, "EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 120, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(typing);
+    SetForegroundWindow(typing);
+    SetFocus(typing);
+    Pump();
+    ASSERT_EQ(GetFocus(), typing);
+
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    PumpUntil([] { return false; }, 300);
+    HWND popup = PopupWindow();
+    EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    EXPECT_NE(GetForegroundWindow(), popup);
+    EXPECT_EQ(GetActiveWindow(), typing);
+    EXPECT_EQ(GetFocus(), typing) << "the keyboard stays with the window being typed in";
+    // Clicks on the popup do not activate it either.
+    EXPECT_EQ(SendMessageA(popup, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(popup), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+    ClickPopupLine(0);
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
+    EXPECT_EQ(GetFocus(), typing);
+    DestroyWindow(typing);
+}
+
+TEST_F(TimerPageTest, AReminderPlaysTheNotificationSoundOncePerSecond_UnlessTheSettingIsOff) {
+    Open({Task("响一", "12-00-00", ModeType::Pop), Task("响二", "12-00-00", ModeType::Pop),
+          Task("静音", "12-00-05", ModeType::Pop)});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 2; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(system.Calls("PlayNotificationSound").size(), 1u) << "two reminders of one second are one sound";
+
+    ASSERT_TRUE(WritePrivateProfileStringA("basic", "popsound", "0", (control->DataDirectory() + "\\config.ini").c_str()));
+    Sleep(1000);  // past the one-sound-per-second window
+    clock.SetLocal(2015, 1, 5, 12, 0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 3; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(system.Calls("PlayNotificationSound").size(), 1u) << "\"popsound\" = \"0\" keeps it quiet";
+}
+
+TEST_F(TimerPageTest, SnoozeChoicesHandEveryListedReminderOnAndClose) {
+    Open({Task("等一下", "12-00-00", ModeType::Pop), Task("再等等", "12-00-00", ModeType::ExecutePop)});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 2; }));
+    HWND popup = PopupWindow();
+    EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_LABEL)), "稍后提醒");
+    EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_5)), "5分钟");
+    EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_10)), "10分钟");
+    EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_30)), "30分钟");
+    for (int id : {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30})
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(popup, id)));
+
+    std::vector<std::string> snoozed;
+    page.Popup().onSnooze = [&](const TimedTaskRecord& task, int minutes) {
+        snoozed.push_back(task.Name + " " + std::to_string(minutes));
+    };
+    HWND ten = GetDlgItem(popup, IDC_REMINDER_SNOOZE_10);
+    PostMessageA(ten, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageA(ten, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ASSERT_TRUE(PumpUntil([&] { return !snoozed.empty() && !PopupShown(); }));
+    EXPECT_EQ(snoozed, (std::vector<std::string>{"等一下 10", "再等等 10"}));
+    EXPECT_TRUE(page.Popup().Reminders().empty());
 }
 
 TEST_F(TimerPageTest, TheReminderTextShowsTheHandCursor) {

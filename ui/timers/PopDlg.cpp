@@ -1,18 +1,45 @@
 #include "ui/timers/PopDlg.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <ctime>
 
 #include "core/VokimoControl.h"
+#include "ui/kit/Gdi.h"
 #include "ui/kit/MemDC.h"
-#include "ui/pickers/DialogText.h"
 #include "ui/main/resource.h"
 #include "ui/timers/resource.h"
+
+namespace {
+// The paper's colours; the rules are a shade darker than the paper.
+constexpr COLORREF kPaper = RGB(255, 251, 240);
+constexpr COLORREF kRule = RGB(232, 219, 190);
+constexpr COLORREF kText = RGB(0, 0, 0);
+constexpr COLORREF kHeading = RGB(27, 88, 152);
+constexpr COLORREF kTitle = RGB(255, 255, 255);
+constexpr int kTitleLeft = 40;
+constexpr int kTitleBand = 40;
+constexpr UINT kHandCursor = 32649;  // IDC_HAND
+
+bool IsLead(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
+std::string TimeOfDay() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[8];
+    wsprintfA(text, "%02u:%02u", now.wHour, now.wMinute);
+    return text;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- CLinkStatic
 
 CLinkStatic::~CLinkStatic() {
     Detach();
     if (font_) DeleteObject(font_);
+    if (headingFont_) DeleteObject(headingFont_);
 }
 
 void CLinkStatic::Attach(HWND control) {
@@ -22,6 +49,7 @@ void CLinkStatic::Attach(HWND control) {
     hwnd_ = control;
     // Clicks reach the popup as STN_CLICKED only with the notify style.
     SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | SS_NOTIFY);
+    Relayout();
 }
 
 void CLinkStatic::Detach() {
@@ -35,45 +63,206 @@ void CLinkStatic::SetHeight(int pixels) {
     face.lfHeight = pixels;
     face.lfWidth = 0;
     HFONT font = CreateFontIndirectA(&face);
-    if (!font) return;  // keep the font we had
+    if (!font) return;  // keep the fonts we had
+    face.lfWeight = FW_BOLD;
+    HFONT heading = CreateFontIndirectA(&face);
     if (font_) DeleteObject(font_);
+    if (headingFont_) DeleteObject(headingFont_);
     font_ = font;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    headingFont_ = heading;
+    Relayout();
+}
+
+void CLinkStatic::SetReminders(std::vector<ShownReminder> reminders, int scrollTo) {
+    reminders_ = std::move(reminders);
+    pressedLine_ = -1;
+    // The window text is what a screen reader (or another program) reads.
+    std::string text;
+    for (const ShownReminder& shown : reminders_) {
+        if (!text.empty()) text += "\r\n";
+        text += shown.task.Comments;
+    }
+    if (hwnd_) DefSubclassProc(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    scroll_ = 0;
+    Relayout();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].entry == scrollTo) {
+            ScrollTo(static_cast<int>(i) * pitch_);
+            break;
+        }
+    }
+}
+
+const TimedTaskRecord* CLinkStatic::PressedTask() const {
+    if (pressedLine_ < 0 || pressedLine_ >= static_cast<int>(lines_.size())) return nullptr;
+    const int entry = lines_[static_cast<std::size_t>(pressedLine_)].entry;
+    return entry < static_cast<int>(reminders_.size()) ? &reminders_[static_cast<std::size_t>(entry)].task : nullptr;
+}
+
+int CLinkStatic::ContentHeight() const { return kTopPadding + static_cast<int>(lines_.size()) * pitch_; }
+
+void CLinkStatic::Relayout() {
+    // Showing or hiding the scroll bar resizes the control, which lays out
+    // again; that inner pass finds the bar as it wants it.
+    if (!hwnd_ || relayingOut_) return;
+    relayingOut_ = true;
+    {
+        kit::WindowDC dc(hwnd_);
+        kit::SelectScope font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICA metrics{};
+        if (GetTextMetricsA(dc, &metrics)) textHeight_ = metrics.tmHeight;
+        pitch_ = textHeight_ + kLineGap;
+    }
+    // Laid out for the width without a scroll bar first; when the lines do
+    // not fit, the bar takes its room and they are laid out again.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const bool hadBar = (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
+    const int fullWidth = client.right + (hadBar ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const auto layOut = [&](int width) {
+        kit::WindowDC dc(hwnd_);
+        std::vector<reminder::Entry> entries;
+        entries.reserve(reminders_.size());
+        for (const ShownReminder& shown : reminders_) entries.push_back({shown.heading, shown.task.Comments});
+        // Headings are bold, so they are measured in their own font.
+        const auto measureIn = [&](HFONT font) {
+            return [&dc, font](const std::string& character) {
+                kit::SelectScope keep(dc, font);
+                SIZE size{};
+                GetTextExtentPoint32A(dc, character.c_str(), static_cast<int>(character.size()), &size);
+                return static_cast<int>(size.cx);
+            };
+        };
+        HFONT body = font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        lines_ = reminder::LayOut(entries, width - 2 * kPadding, measureIn(headingFont_ ? headingFont_ : body),
+                                  measureIn(body), IsLead);
+    };
+    layOut(fullWidth);
+    const bool needsBar = ContentHeight() > client.bottom;
+    if (needsBar != hadBar) {
+        ShowScrollBar(hwnd_, SB_VERT, needsBar);
+        GetClientRect(hwnd_, &client);
+    }
+    if (needsBar) layOut(client.right);
+    relayingOut_ = false;
+    ScrollTo(scroll_);
+}
+
+void CLinkStatic::ScrollTo(int position) {
+    if (!hwnd_) return;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int most = std::max(0, ContentHeight() - static_cast<int>(client.bottom));
+    scroll_ = std::clamp(position, 0, most);
+    if ((GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0) {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
+        info.nMin = 0;
+        info.nMax = ContentHeight() - 1;
+        info.nPage = static_cast<UINT>(std::max<LONG>(client.bottom, 1));
+        info.nPos = scroll_;
+        SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CLinkStatic::OnScroll(int request) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // A page keeps one line of the last page in view.
+    const int page = std::max(pitch_, (static_cast<int>(client.bottom) / pitch_ - 1) * pitch_);
+    switch (request) {
+    case SB_LINEUP: ScrollTo(scroll_ - pitch_); break;
+    case SB_LINEDOWN: ScrollTo(scroll_ + pitch_); break;
+    case SB_PAGEUP: ScrollTo(scroll_ - page); break;
+    case SB_PAGEDOWN: ScrollTo(scroll_ + page); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(ContentHeight()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{sizeof info, SIF_TRACKPOS};
+        if (GetScrollInfo(hwnd_, SB_VERT, &info)) ScrollTo(info.nTrackPos);
+        break;
+    }
+    default: break;
+    }
+}
+
+int CLinkStatic::LineAt(int y) const {
+    const int offset = y + scroll_ - kTopPadding;
+    if (offset < 0) return -1;
+    const int line = offset / pitch_;
+    return line < static_cast<int>(lines_.size()) ? line : -1;
+}
+
+std::vector<std::string> CLinkStatic::LineTexts() const {
+    std::vector<std::string> texts;
+    for (const reminder::Line& line : lines_) texts.push_back(line.text);
+    return texts;
+}
+
+std::vector<std::string> CLinkStatic::VisibleLines() const {
+    std::vector<std::string> visible;
+    if (!hwnd_) return visible;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const int top = kTopPadding + static_cast<int>(i) * pitch_ - scroll_;
+        if (top >= 0 && top + textHeight_ <= client.bottom) visible.push_back(lines_[i].text);
+    }
+    return visible;
+}
+
+void CLinkStatic::Render(HDC dc) const {
+    RECT area{};
+    GetClientRect(hwnd_, &area);
+    // The part of the popup's background that lies under the text, so the
+    // text looks written straight onto its paper.
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd_, GetParent(hwnd_), &origin, 1);
+    bool drawn = false;
+    if (background_) {
+        kit::UniqueDC source(CreateCompatibleDC(dc));
+        if (source) {
+            kit::SelectScope keep(source.get(), background_);
+            drawn = BitBlt(dc, 0, 0, area.right, area.bottom, source.get(), origin.x, origin.y, SRCCOPY) != 0;
+        }
+    }
+    if (!drawn) {
+        kit::GdiObject<HBRUSH> paper(CreateSolidBrush(kPaper));
+        FillRect(dc, &area, paper.get());
+    }
+
+    // One rule under every line's cell, on through the rest of the paper;
+    // the text sits in the middle of its cell, clear of both rules.
+    {
+        kit::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, kRule));
+        kit::SelectScope keepPen(dc, pen.get());
+        const int first = kTopPadding - scroll_ % pitch_;
+        for (int y = first + pitch_ - 1; y < area.bottom; y += pitch_) {
+            if (y < 0) continue;
+            MoveToEx(dc, 0, y, nullptr);
+            LineTo(dc, area.right, y);
+        }
+    }
+    SetBkMode(dc, TRANSPARENT);
+    const int inset = (pitch_ - 1 - textHeight_) / 2;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const int top = kTopPadding + static_cast<int>(i) * pitch_ - scroll_;
+        if (top + pitch_ <= 0 || top >= area.bottom) continue;
+        const reminder::Line& line = lines_[i];
+        HFONT font = line.heading && headingFont_ ? headingFont_ : font_;
+        kit::SelectScope keepFont(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(dc, line.heading ? kHeading : kText);
+        TextOutA(dc, kPadding, top + inset, line.text.c_str(), static_cast<int>(line.text.size()));
+    }
 }
 
 void CLinkStatic::Paint() {
-    PAINTSTRUCT ps{};
-    HDC target = BeginPaint(hwnd_, &ps);
+    kit::PaintDC target(hwnd_);
     RECT area{};
     GetClientRect(hwnd_, &area);
-    {
-        kit::CMemDC dc(target, area);
-        // The part of the popup's background that lies under the text, so the
-        // text looks drawn straight onto it.
-        POINT origin{0, 0};
-        MapWindowPoints(hwnd_, GetParent(hwnd_), &origin, 1);
-        bool drawn = false;
-        if (background_) {
-            HDC source = CreateCompatibleDC(dc);
-            if (source) {
-                HGDIOBJ old = SelectObject(source, background_);
-                drawn = BitBlt(dc, 0, 0, area.right, area.bottom, source, origin.x, origin.y, SRCCOPY) != 0;
-                SelectObject(source, old);
-                DeleteDC(source);
-            }
-        }
-        if (!drawn) FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
-
-        const std::string text = WindowText(hwnd_);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0, 0, 0));
-        HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-        RECT box = area;
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box,
-                  DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-        SelectObject(dc, oldFont);
-    }
-    EndPaint(hwnd_, &ps);
+    kit::CMemDC dc(target, area);
+    if (dc.ok()) Render(dc);
 }
 
 LRESULT CALLBACK CLinkStatic::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -86,11 +275,42 @@ LRESULT CALLBACK CLinkStatic::SubclassProc(HWND hwnd, UINT message, WPARAM wPara
     case WM_ERASEBKGND:
         return 1;  // WM_PAINT covers every pixel
     case WM_SETCURSOR:
-        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)));  // IDC_HAND
+        if (LOWORD(lParam) != HTCLIENT) break;  // the scroll bar keeps its arrow
+        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(kHandCursor)));
         return TRUE;
-    case WM_SETTEXT: {
+    case WM_LBUTTONDOWN:
+        // Which reminder was clicked; the static control then tells the popup.
+        self->pressedLine_ = self->LineAt(GET_Y_LPARAM(lParam));
+        break;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        // The scroll bar: scrolling is no click on the text.
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_VSCROLL:
+        self->OnScroll(LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        self->wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
+        const int notches = self->wheelRest_ / WHEEL_DELTA;
+        self->wheelRest_ -= notches * WHEEL_DELTA;
+        self->ScrollTo(self->scroll_ - notches * 3 * self->pitch_);
+        return 0;
+    }
+    case WM_SIZE: {
         const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        self->Relayout();
+        return result;
+    }
+    case WM_SETTEXT: {
+        // Text set from outside is one reminder without a task.
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        if (lParam) {
+            ShownReminder shown;
+            shown.task.Comments = reinterpret_cast<const char*>(lParam);
+            self->reminders_ = {shown};
+            self->scroll_ = 0;
+            self->Relayout();
+        }
         return result;
     }
     case WM_NCDESTROY:
@@ -105,7 +325,7 @@ LRESULT CALLBACK CLinkStatic::SubclassProc(HWND hwnd, UINT message, WPARAM wPara
 
 // -------------------------------------------------------------------- CPopDlg
 
-CPopDlg::CPopDlg() : CDialogBase(IDD_REMINDER_POPUP) {}
+CPopDlg::CPopDlg(const char* title) : CDialogBase(IDD_REMINDER_POPUP), title_(title) {}
 
 CPopDlg::~CPopDlg() {
     // The window must go before the text control's subclass data and the
@@ -114,46 +334,109 @@ CPopDlg::~CPopDlg() {
 }
 
 void CPopDlg::SetTask(const TimedTaskRecord* task) {
-    // The sender's record lives only while its message is handled; keep a copy.
-    task_ = task ? *task : TimedTaskRecord{};
+    if (!task) return;
+    AddReminder(*task, "");
+}
+
+void CPopDlg::AddReminder(const TimedTaskRecord& task, const std::string& heading) {
+    // What was closed was read; a hidden popup starts a new list.
+    if (!IsShown() && !newReminders_) {
+        reminders_.clear();
+        givenHeading_.clear();
+    }
+    if (!newReminders_) firstNew_ = static_cast<int>(reminders_.size());
+    newReminders_ = true;
+    ShownReminder shown;
+    shown.task = task;
+    shown.heading = heading.empty() ? TimeOfDay() + "  " + task.Name : heading;
+    reminders_.push_back(std::move(shown));
+    givenHeading_.push_back(!heading.empty());
+    // A popup left open for days keeps its newest reminders.
+    while (reminders_.size() > kMostReminders) {
+        reminders_.erase(reminders_.begin());
+        givenHeading_.erase(givenHeading_.begin());
+        if (firstNew_ > 0) --firstNew_;
+    }
+}
+
+std::vector<ShownReminder> CPopDlg::Listed() const {
+    std::vector<ShownReminder> listed = reminders_;
+    // One reminder alone shows just its text.
+    if (listed.size() == 1 && !givenHeading_[0]) listed[0].heading.clear();
+    return listed;
 }
 
 void CPopDlg::RefreshContent() {
     if (!IsWindowCreated()) return;
-    text_.SetTask(task_);
-    SetWindowTextA(text_.hwnd(), task_.Comments.c_str());
+    text_.SetReminders(Listed(), firstNew_);
     ShowWindow(text_.hwnd(), SW_SHOW);
-    InvalidateRect(text_.hwnd(), nullptr, FALSE);
 }
 
-bool CPopDlg::ShowAtWorkArea(VokimoControl* control) {
+bool CPopDlg::ShowAtWorkArea(VokimoControl* control, const POINT* corner) {
     control_ = control;
+    const bool fresh = newReminders_;
     if (IsWindowCreated()) {
         RefreshContent();
     } else if (!Create(GetDesktopWindow())) {
         return false;
     }
+    newReminders_ = false;
+    firstNew_ = -1;
     // The program is DPI aware, so the work area and the popup's size are
     // both in physical pixels: 355 x 278 matches its background exactly.
     RECT work{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
         work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
+    const POINT at = corner ? *corner : POINT{work.right, work.bottom};
     // A work area smaller than the popup keeps its top-left corner on screen.
-    const int x = work.right - kWidth < work.left ? work.left : work.right - kWidth;
-    const int y = work.bottom - kHeight < work.top ? work.top : work.bottom - kHeight;
-    SetWindowPos(hwnd(), HWND_TOPMOST, x, y, kWidth, kHeight, SWP_SHOWWINDOW);
+    const int x = std::max<int>(work.left, at.x - kWidth);
+    const int y = std::max<int>(work.top, at.y - kHeight);
+    // In front, but the keyboard stays where the user is typing.
+    SetWindowPos(hwnd(), HWND_TOPMOST, x, y, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
     LayOut();
+    // Several reminders of one second are one sound.
+    if (fresh && control_ && GetTickCount() - lastSound_ >= 1000) {
+        lastSound_ = GetTickCount();
+        control_->PlayReminderSound();
+    }
     return true;
 }
 
+void CPopDlg::Close() {
+    // Only hidden: the window serves the next reminder.
+    if (IsWindowCreated()) ShowWindow(hwnd(), SW_HIDE);
+    reminders_.clear();
+    givenHeading_.clear();
+    if (IsWindowCreated()) text_.SetReminders({});
+}
+
+void CPopDlg::Snooze(int minutes) {
+    // Copied first: closing forgets them.
+    const std::vector<ShownReminder> listed = reminders_;
+    Close();
+    if (!onSnooze) return;
+    for (const ShownReminder& shown : listed) onSnooze(shown.task, minutes);
+}
+
 BOOL CPopDlg::OnInitDialog() {
-    // A tool window: no taskbar button, no Alt+Tab entry.
+    // A tool window: no taskbar button, no Alt+Tab entry; and it never
+    // becomes the active window, so typing elsewhere goes on there.
     LONG_PTR exStyle = GetWindowLongPtrA(hwnd(), GWL_EXSTYLE);
-    exStyle = (exStyle & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW;
+    exStyle = (exStyle & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
     SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, exStyle);
+    SetWindowTextA(hwnd(), title_.c_str());
 
     background_ = kit::LoadBitmapResource(IDB_REMINDER_BACKGROUND);
+    if (background_) labelBrush_.reset(CreatePatternBrush(background_.get()));
+    LOGFONTA face{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    face.lfHeight = 18;
+    face.lfWidth = 0;
+    face.lfWeight = FW_BOLD;
+    titleFont_.reset(CreateFontIndirectA(&face));
+
     close_.Attach(hwnd(), IDC_REMINDER_CLOSE);
     if (close_.LoadStdImage(IDP_CLOSE_BUTTON)) close_.SizeToImage();
     close_.SetToolTip("关闭");
@@ -168,39 +451,122 @@ BOOL CPopDlg::OnInitDialog() {
 
 void CPopDlg::LayOut() {
     // In pixels, over the 355 x 278 background: the close button in the top
-    // right corner of the title band, the text below the band.
+    // right corner of the title band, the text below the band, the snooze
+    // choices in the band at the bottom.
     RECT button{};
     GetWindowRect(close_.hwnd(), &button);
     const int buttonWidth = button.right - button.left;
     SetWindowPos(close_.hwnd(), nullptr, kWidth - buttonWidth - kCloseMargin, kCloseMargin, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(text_.hwnd(), nullptr, kTextLeft, kTextTop, kWidth - 2 * kTextLeft,
-                 kHeight - kTextTop - kTextBottom, SWP_NOZORDER | SWP_NOACTIVATE);
+                 kHeight - kTextTop - kSnoozeBand, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int bandTop = kHeight - kSnoozeBand + (kSnoozeBand - kSnoozeHeight) / 2;
+    int x = kWidth - kTextLeft - static_cast<int>(std::size(kSnoozeMinutes)) * (kSnoozeWidth + 6) + 6;
+    SetWindowPos(Item(IDC_REMINDER_SNOOZE_LABEL), nullptr, kTextLeft + CLinkStatic::kPadding, bandTop,
+                 x - kTextLeft - CLinkStatic::kPadding - 4, kSnoozeHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30}) {
+        SetWindowPos(Item(id), nullptr, x, bandTop, kSnoozeWidth, kSnoozeHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        x += kSnoozeWidth + 6;
+    }
+}
+
+void CPopDlg::DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const {
+    // A small rounded button face, drawn by us: the choices are static
+    // controls, which never take the focus (a button would, and with it
+    // activate the popup).
+    HDC dc = item.hDC;
+    const RECT box = item.rcItem;
+    {
+        kit::CMemDC mem(dc, box);
+        POINT origin{0, 0};
+        MapWindowPoints(item.hwndItem, hwnd(), &origin, 1);
+        if (labelBrush_) {
+            SetBrushOrgEx(mem, -origin.x, -origin.y, nullptr);
+            FillRect(mem, &box, labelBrush_.get());
+        }
+        kit::GdiObject<HBRUSH> face(CreateSolidBrush(RGB(236, 243, 251)));
+        kit::GdiObject<HPEN> edge(CreatePen(PS_SOLID, 1, kHeading));
+        kit::SelectScope keepBrush(mem, face.get());
+        kit::SelectScope keepPen(mem, edge.get());
+        RoundRect(mem, box.left, box.top, box.right, box.bottom, 8, 8);
+        char text[32] = "";
+        GetWindowTextA(item.hwndItem, text, sizeof text);
+        SetBkMode(mem, TRANSPARENT);
+        SetTextColor(mem, kHeading);
+        kit::SelectScope keepFont(mem, reinterpret_cast<HFONT>(SendMessageA(hwnd(), WM_GETFONT, 0, 0)));
+        RECT textBox = box;
+        DrawTextA(mem, text, -1, &textBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
 }
 
 BOOL CPopDlg::OnCommand(WORD id, WORD code, HWND control) {
     if (id == IDC_REMINDER_CLOSE && code == BN_CLICKED) {
-        // Only hidden: the window serves the next reminder.
-        ShowWindow(hwnd(), SW_HIDE);
+        Close();
         return TRUE;
     }
     if (id == IDC_REMINDER_TEXT && code == STN_CLICKED) {
         // The controller opens the target only for "executepop"; the popup stays.
-        if (control_) control_->OpenReminderTarget(text_.Task());
+        const TimedTaskRecord* task = text_.PressedTask();
+        if (control_ && task) control_->OpenReminderTarget(*task);
         return TRUE;
+    }
+    const int ids[] = {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30};
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
+        if (id == ids[i] && code == STN_CLICKED) {
+            Snooze(kSnoozeMinutes[i]);
+            return TRUE;
+        }
     }
     return CDialogBase::OnCommand(id, code, control);
 }
 
 bool CPopDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
+    case WM_MOUSEACTIVATE:
+        // A click reads, drags or snoozes; it never takes the keyboard.
+        result = MA_NOACTIVATE;
+        return true;
     case WM_ERASEBKGND: {
         RECT area{};
         GetClientRect(hwnd(), &area);
         kit::CMemDC dc(reinterpret_cast<HDC>(wParam), area);
-        kit::DrawBackground(dc, background_.get(), area, RGB(255, 255, 255));
+        kit::DrawBackground(dc, background_.get(), area, kPaper);
+        // The title is the popup's own: the reminders' or the missed ones'.
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kTitle);
+        kit::SelectScope keepFont(dc, titleFont_.get());
+        RECT title{kTitleLeft, 0, kWidth - 40, kTitleBand};
+        DrawTextA(dc, title_.c_str(), -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         close_.SetBackground(dc);
         result = 1;
+        return true;
+    }
+    case WM_CTLCOLORSTATIC: {
+        // The snooze label: transparent on the background, in the heading colour.
+        if (reinterpret_cast<HWND>(lParam) != Item(IDC_REMINDER_SNOOZE_LABEL)) return false;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kHeading);
+        if (!labelBrush_) return false;
+        RECT place{};
+        GetWindowRect(reinterpret_cast<HWND>(lParam), &place);
+        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&place), 2);
+        SetBrushOrgEx(dc, -place.left, -place.top, nullptr);
+        result = reinterpret_cast<INT_PTR>(labelBrush_.get());
+        return true;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_STATIC) return false;
+        DrawSnoozeChoice(*item);
+        result = TRUE;
+        return true;
+    }
+    case WM_SETCURSOR: {
+        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
+        if (id != IDC_REMINDER_SNOOZE_5 && id != IDC_REMINDER_SNOOZE_10 && id != IDC_REMINDER_SNOOZE_30) return false;
+        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(kHandCursor)));
+        result = TRUE;
         return true;
     }
     case WM_LBUTTONDOWN:

@@ -1,20 +1,36 @@
 #pragma once
 // The reminder popup: a topmost tool window at the lower right of the
-// primary work area that shows a task's reminder text. There is one; a new
-// reminder replaces the one shown, and closing only hides it.
+// primary work area that lists the reminders that fell due. Reminders that
+// come while it shows are added to its list, so none is lost to the next;
+// closing hides it and empties the list. It never takes the keyboard: it
+// shows without activation and a click on it does not activate it.
+//
+// The same window, with its own title, lists the reminders that fell due
+// while the program was not running or the computer slept ("错过的提醒").
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Records.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/GdipButton.h"
 #include "ui/kit/Images.h"
+#include "ui/timers/ReminderLayout.h"
 
 class VokimoControl;
 
-// The reminder text: drawn in black over the popup's background, with the
-// hand cursor; it keeps a copy of the task it shows for the click.
+// A reminder as the popup lists it: a copy of its task, and the heading
+// shown above its text (empty: none).
+struct ShownReminder {
+    TimedTaskRecord task;
+    std::string heading;
+};
+
+// The reminder text: the listed reminders drawn in black on ruled paper over
+// the popup's background, one line per rule, with a scroll bar when they do
+// not fit. It keeps a copy of each task it shows, for the click.
 class CLinkStatic {
 public:
     CLinkStatic() = default;
@@ -22,7 +38,8 @@ public:
     CLinkStatic(const CLinkStatic&) = delete;
     CLinkStatic& operator=(const CLinkStatic&) = delete;
 
-    // Takes over drawing and the cursor of an existing static control.
+    // Takes over drawing, the cursor, clicks and scrolling of an existing
+    // static control.
     void Attach(HWND control);
     void Detach();
     HWND hwnd() const { return hwnd_; }
@@ -30,58 +47,128 @@ public:
     // The background the text is drawn over, in the popup's client
     // coordinates; the popup keeps the bitmap alive.
     void SetBackground(HBITMAP background) { background_ = background; }
-    void SetHeight(int pixels);  // recreates the font from the default GUI font
-    void SetTask(const TimedTaskRecord& task) { task_ = task; }
-    const TimedTaskRecord& Task() const { return task_; }
+    void SetHeight(int pixels);  // recreates the fonts from the default GUI font
+
+    // Shows `reminders` and scrolls so that the first line of reminder
+    // `scrollTo` is at the top (the first reminder when out of range). The
+    // control's window text becomes the reminders' texts, one per line.
+    void SetReminders(std::vector<ShownReminder> reminders, int scrollTo = 0);
+    const std::vector<ShownReminder>& Reminders() const { return reminders_; }
+    // The task of the reminder under the last button press on the text, or
+    // null when the press was beside every line.
+    const TimedTaskRecord* PressedTask() const;
+
+    // As drawn: the height of one line (the distance of two rules), the
+    // height of all lines, and how far they are scrolled, in pixels.
+    int LinePitch() const { return pitch_; }
+    int ContentHeight() const;
+    int ScrollPosition() const { return scroll_; }
+    // The texts of all lines, and of those that lie wholly inside the
+    // control now.
+    std::vector<std::string> LineTexts() const;
+    std::vector<std::string> VisibleLines() const;
+    HFONT Font() const { return font_; }
+    // Draws the control's client area into `dc` as WM_PAINT does.
+    void Render(HDC dc) const;
+
+    // Where the text sits inside the control, in pixels.
+    static constexpr int kPadding = 6;
+    static constexpr int kTopPadding = 2;
+    // The room between a line's text and the next, so a rule fits between.
+    static constexpr int kLineGap = 8;
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR data);
     void Paint();
+    void Relayout();
+    void ScrollTo(int position);
+    void OnScroll(int request);
+    int LineAt(int y) const;  // -1 beside every line
 
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
+    HFONT headingFont_ = nullptr;
     HBITMAP background_ = nullptr;
-    TimedTaskRecord task_;
+    std::vector<ShownReminder> reminders_;
+    std::vector<reminder::Line> lines_;
+    int pitch_ = 24;
+    int textHeight_ = 16;
+    int scroll_ = 0;
+    int pressedLine_ = -1;
+    int wheelRest_ = 0;  // wheel turns below one notch
+    bool relayingOut_ = false;
 };
 
 class CPopDlg : public CDialogBase {
 public:
     static constexpr int kWidth = 355;
     static constexpr int kHeight = 278;
+    // The snooze choices, in minutes, in the order they are shown.
+    static constexpr int kSnoozeMinutes[] = {5, 10, 30};
+    // The most reminders one popup lists; the oldest give way.
+    static constexpr std::size_t kMostReminders = 200;
 
-    CPopDlg();
+    // `title` is drawn in the header and is the window's title.
+    explicit CPopDlg(const char* title = "Tikora 提醒");
     ~CPopDlg() override;
 
-    // Copies the task to show; RefreshContent puts it on screen.
+    // Adds a copy of the task to the reminders the popup lists (the sender's
+    // record lives only while its message is handled); RefreshContent puts
+    // them on screen. A popup that is hidden starts a new list.
     void SetTask(const TimedTaskRecord* task);
+    // As SetTask, with a heading of its own (the missed reminders' due time).
+    void AddReminder(const TimedTaskRecord& task, const std::string& heading);
     void RefreshContent();
     // Creates the window on the first call, fills it, and shows it topmost
-    // at the lower right of the primary work area.
-    bool ShowAtWorkArea(VokimoControl* control);
+    // without activating it, with its lower right corner at `corner` (the
+    // work area's when null). Plays the notification sound for new
+    // reminders, through the controller, which knows the setting.
+    bool ShowAtWorkArea(VokimoControl* control, const POINT* corner = nullptr);
+    // Hides the popup and forgets its reminders ("关闭").
+    void Close();
+    // "稍后提醒": every listed reminder comes back after `minutes`; the popup closes.
+    void Snooze(int minutes);
+    // What a snooze does with each reminder; the page hands it to the controller.
+    std::function<void(const TimedTaskRecord& task, int minutes)> onSnooze;
 
-    const TimedTaskRecord& Task() const { return task_; }
+    bool IsShown() const { return IsWindowCreated() && IsWindowVisible(hwnd()); }
+    const std::vector<ShownReminder>& Reminders() const { return reminders_; }
+    CLinkStatic& Text() { return text_; }
 
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WORD id, WORD code, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
     void OnOK() override {}
-    void OnCancel() override { ShowWindow(hwnd(), SW_HIDE); }
+    void OnCancel() override { Close(); }
     void OnDestroy() override;
 
 private:
     // Where the controls sit over the background, in pixels.
     static constexpr int kCloseMargin = 6;
-    static constexpr int kTextLeft = 24;
-    static constexpr int kTextTop = 52;
-    static constexpr int kTextBottom = 24;
+    static constexpr int kTextLeft = 14;
+    static constexpr int kTextTop = 48;
+    static constexpr int kSnoozeBand = 36;  // the band at the bottom with the snooze choices
+    static constexpr int kSnoozeWidth = 52;
+    static constexpr int kSnoozeHeight = 22;
 
     void LayOut();
+    void DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const;
+    // The headings: a reminder's name and the time it was shown, once the
+    // list holds more than one; always the given ones.
+    std::vector<ShownReminder> Listed() const;
 
+    std::string title_;
     VokimoControl* control_ = nullptr;
-    TimedTaskRecord task_;
+    std::vector<ShownReminder> reminders_;
+    std::vector<bool> givenHeading_;
+    int firstNew_ = -1;  // the first reminder not yet on screen
+    bool newReminders_ = false;
+    DWORD lastSound_ = 0;
     kit::GdiObject<HBITMAP> background_;
+    kit::GdiObject<HBRUSH> labelBrush_;
+    kit::GdiObject<HFONT> titleFont_;
     CGdipButton close_;
     CLinkStatic text_;
 };

@@ -28,6 +28,10 @@
 // --- reminder popup (142) ---
 #define IDC_REMINDER_CLOSE             1007
 #define IDC_REMINDER_TEXT              1068
+#define IDC_REMINDER_SNOOZE_LABEL      1120  // "稍后提醒"
+#define IDC_REMINDER_SNOOZE_5          1121  // "5分钟"
+#define IDC_REMINDER_SNOOZE_10         1122  // "10分钟"
+#define IDC_REMINDER_SNOOZE_30         1123  // "30分钟"
 
 // --- add dialog (143) ---
 #define IDC_TADD_NAME                  1036
