@@ -17,6 +17,7 @@
 #include "storage/ConfigStore.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
+#include "ui/timers/PopDlg.h"
 #include "ui/timers/resource.h"
 
 namespace {
@@ -184,6 +185,26 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     ASSERT_EQ(driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)), 4);
     ASSERT_FALSE(Popup()) << "the tasks took so long to add that their minute came first";
 
+    // Someone types in another program across the reminder's second: from
+    // 1.5 s before it to about 2 s after, one letter every 120 ms.
+    SYSTEMTIME dueMoment = at;
+    dueMoment.wSecond = 0;
+    dueMoment.wMilliseconds = 0;
+    SYSTEMTIME current{};
+    GetLocalTime(&current);
+    FILETIME dueFile{}, currentFile{};
+    SystemTimeToFileTime(&dueMoment, &dueFile);
+    SystemTimeToFileTime(&current, &currentFile);
+    const long long untilDue =
+        (static_cast<long long>(ULARGE_INTEGER{{dueFile.dwLowDateTime, dueFile.dwHighDateTime}}.QuadPart) -
+         static_cast<long long>(ULARGE_INTEGER{{currentFile.dwLowDateTime, currentFile.dwHighDateTime}}.QuadPart)) /
+        10000;
+    ASSERT_GT(untilDue, 1700) << "too little time left to start typing before the reminder";
+    const std::string typed = dir_.File("typed.txt");
+    driver::Process typing = driver::Process::Launch(testsupport::ToolPath("typing_target"),
+                                                     "\"" + typed + "\" " + std::to_string(untilDue - 1500) + " 30 120");
+    ASSERT_TRUE(typing.ok());
+
     // Wait for the popup; note when it first shows.
     SYSTEMTIME seen{};
     ASSERT_TRUE(driver::WaitUntil(
@@ -204,8 +225,16 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     // the scheduler is done with this second.
     ASSERT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() >= 1; }, 10000));
     HWND popup = Popup();
-    EXPECT_EQ(driver::Text(driver::Item(popup, IDC_REMINDER_TEXT)), "点这里运行")
-        << "the second reminder of the second shows; the weekly task without a day does not";
+    EXPECT_EQ(driver::Text(driver::Item(popup, IDC_REMINDER_TEXT)), "第一条提醒\r\n点这里运行")
+        << "both reminders of the second show; the weekly task without a day does not";
+    EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+
+    // Every letter typed went on arriving where it was typed.
+    DWORD typingExit = 1;
+    ASSERT_TRUE(typing.WaitForExit(15000, &typingExit)) << "typed up to: " << dir_.Read("typed.txt.progress");
+    EXPECT_EQ(typingExit, 0u);
+    EXPECT_EQ(dir_.Read("typed.txt"), "text=abcdefghijklmnopqrstuvwxyzabcd\nlost_focus=0\n")
+        << "the popup took the keyboard: " << dir_.Read("typed.txt.progress") << " popup " << popup;
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const RECT box = driver::WindowRectOf(popup);
@@ -218,11 +247,16 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed"}))
         << "only the execute task runs by itself; the pop task's target and the deleted task stay still";
 
-    // Each click on the text runs the executepop task's target.
+    // Each click on the executepop reminder's text (its heading and text
+    // follow the pop reminder's) runs its target; the pop one's runs nothing.
     HWND text = driver::Item(popup, IDC_REMINDER_TEXT);
+    const int pitch = CLinkStatic::LinePitchOf(CLinkStatic::kFontPixels);
+    const auto lineY = [&](int line) { return CLinkStatic::kTopPadding + line * pitch + pitch / 2; };
+    driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(1)));
+    driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(1)));
     for (int click = 1; click <= 2; ++click) {
-        driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(3)));
+        driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(3)));
         EXPECT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() == 1u + click; }, 10000));
     }
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed", "clicked", "clicked"}));

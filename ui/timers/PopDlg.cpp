@@ -57,15 +57,27 @@ void CLinkStatic::Detach() {
     hwnd_ = nullptr;
 }
 
-void CLinkStatic::SetHeight(int pixels) {
+HFONT CLinkStatic::MakeFont(int pixels, bool bold) {
     LOGFONTA face{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
     face.lfHeight = pixels;
     face.lfWidth = 0;
-    HFONT font = CreateFontIndirectA(&face);
+    if (bold) face.lfWeight = FW_BOLD;
+    return CreateFontIndirectA(&face);
+}
+
+int CLinkStatic::LinePitchOf(int pixels) {
+    kit::GdiObject<HFONT> font(MakeFont(pixels, false));
+    kit::WindowDC dc(nullptr);
+    kit::SelectScope keep(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA metrics{};
+    return (GetTextMetricsA(dc, &metrics) ? static_cast<int>(metrics.tmHeight) : pixels) + kLineGap;
+}
+
+void CLinkStatic::SetHeight(int pixels) {
+    HFONT font = MakeFont(pixels, false);
     if (!font) return;  // keep the fonts we had
-    face.lfWeight = FW_BOLD;
-    HFONT heading = CreateFontIndirectA(&face);
+    HFONT heading = MakeFont(pixels, true);
     if (font_) DeleteObject(font_);
     if (headingFont_) DeleteObject(headingFont_);
     font_ = font;
@@ -82,7 +94,11 @@ void CLinkStatic::SetReminders(std::vector<ShownReminder> reminders, int scrollT
         if (!text.empty()) text += "\r\n";
         text += shown.task.Comments;
     }
-    if (hwnd_) DefSubclassProc(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (hwnd_) {
+        settingText_ = true;
+        SetWindowTextA(hwnd_, text.c_str());
+        settingText_ = false;
+    }
     scroll_ = 0;
     Relayout();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -304,7 +320,7 @@ LRESULT CALLBACK CLinkStatic::SubclassProc(HWND hwnd, UINT message, WPARAM wPara
     case WM_SETTEXT: {
         // Text set from outside is one reminder without a task.
         const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-        if (lParam) {
+        if (lParam && !self->settingText_) {
             ShownReminder shown;
             shown.task.Comments = reinterpret_cast<const char*>(lParam);
             self->reminders_ = {shown};
@@ -439,11 +455,13 @@ BOOL CPopDlg::OnInitDialog() {
 
     close_.Attach(hwnd(), IDC_REMINDER_CLOSE);
     if (close_.LoadStdImage(IDP_CLOSE_BUTTON)) close_.SizeToImage();
-    close_.SetToolTip("关闭");
+    // No tooltip: a window that owns another top-level window (the tooltip)
+    // is handed to the window manager under Wine, which then gives it the
+    // focus when it shows.
 
     text_.Attach(Item(IDC_REMINDER_TEXT));
     text_.SetBackground(background_.get());
-    text_.SetHeight(16);
+    text_.SetHeight(CLinkStatic::kFontPixels);
     LayOut();
     RefreshContent();
     return FALSE;  // focus stays where the user is working

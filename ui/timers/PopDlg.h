@@ -48,6 +48,12 @@ public:
     // coordinates; the popup keeps the bitmap alive.
     void SetBackground(HBITMAP background) { background_ = background; }
     void SetHeight(int pixels);  // recreates the fonts from the default GUI font
+    // The font the text is drawn in, `pixels` high; null when it could not be made.
+    static HFONT MakeFont(int pixels, bool bold);
+    // The line pitch a control with that font has on this screen (what
+    // another program needs to click a given line).
+    static int LinePitchOf(int pixels);
+    static constexpr int kFontPixels = 16;
 
     // Shows `reminders` and scrolls so that the first line of reminder
     // `scrollTo` is at the top (the first reminder when out of range). The
@@ -98,6 +104,7 @@ private:
     int pressedLine_ = -1;
     int wheelRest_ = 0;  // wheel turns below one notch
     bool relayingOut_ = false;
+    bool settingText_ = false;  // SetReminders writes the window text itself
 };
 
 class CPopDlg : public CDialogBase {
