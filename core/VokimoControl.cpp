@@ -79,6 +79,7 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
 VokimoControl::~VokimoControl() { Stop(); }
 
 void VokimoControl::Stop() {
+    hotkeyRetry_.Stop();
     scheduler_.Stop();
     update_.Stop();
 }
@@ -237,6 +238,16 @@ int VokimoControl::UnregisterAllHotkeys() {
     hotkeys_.ReleaseAll();
     ShowHotkeyStates();
     return 1;
+}
+
+bool VokimoControl::StartHotkeyRetry(std::chrono::milliseconds interval) {
+    return hotkeyRetry_.Start(interval, [this] { RetryHotkeys(); });
+}
+
+int VokimoControl::RetryHotkeys() {
+    const int gained = hotkeys_.RetryHeldElsewhere();
+    ShowHotkeyStates();
+    return gained;
 }
 
 int VokimoControl::SuspendHotkey(const std::string& name) {

@@ -18,6 +18,7 @@
 #include "core/WorkerThread.h"
 #include "scheduling/HotkeyRegistry.h"
 #include "scheduling/Scheduler.h"
+#include "scheduling/ThreadTimer.h"
 #include "update/UpdateService.h"
 
 class CConfigStore;
@@ -180,6 +181,17 @@ public:
     // program holds it. Inactive: it does not hold it (switch off, suspended,
     // unknown name, or no valid key).
     HotkeyState HotkeyStateOf(const std::string& name) const { return hotkeys_.StateOf(name); }
+    // A combination another program held is tried again: every
+    // kHotkeyRetryInterval while StartHotkeyRetry runs (main thread, whose
+    // message loop drives it), and at once by RetryHotkeys (resume, session
+    // unlock). Rows of shortcuts that got theirs turn normal through
+    // ShowHotkeyState. RetryHotkeys returns how many combinations it got.
+    static constexpr std::chrono::seconds kHotkeyRetryInterval{30};
+    bool StartHotkeyRetry(std::chrono::milliseconds interval = kHotkeyRetryInterval);
+    void StopHotkeyRetry() { hotkeyRetry_.Stop(); }
+    int RetryHotkeys();
+    // How many shortcuts want a combination another program holds.
+    int HotkeysHeldElsewhere() const { return hotkeys_.HeldElsewhereCount(); }
     // True when this program holds the combination (Mod, VirtKey).
     bool HoldsHotkey(unsigned mod, unsigned key) const { return hotkeys_.IsRegistered(HotkeyIdOf(mod, key)); }
     // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1.
@@ -281,6 +293,7 @@ private:
     CShortcutList shortcuts_;
     CTimedTaskList timedTasks_;
     CHotkeyRegistry hotkeys_;
+    CThreadTimer hotkeyRetry_;
     CUpdateService update_;
     // Where the scheduler's memory outlives the process (null without a
     // store); before the scheduler, which saves into it as it stops.

@@ -46,6 +46,26 @@ void CHotkeyRegistry::Take(const ShortcutRecord& record) {
         if (heldId == id) changed_.insert(name);
 }
 
+int CHotkeyRegistry::RetryHeldElsewhere() {
+    int gained = 0;
+    for (auto& [id, combination] : combinations_) {
+        if (combination.registered || combination.holders <= 0 || !window_) continue;
+        combination.registered = window_->RegisterHotkey(id, combination.modifiers, combination.key);
+        if (!combination.registered) continue;
+        ++gained;
+        for (const auto& [name, heldId] : holders_)
+            if (heldId == id) changed_.insert(name);
+    }
+    return gained;
+}
+
+int CHotkeyRegistry::HeldElsewhereCount() const {
+    int held = 0;
+    for (const auto& [name, id] : holders_)
+        if (!IsRegistered(id)) ++held;
+    return held;
+}
+
 void CHotkeyRegistry::Release(const std::string& name) {
     const auto held = holders_.find(name);
     if (held == holders_.end()) return;

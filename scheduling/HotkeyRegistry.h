@@ -36,6 +36,12 @@ public:
     // Everything held goes.
     void ReleaseAll();
 
+    // Tries again to register every combination that a shortcut holds but
+    // another program had taken; returns how many this program holds now.
+    int RetryHeldElsewhere();
+    // How many shortcuts hold a combination that another program has.
+    int HeldElsewhereCount() const;
+
     HotkeyState StateOf(const std::string& name) const;
     // True when this program holds combination `id`.
     bool IsRegistered(int id) const;

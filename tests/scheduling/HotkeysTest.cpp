@@ -254,3 +254,67 @@ TEST(RealHotkeys, CombinationHeldByAnotherWindowIsHeldElsewhere) {
     rig.control.RegisterAllHotkeys();  // the switch turned on again
     EXPECT_EQ(rig.control.HotkeyStateOf("late"), HotkeyState::Registered);
 }
+
+// --- taken again once another program lets go ---
+
+TEST(Hotkeys, RetryTakesEveryCombinationTheOtherProgramLetGoAndLeavesTheRestAlone) {
+    ControllerRig rig;
+    rig.shortcutPage.heldElsewhere = {{2, 116}, {1, 117}};
+    rig.control.CreateShortcut(File("a", "2", "116"));
+    rig.control.CreateShortcut(File("b", "2", "116"));
+    rig.control.CreateShortcut(File("c", "1", "117"));
+    rig.control.CreateShortcut(File("free", "4", "118"));
+    EXPECT_EQ(rig.control.HotkeysHeldElsewhere(), 3) << "three shortcuts cannot fire";
+
+    EXPECT_EQ(rig.control.RetryHotkeys(), 0) << "still held";
+    EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::HeldElsewhere);
+
+    rig.shortcutPage.heldElsewhere.erase({2, 116});
+    rig.shortcutPage.hotkeyCalls.clear();
+    EXPECT_EQ(rig.control.RetryHotkeys(), 1);
+    EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"register 373 1 117", "register 628 2 116"}))
+        << "one registration per combination, none for one already held";
+    EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Registered);
+    EXPECT_EQ(rig.shortcutPage.states.at("b"), HotkeyState::Registered);
+    EXPECT_EQ(rig.shortcutPage.states.at("c"), HotkeyState::HeldElsewhere);
+    EXPECT_EQ(rig.control.HotkeysHeldElsewhere(), 1);
+    rig.control.RunShortcutHotkey(2, 116);
+    EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\a", "C:\\b"}));
+
+    // Nothing is wanted while the switch is off, so nothing is tried.
+    rig.control.UnregisterAllHotkeys();
+    rig.shortcutPage.heldElsewhere.clear();
+    rig.shortcutPage.hotkeyCalls.clear();
+    EXPECT_EQ(rig.control.RetryHotkeys(), 0);
+    EXPECT_TRUE(rig.shortcutPage.hotkeyCalls.empty());
+}
+
+TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterItLetsGo) {
+    const std::string event = "TikoraHoldHotkey" + std::to_string(GetCurrentProcessId());
+    auto holder = std::async(std::launch::async, [&] { return RunTool("hold_hotkey", "7 122 " + event, 30000); });
+    HANDLE held = nullptr;
+    for (int i = 0; i < 200 && !held; ++i, Sleep(25)) held = OpenEventA(SYNCHRONIZE, FALSE, (event + ".held").c_str());
+    ASSERT_TRUE(held && WaitForSingleObject(held, 10000) == WAIT_OBJECT_0) << "hold_hotkey never held Ctrl+Alt+Shift+F11";
+    CloseHandle(held);
+
+    HotkeyRig rig;
+    ASSERT_EQ(rig.control.CreateShortcut(File("healed", "7", "122")), 1);
+    ASSERT_EQ(rig.control.HotkeyStateOf("healed"), HotkeyState::HeldElsewhere);
+    ASSERT_TRUE(rig.control.StartHotkeyRetry(std::chrono::milliseconds(300)));
+    rig.shortcutPage.PumpUntil([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(rig.control.HotkeyStateOf("healed"), HotkeyState::HeldElsewhere) << "tried while still held";
+
+    HANDLE release = OpenEventA(EVENT_MODIFY_STATE, FALSE, event.c_str());
+    ASSERT_TRUE(release);
+    SetEvent(release);
+    CloseHandle(release);
+    EXPECT_EQ(holder.get(), 0);
+    const auto letGo = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rig.shortcutPage.PumpUntil(
+        [&] { return rig.control.HotkeyStateOf("healed") == HotkeyState::Registered; }, std::chrono::seconds(3)));
+    EXPECT_LE(std::chrono::steady_clock::now() - letGo, std::chrono::milliseconds(1500)) << "within one interval or so";
+    EXPECT_EQ(rig.shortcutPage.states.at("healed"), HotkeyState::Registered) << "the row turns normal";
+    ASSERT_TRUE(Press(rig, 7, 122, [&] { return !rig.system.Calls().empty(); }));
+    EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\healed"});
+    rig.control.StopHotkeyRetry();
+}
