@@ -861,6 +861,21 @@ TEST_F(TimerPageTest, PaperRulesFallBetweenTheLinesOfTextNotThroughThem) {
     DeleteObject(bitmap);
 }
 
+// What this thread's windows were told about activation and focus, in order.
+struct Activation {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Activation> g_activations;
+LRESULT CALLBACK RecordActivation(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && (call->message == WM_ACTIVATE || call->message == WM_SETFOCUS))
+        g_activations.push_back({call->hwnd, call->message, call->wParam, call->lParam});
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST_F(TimerPageTest, AReminderNeverTakesTheKeyboardFromTheWindowBeingTypedIn) {
     Open({Task("不抢焦点", "12-00-00", ModeType::ExecutePop)});
     HWND typing = CreateWindowExA(0, "EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 120, nullptr, nullptr,
@@ -869,22 +884,35 @@ TEST_F(TimerPageTest, AReminderNeverTakesTheKeyboardFromTheWindowBeingTypedIn) {
     SetForegroundWindow(typing);
     SetFocus(typing);
     Pump();
-    ASSERT_EQ(GetFocus(), typing);
+    g_activations.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordActivation, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
 
     clock.SetLocal(2015, 1, 5, 12, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     PumpUntil([] { return false; }, 300);
     HWND popup = PopupWindow();
     EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
-    EXPECT_NE(GetForegroundWindow(), popup);
-    EXPECT_EQ(GetActiveWindow(), typing);
-    EXPECT_EQ(GetFocus(), typing) << "the keyboard stays with the window being typed in";
     // Clicks on the popup do not activate it either.
     EXPECT_EQ(SendMessageA(popup, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(popup), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
               MA_NOACTIVATE);
     ClickPopupLine(0);
     ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
-    EXPECT_EQ(GetFocus(), typing);
+    UnhookWindowsHookEx(hook);
+
+    // Other tests run beside this one and their windows may come to the
+    // front; up to that moment the window being typed in keeps the
+    // keyboard, and it never loses it to the popup.
+    for (const Activation& a : g_activations) {
+        const bool toPopup = a.window == popup || IsChild(popup, a.window);
+        EXPECT_FALSE(toPopup) << "the popup was activated or given the focus (message " << a.message << ")";
+        if (a.window == typing && a.message == WM_ACTIVATE && LOWORD(a.wParam) == WA_INACTIVE) {
+            const HWND next = reinterpret_cast<HWND>(a.lParam);
+            EXPECT_FALSE(next == popup || (next && IsChild(popup, next))) << "the popup took the keyboard";
+            break;  // another program came to the front: nothing more to judge
+        }
+    }
+    if (GetForegroundWindow() == typing) EXPECT_EQ(GetFocus(), typing);
     DestroyWindow(typing);
 }
 
