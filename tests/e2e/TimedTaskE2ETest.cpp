@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -233,8 +235,29 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     DWORD typingExit = 1;
     ASSERT_TRUE(typing.WaitForExit(15000, &typingExit)) << "typed up to: " << dir_.Read("typed.txt.progress");
     EXPECT_EQ(typingExit, 0u);
-    EXPECT_EQ(dir_.Read("typed.txt"), "text=abcdefghijklmnopqrstuvwxyzabcd\nlost_focus=0\n")
-        << "the popup took the keyboard: " << dir_.Read("typed.txt.progress") << " popup " << popup;
+    // The execute task's console window may come to the front at the same
+    // second and take a letter; the popup must never take one.
+    const std::string result = dir_.Read("typed.txt");
+    const auto lostAt = result.find("\nlost=");
+    ASSERT_NE(lostAt, std::string::npos) << result;
+    std::string expected;
+    std::string lost = result.substr(lostAt + 6);
+    if (!lost.empty() && lost.back() == '\n') lost.pop_back();
+    std::set<int> lostLetters;
+    for (size_t at = 0; at < lost.size();) {
+        const size_t comma = lost.find(',', at);
+        const std::string item = lost.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const int letter = std::atoi(item.c_str());
+        const DWORD pid = static_cast<DWORD>(std::strtoul(item.substr(item.find(':') + 1).c_str(), nullptr, 10));
+        EXPECT_NE(pid, app_->Pid()) << "letter " << letter << " went to Tikora: " << dir_.Read("typed.txt.progress");
+        lostLetters.insert(letter);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    EXPECT_LE(lostLetters.size(), 3u) << "the typing window was hardly in front: " << result;
+    for (int i = 0; i < 30; ++i)
+        if (!lostLetters.count(i)) expected += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(result.substr(0, lostAt), "text=" + expected) << "a letter typed while the popup showed went astray";
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const RECT box = driver::WindowRectOf(popup);

@@ -4,7 +4,8 @@
 // SendInput, one every INTERVAL_MS, as a user's keyboard would; then it
 // writes what arrived in its edit box to OUTFILE as
 //   text=<the text>
-//   lost_focus=<how many letters were typed while another window was in front>
+//   lost=<for each letter typed while another window was in front: its
+//         number (from 0), ":" and the process id of that window, joined by ",">
 // and exits with 0 (1 when its window could not be made, 2 on bad arguments).
 #include <windows.h>
 
@@ -67,10 +68,9 @@ int main(int argc, char** argv) {
     // One injector at a time: tests that press hotkeys share the keyboard.
     HANDLE turn = CreateMutexA(nullptr, FALSE, "TikoraSendKeysTurn");
     if (turn) WaitForSingleObject(turn, 10000);
-    int lost = 0;
+    std::string lost;
     for (int i = 0; i < count; ++i) {
         if (HWND front = GetForegroundWindow(); front != frame) {
-            ++lost;
             char cls[64] = "", title[64] = "";
             GetClassNameA(front, cls, sizeof cls);
             GetWindowTextA(front, title, sizeof title);
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
             char what[256];
             wsprintfA(what, "front %p %s '%s' pid %lu focus %p", front, cls, title, pid, GetFocus());
             note(what);
+            lost += (lost.empty() ? "" : ",") + std::to_string(i) + ":" + std::to_string(pid);
         }
         INPUT keys[2] = {Key(static_cast<WORD>('A' + i % 26), false), Key(static_cast<WORD>('A' + i % 26), true)};
         SendInput(2, keys, sizeof(INPUT));
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     GetWindowTextA(frame, text, sizeof text);
     FILE* file = std::fopen(out.c_str(), "wb");
     if (file) {
-        std::fprintf(file, "text=%s\nlost_focus=%d\n", text, lost);
+        std::fprintf(file, "text=%s\nlost=%s\n", text, lost.c_str());
         std::fclose(file);
     }
     DestroyWindow(frame);
