@@ -15,6 +15,7 @@
 
 #include "core/VokimoControl.h"
 #include "storage/ConfigStore.h"
+#include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/FakeSystemCalls.h"
@@ -932,7 +933,7 @@ TEST_F(TimerPageTest, AReminderPlaysTheNotificationSoundOncePerSecond_UnlessTheS
     EXPECT_EQ(system.Calls("PlayNotificationSound").size(), 1u) << "\"popsound\" = \"0\" keeps it quiet";
 }
 
-TEST_F(TimerPageTest, SnoozeChoicesHandEveryListedReminderOnAndClose) {
+TEST_F(TimerPageTest, SnoozeChoicesBringEveryListedReminderBackAfterTheirMinutes) {
     Open({Task("等一下", "12-00-00", ModeType::Pop), Task("再等等", "12-00-00", ModeType::ExecutePop)});
     clock.SetLocal(2015, 1, 5, 12, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 2; }));
@@ -944,16 +945,73 @@ TEST_F(TimerPageTest, SnoozeChoicesHandEveryListedReminderOnAndClose) {
     for (int id : {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30})
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(popup, id)));
 
-    std::vector<std::string> snoozed;
-    page.Popup().onSnooze = [&](const TimedTaskRecord& task, int minutes) {
-        snoozed.push_back(task.Name + " " + std::to_string(minutes));
-    };
     HWND ten = GetDlgItem(popup, IDC_REMINDER_SNOOZE_10);
     PostMessageA(ten, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     PostMessageA(ten, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-    ASSERT_TRUE(PumpUntil([&] { return !snoozed.empty() && !PopupShown(); }));
-    EXPECT_EQ(snoozed, (std::vector<std::string>{"等一下 10", "再等等 10"}));
+    ASSERT_TRUE(PumpUntil([&] { return !PopupShown(); })) << "a snooze closes the popup";
     EXPECT_TRUE(page.Popup().Reminders().empty());
+
+    LetSchedulerSee(12, 9, 59);
+    EXPECT_FALSE(PopupShown()) << "not before its ten minutes";
+    clock.SetLocal(2015, 1, 5, 12, 10, 0);
+    ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 2; })) << "both come back";
+    EXPECT_EQ(PopupText(), "提醒：等一下\r\n提醒：再等等");
+}
+
+// Restarts the controller as a program start would, after a stop at
+// `stopped`: the page's initialisation starts the scheduler, whose first
+// pass looks back to then.
+#define RESTART_AFTER_STOP_AT(stopped)                                                                     \
+    do {                                                                                                   \
+        control.reset();                                                                                   \
+        CReminderJournal journal;                                                                          \
+        ASSERT_TRUE(journal.Open(dir.File("config.db")));                                                  \
+        ASSERT_TRUE(journal.SaveLastExamined((stopped).time_since_epoch().count()));                       \
+        journal.Close();                                                                                   \
+        control = std::make_unique<VokimoControl>(&store, nullptr, nullptr, nullptr, nullptr, &page, &add, \
+                                                  &edit, nullptr, nullptr, system, clock, dir.Path());     \
+    } while (false)
+
+TEST_F(TimerPageTest, MissedRemindersShowInTheirOwnPopupWithTheirDueTimes_TheNextReminderAboveIt) {
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    RESTART_AFTER_STOP_AT(testsupport::FakeClock::Local(2015, 1, 5, 11, 55, 0));
+    TimedTaskRecord noText = Task("无内容", "11-57-00", ModeType::Pop);
+    noText.Comments.clear();
+    Open({Task("早会", "11-58-00", ModeType::Pop), Task("午饭", "11-59-00", ModeType::ExecutePop), noText,
+          Task("稍后", "12-00-05", ModeType::Pop)});
+    CPopDlg& missed = page.MissedPopup();
+    ASSERT_TRUE(PumpUntil([&] { return missed.IsShown(); })) << "no \"错过的提醒\"";
+    EXPECT_EQ(Text(missed.hwnd()), "错过的提醒");
+    EXPECT_FALSE(PopupShown()) << "missed reminders are not shown as due ones";
+    const std::vector<std::string> lines = missed.Text().LineTexts();
+    EXPECT_EQ(lines, (std::vector<std::string>{"2015-01-05 11:57  无内容", "无内容", "2015-01-05 11:58  早会",
+                                               "提醒：早会", "2015-01-05 11:59  午饭", "提醒：午饭"}));
+    RECT work{}, missedBox{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(missed.hwnd(), &missedBox);
+    EXPECT_EQ(missedBox.right, work.right);
+    EXPECT_EQ(missedBox.bottom, work.bottom);
+    EXPECT_TRUE(GetWindowLongA(missed.hwnd(), GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+
+    // The executepop one opens its target from here too.
+    CLinkStatic& text = missed.Text();
+    const int y = CLinkStatic::kTopPadding + 5 * text.LinePitch() + text.LinePitch() / 2 - text.ScrollPosition();
+    PostMessageA(text.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, y));
+    PostMessageA(text.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(8, y));
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
+    EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\target-of-午饭.txt"});
+
+    // A reminder due now shows above it, both whole inside the work area.
+    clock.SetLocal(2015, 1, 5, 12, 0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    RECT due{};
+    GetWindowRect(PopupWindow(), &due);
+    EXPECT_EQ(due.right, work.right);
+    EXPECT_EQ(due.bottom, missedBox.top) << "stacked above the missed ones";
+    EXPECT_GE(due.top, work.top);
+    EXPECT_TRUE(missed.IsShown());
+    PumpUntil([] { return false; }, 300);
+    driver::SaveScreenshot(driver::ScreenshotPath("reminder_popup_missed_and_due"));
 }
 
 TEST_F(TimerPageTest, TheReminderTextShowsTheHandCursor) {

@@ -25,6 +25,12 @@ constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
 
 CCorvaneTimerDlg::CCorvaneTimerDlg(CTimerAddDlg* addDialog, CTimerEditDlg* editDialog)
     : CDialogBase(IDD_TIMER_PAGE), addDialog_(addDialog), editDialog_(editDialog) {
+    // "稍后提醒" in either popup: the controller keeps the snooze.
+    const auto snooze = [this](const TimedTaskRecord& task, int minutes) {
+        if (control) control->SnoozeReminder(task, minutes);
+    };
+    popup_.onSnooze = snooze;
+    missed_.onSnooze = snooze;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
 }
@@ -46,6 +52,12 @@ long CCorvaneTimerDlg::ShowReminder(const TimedTaskRecord* task) {
     // Sent, not posted: the record lives on the caller's stack until this returns.
     if (!IsWindowCreated()) return 0;
     return static_cast<long>(SendMessageA(hwnd(), kShowReminderMessage, reinterpret_cast<WPARAM>(task), 0));
+}
+
+long CCorvaneTimerDlg::ShowMissedReminders(const DueReminderList* reminders) {
+    // Sent, not posted, as ShowReminder: the list lives until this returns.
+    if (!IsWindowCreated()) return 0;
+    return static_cast<long>(SendMessageA(hwnd(), kShowMissedMessage, reinterpret_cast<WPARAM>(reminders), 0));
 }
 
 void CCorvaneTimerDlg::UpdateTaskRow(TimedTaskRecord record, int row) { rows_.Replace(row - 1, MakeRow(record)); }
@@ -211,6 +223,9 @@ bool CCorvaneTimerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT
     case kShowReminderMessage:
         result = OnShowReminder(wParam);
         return true;
+    case kShowMissedMessage:
+        result = OnShowMissed(wParam);
+        return true;
     case WM_SIZE:
         FitToPage(LOWORD(lParam), HIWORD(lParam));
         return false;
@@ -238,6 +253,7 @@ void CCorvaneTimerDlg::OnDestroy() {
     editButton_.Detach();
     deleteButton_.Detach();
     popup_.Destroy();
+    missed_.Destroy();
 }
 
 LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
@@ -246,6 +262,33 @@ LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
     TimedTaskRecord task;
     if (!control || !control->TakeReminder(reinterpret_cast<const void*>(wParam), task)) return 0;
     popup_.SetTask(&task);
-    popup_.ShowAtWorkArea(control);
+    ShowStacked(popup_, missed_);
     return 0;
+}
+
+LRESULT CCorvaneTimerDlg::OnShowMissed(WPARAM wParam) {
+    // As for a reminder: only the list the controller is sending is shown.
+    DueReminderList missed;
+    if (!control || !control->TakeMissedReminders(reinterpret_cast<const void*>(wParam), missed)) return 0;
+    for (DueReminder& reminder : missed) {
+        // A reminder without text still says which task it was.
+        if (reminder.task.Comments.empty()) reminder.task.Comments = reminder.task.Name;
+        missed_.AddReminder(reminder.task, reminder.dueText + "  " + reminder.task.Name);
+    }
+    if (!missed.empty()) ShowStacked(missed_, popup_);
+    return 0;
+}
+
+void CCorvaneTimerDlg::ShowStacked(CPopDlg& popup, const CPopDlg& other) {
+    RECT work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    POINT corner{work.right, work.bottom};
+    RECT shown{};
+    if (other.IsShown() && GetWindowRect(other.hwnd(), &shown) && shown.bottom > work.bottom - CPopDlg::kHeight / 2 &&
+        shown.right > work.right - CPopDlg::kWidth / 2) {
+        // Above it while there is room; else over it, where it can be moved away.
+        if (shown.top - CPopDlg::kHeight >= work.top) corner.y = shown.top;
+    }
+    popup.ShowAtWorkArea(control, &corner);
 }

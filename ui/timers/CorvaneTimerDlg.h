@@ -27,6 +27,8 @@ class CCorvaneTimerDlg : public CDialogBase, public ICorvaneTimerView {
 public:
     // The message the scheduler thread sends with a task's address.
     static constexpr UINT kShowReminderMessage = WM_USER + 1;
+    // The message the scheduler thread sends with the missed reminders.
+    static constexpr UINT kShowMissedMessage = WM_USER + 2;
 
     // The page opens these two for its add and edit (null: it opens none).
     explicit CCorvaneTimerDlg(CTimerAddDlg* addDialog = nullptr, CTimerEditDlg* editDialog = nullptr);
@@ -38,6 +40,7 @@ public:
     void UpdateTaskRow(TimedTaskRecord record, int row) override;
     void ClearTaskRows() override;
     void ReportStoreFailure(const std::string& what) override;
+    long ShowMissedReminders(const DueReminderList* reminders) override;
 
     void AddNewTask();
     void EditSelectedTask();
@@ -45,6 +48,8 @@ public:
 
     // The popup that shows reminders; its window exists after the first one.
     CPopDlg& Popup() { return popup_; }
+    // The popup "错过的提醒"; its window exists after the first missed ones.
+    CPopDlg& MissedPopup() { return missed_; }
 
     // The tip of a cell: its whole text when the column cuts it off, else "".
     std::string CellTip(int row, int column) const;
@@ -62,6 +67,10 @@ private:
     CTimerAddDlg* addDialog_;
     CTimerEditDlg* editDialog_;
     LRESULT OnShowReminder(WPARAM wParam);
+    LRESULT OnShowMissed(WPARAM wParam);
+    // Shows `popup` at the lower right of the work area, or above `other`
+    // when that one shows there already, so both can be read.
+    void ShowStacked(CPopDlg& popup, const CPopDlg& other);
     void SetUpList();
     void FilterByClickedNode();
     void FitToPage(int width, int height);
@@ -81,4 +90,5 @@ private:
     kit::VirtualRows rows_;
     kit::CellTips tips_;
     CPopDlg popup_;
+    CPopDlg missed_{"错过的提醒"};
 };
