@@ -13,7 +13,7 @@ target_link_libraries(tikora_logic PUBLIC tikora_flags tikora::sqlite3 tikora::c
 
 file(GLOB_RECURSE tikora_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 add_library(tikora_ui STATIC ${tikora_ui_sources})
-target_link_libraries(tikora_ui PUBLIC tikora_logic gdiplus comctl32 comdlg32 msimg32 uxtheme)
+target_link_libraries(tikora_ui PUBLIC tikora_logic gdiplus comctl32 comdlg32 msimg32 uxtheme wtsapi32)
 
 file(GLOB tikora_app_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/core/VokimoApp*.cpp ${CMAKE_SOURCE_DIR}/core/WinMain*.cpp)

@@ -24,6 +24,9 @@ public:
     virtual int HideMainWindow() = 0;
     virtual int ShowMainWindow() = 0;
     virtual void SetVersionText(const std::string& text) = 0;
+    // A notice from the tray icon (a balloon) that needs no answer. The
+    // default shows nothing, for views without a tray icon.
+    virtual void ShowTrayNotice(const std::string& text) {}
 
     VokimoControl* control = nullptr;
 

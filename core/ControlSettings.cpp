@@ -88,7 +88,17 @@ int VokimoControl::LoadSettings() {
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
     ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
     scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
+
+    // Combinations another program holds are tried again from now on; the
+    // user hears of them once, here, rather than finding a dead hotkey.
+    StartHotkeyRetry();
+    if (const int held = HotkeysHeldElsewhere(); held > 0 && mainWnd_) mainWnd_->ShowTrayNotice(HeldHotkeysNotice(held));
     return 1;
+}
+
+std::string VokimoControl::HeldHotkeysNotice(int count) {
+    return "有 " + std::to_string(count) + " 个快捷键的组合键已被其他程序占用，暂时不能使用。\n" +
+           "Tikora 会每 " + std::to_string(kHotkeyRetryInterval.count()) + " 秒自动重试，空出后即可使用。";
 }
 
 int VokimoControl::PlayReminderSound() {

@@ -190,14 +190,18 @@ public:
     bool StartHotkeyRetry(std::chrono::milliseconds interval = kHotkeyRetryInterval);
     void StopHotkeyRetry() { hotkeyRetry_.Stop(); }
     int RetryHotkeys();
-    // How many shortcuts want a combination another program holds.
+    // How many shortcuts want a combination another program holds, and the
+    // tray notice LoadSettings gives at start when there are any.
     int HotkeysHeldElsewhere() const { return hotkeys_.HeldElsewhereCount(); }
+    static std::string HeldHotkeysNotice(int count);
     // True when this program holds the combination (Mod, VirtKey).
     bool HoldsHotkey(unsigned mod, unsigned key) const { return hotkeys_.IsRegistered(HotkeyIdOf(mod, key)); }
     // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1.
     static int HotkeyIdOf(unsigned mod, unsigned key) { return CHotkeyRegistry::IdOf(mod, key); }
 
     // --- settings and backup (main thread) ---
+    // At start: applies the stored switches, starts the hotkey retry and
+    // says (ShowTrayNotice) how many stored hotkeys another program holds.
     int LoadSettings();
     int ApplySettings();
     int ToggleHotkeys();

@@ -435,3 +435,31 @@ TEST_F(ControlSettings, StartAfterARestore_KeepsTheReplacedData_AndLeavesTheDays
     ASSERT_TRUE(CountRows(dir.File("config.db"), counts, nullptr));
     EXPECT_EQ(counts.shortcuts, 1);
 }
+
+TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_AndNothingWhenAllAreFree) {
+    {
+        Start start(dir, clock, valueName);
+        start.control.LoadSettings();
+        EXPECT_TRUE(start.mainWnd.notices.empty()) << "every hotkey is free";
+    }
+    Start start(dir, clock, valueName, false);
+    ShortcutRecord second = SampleShortcut("第二个");
+    second.VirtKey = "121";
+    ShortcutRecord third = SampleShortcut("第三个");
+    third.VirtKey = "122";
+    start.store.AddShortcut(second);
+    start.store.AddShortcut(third);
+    start.control.LoadShortcutList();
+    start.page.heldElsewhere = {{2, 120}, {2, 122}};
+    start.control.LoadSettings();
+    ASSERT_EQ(start.mainWnd.notices.size(), 1u);
+    EXPECT_NE(start.mainWnd.notices[0].find("有 2 个快捷键"), std::string::npos) << start.mainWnd.notices[0];
+    EXPECT_NE(start.mainWnd.notices[0].find("30 秒"), std::string::npos) << start.mainWnd.notices[0];
+
+    // Freed later, the retry takes them without another notice.
+    start.page.heldElsewhere.clear();
+    EXPECT_EQ(start.control.RetryHotkeys(), 2);
+    EXPECT_EQ(start.control.HotkeysHeldElsewhere(), 0);
+    EXPECT_EQ(start.page.states.at("第三个"), HotkeyState::Registered);
+    EXPECT_EQ(start.mainWnd.notices.size(), 1u);
+}

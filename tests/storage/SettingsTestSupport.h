@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/Contracts.h"
@@ -35,6 +36,8 @@ public:
     int HideMainWindow() override { return 1; }
     int ShowMainWindow() override { return 1; }
     void SetVersionText(const std::string&) override {}
+    std::vector<std::string> notices;  // ShowTrayNotice texts
+    void ShowTrayNotice(const std::string& text) override { notices.push_back(text); }
 };
 
 // A clock standing still on 2024-01-31 (UTC) until moved.

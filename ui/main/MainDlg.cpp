@@ -1,6 +1,7 @@
 #include "ui/main/MainDlg.h"
 
 #include <windowsx.h>
+#include <wtsapi32.h>
 
 #include <cstring>
 #include <utility>
@@ -106,6 +107,10 @@ BOOL CMainDlg::OnInitDialog() {
         }
     }
 
+    // Session unlock is one of the moments to take back hotkeys that
+    // another program held meanwhile.
+    sessionNotices_ = WTSRegisterSessionNotification(hwnd(), NOTIFY_FOR_THIS_SESSION) != FALSE;
+
     menu_.reset(LoadMenuA(ResourceInstance(), MAKEINTRESOURCEA(IDR_TRAY_MENU)));
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     AddTrayIcon();
@@ -182,6 +187,53 @@ void CMainDlg::AddTrayIcon() {
     // Not examined: without a tray the program still runs, and a restarted
     // shell announces itself with "TaskbarCreated".
     trayAdded_ = Shell_NotifyIconA(NIM_ADD, &trayData_) != FALSE || trayAdded_;
+}
+
+void CMainDlg::ShowTrayNotice(const std::string& text) {
+    lastNotice_ = text;
+    if (!trayData_.hWnd) return;
+    NOTIFYICONDATAA notice = trayData_;
+    notice.uFlags = NIF_INFO;
+    lstrcpynA(notice.szInfo, text.c_str(), sizeof notice.szInfo);
+    lstrcpynA(notice.szInfoTitle, "Tikora", sizeof notice.szInfoTitle);
+    notice.dwInfoFlags = NIIF_WARNING;
+    // Not examined: without a tray there is no one to tell.
+    Shell_NotifyIconA(NIM_MODIFY, &notice);
+}
+
+void CMainDlg::OnDestroy() {
+    if (sessionNotices_) WTSUnRegisterSessionNotification(hwnd());
+    sessionNotices_ = false;
+}
+
+bool CMainDlg::OnSystemState(UINT message, WPARAM wParam, INT_PTR& result) {
+    switch (message) {
+    case WM_POWERBROADCAST:
+        if (control) {
+            if (wParam == PBT_APMSUSPEND) {
+                control->NoticeSuspend();
+            } else if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+                control->NoticeResume();
+                control->RetryHotkeys();
+            }
+        }
+        result = TRUE;
+        return true;
+    case WM_ENDSESSION:
+        if (wParam && control) control->NoticeSessionEnd();
+        result = 0;
+        return true;
+    case WM_TIMECHANGE:
+        if (control) control->NoticeTimeChange();
+        result = 0;
+        return true;
+    case WM_WTSSESSION_CHANGE:
+        if (wParam == WTS_SESSION_UNLOCK && control) control->RetryHotkeys();
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CMainDlg::RemoveTrayIcon() {
@@ -327,6 +379,7 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
         result = 1;
         return true;
     }
+    if (OnSystemState(message, wParam, result)) return true;
     switch (message) {
     case kTrayMessage:
         if (wParam != kTrayIconId) return false;

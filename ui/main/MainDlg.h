@@ -65,6 +65,9 @@ public:
     int HideMainWindow() override;
     int ShowMainWindow() override;
     void SetVersionText(const std::string& text) override;
+    void ShowTrayNotice(const std::string& text) override;
+    // The last tray notice shown, for whoever needs to know what was said.
+    const std::string& LastTrayNotice() const { return lastNotice_; }
 
     // The menu item "退出": the tray icon goes at once, and the thread is
     // asked to quit, which ends every modal loop that runs (a dialog, a
@@ -89,6 +92,7 @@ protected:
     // Enter and Escape never close the main window.
     void OnOK() override {}
     void OnCancel() override {}
+    void OnDestroy() override;
 
 private:
     void CreatePagesAndTabs();
@@ -126,4 +130,10 @@ private:
     CGdipButton closeButton_;
     CGdipButton settingsButton_;
     UINT taskbarCreated_ = 0;
+    bool sessionNotices_ = false;  // WTSRegisterSessionNotification succeeded
+    std::string lastNotice_;
+    // What the system says about the machine and the session, handed to the
+    // controller: suspend and resume, the session's end and unlock, a
+    // changed clock. True when `message` was one of them.
+    bool OnSystemState(UINT message, WPARAM wParam, INT_PTR& result);
 };
