@@ -36,4 +36,14 @@ int RunTool(const std::string& name, const std::string& arguments, unsigned time
     return result;
 }
 
+std::vector<std::string> MarkerWords(const std::string& bytes) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = bytes.substr(start, end - start);
+        words.push_back(line.substr(0, line.find_first_of(" \r")));
+    }
+    return words;
+}
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the helper programs of tests/tools (built into BUILD/tools).
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -11,5 +12,9 @@ std::string ToolPath(const std::string& name);
 // Returns its exit code, or -1 when it could not start or did not end in
 // time (it is then terminated).
 int RunTool(const std::string& name, const std::string& arguments, unsigned timeoutMs = 10000);
+
+// The words the marker tool (append_mark) wrote, one per run, in the order
+// of the file, without what follows each.
+std::vector<std::string> MarkerWords(const std::string& bytes);
 
 }  // namespace testsupport

@@ -26,15 +26,7 @@ constexpr unsigned kAll = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
 // Before the name of a shortcut whose combination another program holds.
 const std::string kHeldMark = "× ";
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = bytes.substr(start, end - start);
-        lines.push_back(line.substr(0, line.find_first_of(" \r")));
-    }
-    return lines;
-}
+std::vector<std::string> Lines(const std::string& bytes) { return testsupport::MarkerWords(bytes); }
 
 // Another process that holds a combination until it is told to let go.
 class Holder {

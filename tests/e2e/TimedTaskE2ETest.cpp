@@ -27,16 +27,7 @@ namespace {
 constexpr int kTimerPageList = IDC_TIMER_LIST;
 constexpr int kCustomProgram = 1021, kCustomArguments = 1022;  // the custom picker's boxes
 
-// The words the marker tool wrote, one per run, without what follows them.
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = bytes.substr(start, end - start);
-        lines.push_back(line.substr(0, line.find_first_of(" \r")));
-    }
-    return lines;
-}
+std::vector<std::string> Lines(const std::string& bytes) { return testsupport::MarkerWords(bytes); }
 
 void SetText(HWND window, const std::string& text) {
     driver::Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
