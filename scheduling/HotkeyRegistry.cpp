@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr unsigned kModifierMask = 1 | 2 | 4;  // Alt, Ctrl, Shift
-
 unsigned Decimal(const std::string& text) { return static_cast<unsigned>(std::atoi(text.c_str())); }
 }  // namespace
 

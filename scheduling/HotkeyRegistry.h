@@ -25,6 +25,8 @@ public:
     // extended-key flag, which older versions stored) is dropped, so it
     // never registers as the Windows key.
     static int IdOf(unsigned mod, unsigned key);
+    // Alt 1, Ctrl 2 and Shift 4: the modifiers a combination is made of.
+    static constexpr unsigned kModifierMask = 1 | 2 | 4;
 
     // `record` holds its combination from now on (it lets go of another one
     // it held). The combination is registered unless it is already; a

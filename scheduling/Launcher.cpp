@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "core/SystemCalls.h"
+#include "scheduling/HotkeyRegistry.h"
 #include "scheduling/SystemOperations.h"
 
 namespace {
-constexpr int kSwShow = 5;
 // Only Alt, Ctrl and Shift take part in a combination.
-constexpr unsigned kModifierMask = 1 | 2 | 4;
+constexpr unsigned kModifierMask = CHotkeyRegistry::kModifierMask;
 }  // namespace
 
 bool LinkFitsShell(const std::string& link) { return link.size() <= kLongestLink; }
@@ -16,7 +16,7 @@ bool LinkFitsShell(const std::string& link) { return link.size() <= kLongestLink
 bool OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters) {
     if (!LinkFitsShell(link)) return false;
     const std::string& passed = parameters == kNoParameters ? std::string() : parameters;
-    system.ShellExecute("open", link, passed, "", kSwShow);
+    system.ShellExecute("open", link, passed, "", SystemOperation::kSwShow);
     return true;
 }
 

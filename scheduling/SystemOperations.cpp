@@ -13,7 +13,6 @@ constexpr unsigned kScMonitorPower = 0xF170;
 constexpr long kMonitorPowerOff = 2;
 // SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND
 constexpr unsigned kEmptyQuietly = 1 | 2 | 4;
-constexpr int kSwShow = 5;
 
 // Power and session calls need the shutdown privilege on NT-family systems.
 void PrepareShutdown(ISystemCalls& system) {
@@ -46,7 +45,7 @@ int RunSystemOperation(ISystemCalls& system, const std::string& operation) {
     } else if (operation == op::EmptyRecycleBin) {
         system.EmptyRecycleBin(kEmptyQuietly);
     } else if (operation == op::CommandPrompt) {
-        system.ShellExecute("open", "cmd", "", "", kSwShow);
+        system.ShellExecute("open", "cmd", "", "", SystemOperation::kSwShow);
     } else {
         return 0;
     }

@@ -16,6 +16,9 @@ inline constexpr const char* MonitorOff = "关闭显示器";
 inline constexpr const char* EmptyRecycleBin = "清空回收站";
 inline constexpr const char* CommandPrompt = "CMD命令";
 
+// SW_SHOW, for the targets the shell opens.
+inline constexpr int kSwShow = 5;
+
 // The command line the lock operation starts and waits for.
 inline constexpr const char* kLockCommand = "rundll32.exe user32.dll,LockWorkStation";
 }  // namespace SystemOperation

@@ -48,7 +48,7 @@ std::string LocalTimestamp() {
 }
 
 namespace {
-std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
+std::string LastErrorText() { return LastWindowsErrorText(); }
 
 // Owner of a file handle opened through the call table.
 class FileHandle {

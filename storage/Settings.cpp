@@ -79,18 +79,6 @@ constexpr REGSAM kMachineViews[] = {0, KEY_WOW64_64KEY};
 
 }  // namespace
 
-std::string WindowsErrorText(unsigned long code) {
-    char* text = nullptr;
-    const DWORD got = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = got && text ? std::string(text) : "错误 " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
-        result.pop_back();
-    return result;
-}
-
 std::string SettingsFileIn(const std::string& directory) { return directory + "\\config.ini"; }
 
 void EnsureSettingsFile(const std::string& iniPath) {

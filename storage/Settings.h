@@ -3,6 +3,8 @@
 // value in the registry. Every value is written as "1" or "0".
 #include <string>
 
+#include "core/Win32Error.h"
+
 // The keys of section "basic".
 inline constexpr char kAutorunKey[] = "autorun";
 inline constexpr char kAutoBackupKey[] = "autobak";
@@ -14,8 +16,6 @@ inline constexpr char kMissedRemindersKey[] = "missedpop";
 // Whether a reminder plays the system's notification sound; on unless "0".
 inline constexpr char kReminderSoundKey[] = "popsound";
 
-// The system's text for a Win32 error code, for messages to the user.
-std::string WindowsErrorText(unsigned long code);
 
 // directory\config.ini (`directory` without a trailing backslash).
 std::string SettingsFileIn(const std::string& directory);

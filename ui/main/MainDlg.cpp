@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/MemDC.h"
@@ -24,7 +25,6 @@
 static_assert(sizeof(NOTIFYICONDATAA) == 508, "NOTIFYICONDATAA must be the 508-byte structure");
 
 namespace {
-constexpr const char* kInstanceMapping = "Vokimo_Info";
 constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
 // Where the tab buttons sit before they take their bitmaps' size.
 constexpr RECT kShortcutTabPlace{5, 48, 5 + 86, 48 + 44};
@@ -98,7 +98,7 @@ BOOL CMainDlg::OnInitDialog() {
 
     // The instance mapping: a second copy reads our handle from it. Without
     // it a second copy only cannot activate this one, so start-up goes on.
-    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kInstanceMapping));
+    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kInstanceMappingName));
     if (mapping_) {
         mappedView_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)));
         if (mappedView_) {
