@@ -41,11 +41,15 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/Tikora.rc PROPERTIES
 # program keeps a link to for debuggers. Left in, it is part of the loaded
 # image: the PE loader maps every section, so each running copy would carry
 # ~13 MB of private memory it never reads. OrbUpdate.exe does the same.
+# objcopy writes the PE header anew; with SOURCE_DATE_EPOCH it writes no
+# time into it, as the linker does not (--no-insert-timestamp).
 function(tikora_split_debug_info target)
   if(CMAKE_OBJCOPY)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/${target}.debug
-      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${target}.debug $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+              ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/${target}.debug
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+              ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${target}.debug $<TARGET_FILE:${target}>
       WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
       VERBATIM)
   endif()

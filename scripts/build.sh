@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the dependencies (cached) and the program
-# with its tests into BUILD_DIR (default: build). Prints nothing but errors
+# with its tests into BUILD_DIR (default: build). TIKORA_WERROR=ON (as CI
+# sets it) makes every compiler warning an error. Prints nothing but errors
 # and a last line naming the folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,9 +19,9 @@ boost="$(tikora_cache)/boost-include"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-i686.cmake" \
-    -DTIKORA_DEPS_DIR="$deps" -DTIKORA_BOOST_INCLUDE="$boost" >/dev/null
+    -DTIKORA_DEPS_DIR="$deps" -DTIKORA_BOOST_INCLUDE="$boost" -DTIKORA_WERROR="${TIKORA_WERROR:-OFF}" >/dev/null
 else
-  cmake -S "$top" -B "$build" -DTIKORA_DEPS_DIR="$deps" >/dev/null
+  cmake -S "$top" -B "$build" -DTIKORA_DEPS_DIR="$deps" -DTIKORA_WERROR="${TIKORA_WERROR:-OFF}" >/dev/null
 fi
 # Only warnings and errors reach the terminal, not the progress lines.
 cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1 || { grep -v '^\[' "$build/build.log" | tail -60; exit 1; }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/Records.h"
 #include "ui/kit/Gdi.h"
@@ -43,8 +44,9 @@ int TreeWidth(HWND tree, int dpi) {
     const auto child = root ? reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
                                                                       reinterpret_cast<LPARAM>(root)))
                             : nullptr;
+    // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
     RECT text{};
-    *reinterpret_cast<HTREEITEM*>(&text) = child;
+    std::memcpy(&text, &child, sizeof child);
     if (child && SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)))
         textLeft = text.left;
     RECT window{}, client{};

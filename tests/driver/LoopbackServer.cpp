@@ -195,10 +195,10 @@ void LoopbackServer::Handle(SOCKET client) {
 
     const std::string& body = resource.body;
     if (resource.status != 200) {
-        std::string head = Status(resource.status, ReasonOf(resource.status));
-        if (!resource.location.empty()) head += "Location: " + resource.location + "\r\n";
-        head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-        SendAll(client, request.method == "HEAD" ? head : head + body);
+        std::string answer = Status(resource.status, ReasonOf(resource.status));
+        if (!resource.location.empty()) answer += "Location: " + resource.location + "\r\n";
+        answer += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        SendAll(client, request.method == "HEAD" ? answer : answer + body);
         return;
     }
     if (request.method == "HEAD") {

@@ -394,7 +394,9 @@ TEST(Shell, TrayMenu_ClosesOnEscape_WhileHidden_AndAfterTheIconWasAddedAgain) {
         HWND menu = driver::WaitForPopupMenu(app.Pid());
         ASSERT_NE(menu, nullptr) << "no pop-up menu opened";
         Sleep(300);
-        if (!readded) EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath("tray-menu-hidden")));
+        if (!readded) {
+            EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath("tray-menu-hidden")));
+        }
         ASSERT_EQ(testsupport::RunTool("send_keys", std::to_string(0) + " " + std::to_string(VK_ESCAPE)), 0);
         EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu) || !driver::Visible(menu); }, 5000))
             << "Escape left the menu open";

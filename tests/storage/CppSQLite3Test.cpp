@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeName{101, "SQLITE_DONE"}, CodeName{1000, "CPPSQLITE_ERROR"},
                     CodeName{26, "UNKNOWN_ERROR"}, CodeName{-1, "UNKNOWN_ERROR"}, CodeName{99, "UNKNOWN_ERROR"},
                     CodeName{999, "UNKNOWN_ERROR"}, CodeName{1001, "UNKNOWN_ERROR"}),
-    [](const testing::TestParamInfo<CodeName>& info) {
-        const int code = info.param.code;
-        return std::string(info.param.name) + "_" + (code < 0 ? "minus" + std::to_string(-code) : std::to_string(code));
+    [](const testing::TestParamInfo<CodeName>& tested) {
+        const int code = tested.param.code;
+        return std::string(tested.param.name) + "_" + (code < 0 ? "minus" + std::to_string(-code) : std::to_string(code));
     });
 
 // ---- the exception ---------------------------------------------------------

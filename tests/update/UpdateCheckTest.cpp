@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         // announces none.
         FlowCase{"NoDigestAnnouncedAndNothingDownloaded", Before::NoUpdater, "ok}1}", true, "0", false, 0, false,
                  After::NoUpdater}),
-    [](const testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<FlowCase>& tested) { return std::string(tested.param.what); });
 
 TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgnoredTheRange) {
     const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";

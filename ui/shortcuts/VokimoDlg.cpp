@@ -257,7 +257,7 @@ void CVokimoDlg::ShowContextMenu() {
     TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
 }
 
-BOOL CVokimoDlg::OnCommand(WORD id, WORD code, HWND control) {
+BOOL CVokimoDlg::OnCommand(WORD id, WORD code, HWND sender) {
     switch (id) {
     case IDC_SHORTCUT_ADD_BUTTON:
         if (code == BN_CLICKED) AddNewShortcut();
@@ -271,7 +271,7 @@ BOOL CVokimoDlg::OnCommand(WORD id, WORD code, HWND control) {
         if (code == BN_CLICKED) DeleteSelectedShortcut();
         return TRUE;
     default:
-        return CDialogBase::OnCommand(id, code, control);
+        return CDialogBase::OnCommand(id, code, sender);
     }
 }
 

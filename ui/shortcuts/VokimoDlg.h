@@ -74,7 +74,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    BOOL OnCommand(WORD id, WORD code, HWND control) override;
+    BOOL OnCommand(WORD id, WORD code, HWND sender) override;
     BOOL OnNotify(NMHDR* header, LRESULT& result) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
     // Enter and Escape never close or hide the page.

@@ -172,7 +172,7 @@ void CCorvaneTimerDlg::ShowContextMenu() {
     TrackPopupMenu(GetSubMenu(menu.get(), 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
 }
 
-BOOL CCorvaneTimerDlg::OnCommand(WORD id, WORD code, HWND control) {
+BOOL CCorvaneTimerDlg::OnCommand(WORD id, WORD code, HWND sender) {
     switch (id) {
     case IDC_TIMER_ADD:
         if (code == BN_CLICKED) AddNewTask();
@@ -190,7 +190,7 @@ BOOL CCorvaneTimerDlg::OnCommand(WORD id, WORD code, HWND control) {
         DeleteSelectedTask();
         return TRUE;
     default:
-        return CDialogBase::OnCommand(id, code, control);
+        return CDialogBase::OnCommand(id, code, sender);
     }
 }
 
