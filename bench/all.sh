@@ -22,7 +22,7 @@ build=$(realpath "${1:-$top/build}")
     echo
   done
 )
-for script in md5 download startup; do
+for script in md5 download startup exit; do
   echo "== $script"
   bash "$here/$script.sh" "$build"
   echo

@@ -13,6 +13,9 @@
 //       opens the tray menu as a right click on the icon does.
 //   tikora_ctl show
 //       a left click on the tray icon.
+//   tikora_ctl popup TIMEOUT_MS
+//       waits for the running Tikora's reminder popup (a visible dialog with
+//       the reminder text 1068); prints "popup_ms=N".
 //   tikora_ctl message TIMEOUT_MS [ok|cancel]
 //       waits for a message box titled "Tikora", prints "message: TEXT"
 //       (ANSI) and closes it with the button (ok by default).
@@ -27,6 +30,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kReminderText = 1068;  // the reminder popup's text
 
 struct Search {
     const char* title;
@@ -154,6 +159,37 @@ int TakeMessage(int argc, char** argv) {
     return 0;
 }
 
+BOOL CALLBACK MatchPopup(HWND hwnd, LPARAM data) {
+    auto* s = reinterpret_cast<Search*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid || !IsWindowVisible(hwnd) || !GetDlgItem(hwnd, kReminderText)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+int WaitForPopup(int argc, char** argv) {
+    const DWORD timeout = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 20000;
+    HWND main = Find("Tikora", 0, false);
+    if (!main) {
+        std::printf("no Tikora running\n");
+        return 1;
+    }
+    Search s{"", 0, true, nullptr};
+    GetWindowThreadProcessId(main, &s.pid);
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() - start < timeout) {
+        EnumWindows(MatchPopup, reinterpret_cast<LPARAM>(&s));
+        if (s.found) {
+            std::printf("popup_ms=%llu\n", GetTickCount64() - start);
+            return 0;
+        }
+        Sleep(20);
+    }
+    std::printf("no popup after %lu ms\n", timeout);
+    return 1;
+}
+
 int PostToMain(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND main = Find("Tikora", 0, false);
     if (!main) {
@@ -177,5 +213,6 @@ int main(int argc, char** argv) {
     if (verb == "tray-menu") return PostToMain(WM_USER + 1, 128, WM_RBUTTONUP);
     if (verb == "show") return PostToMain(WM_USER + 1, 128, WM_LBUTTONUP);
     if (verb == "message") return TakeMessage(argc, argv);
+    if (verb == "popup") return WaitForPopup(argc, argv);
     return 2;
 }
