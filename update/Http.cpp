@@ -1,10 +1,8 @@
 #include "update/Http.h"
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <memory>
 #include <type_traits>
@@ -110,40 +108,55 @@ int StopWhenAborted(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer == nullptr || transfer->abort ? 1 : 0;
 }
 
-// The connections of a transfer are opened and closed here, so that an
-// abort from another thread can shut them down (TransferState::Abort).
-curl_socket_t OpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
-    auto* state = static_cast<TransferState*>(data);
-    if (state->abort) return CURL_SOCKET_BAD;
-    const curl_socket_t opened = socket(address->family, address->socktype, address->protocol);
-    if (opened == CURL_SOCKET_BAD) return opened;
-    std::lock_guard<std::mutex> lock(state->socketsMutex);
-    state->sockets.push_back(static_cast<std::uintptr_t>(opened));
-    // An abort between the first look and the registration still counts.
-    if (state->abort) shutdown(opened, SD_BOTH);
-    return opened;
-}
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 
-int CloseSocket(void* data, curl_socket_t socketToClose) {
-    auto* state = static_cast<TransferState*>(data);
+// Runs the transfer of `handle` as curl_easy_perform would, on a multi
+// handle that TransferState::Abort can wake from another thread, so a
+// transfer waiting on a stalled server ends at once rather than at the
+// next progress call.
+CURLcode Perform(CURL* handle, TransferState& state) {
+    MultiHandle multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return curl_easy_perform(handle);
     {
-        std::lock_guard<std::mutex> lock(state->socketsMutex);
-        std::erase(state->sockets, static_cast<std::uintptr_t>(socketToClose));
+        std::lock_guard<std::mutex> lock(state.wakersMutex);
+        state.wakers.push_back(multi.get());
     }
-    return closesocket(socketToClose);
-}
-
-// Every transfer of `state` can be stopped from another thread: its
-// connections are known to Abort, which shuts them down.
-void SetAbortableConnections(CURL* handle, TransferState& state) {
-    Set(handle, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
-    Set(handle, CURLOPT_OPENSOCKETDATA, static_cast<void*>(&state));
-    Set(handle, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
-    Set(handle, CURLOPT_CLOSESOCKETDATA, static_cast<void*>(&state));
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    for (int running = 1; running > 0;) {
+        if (state.abort) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running > 0 && curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+            result = message->data.result;
+            done = true;
+        }
+    }
+    if (!done && result == CURLE_OK) result = CURLE_ABORTED_BY_CALLBACK;
+    {
+        std::lock_guard<std::mutex> lock(state.wakersMutex);
+        std::erase(state.wakers, static_cast<void*>(multi.get()));
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
 }
 
 void SetAbortCheck(CURL* handle, TransferState& state) {
-    SetAbortableConnections(handle, state);
     Set(handle, CURLOPT_NOPROGRESS, 0L);
     Set(handle, CURLOPT_XFERINFOFUNCTION, &StopWhenAborted);
     Set(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
@@ -177,7 +190,7 @@ std::int64_t QueryLength(const std::string& url, TransferState& state, const Tru
         Set(h, CURLOPT_NOBODY, 1L);
         Set(h, CURLOPT_NOSIGNAL, 1L);
         SetPatience(h, state.limits);
-        int result = trust.Outcome(curl_easy_perform(h));
+        int result = trust.Outcome(Perform(h, state));
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         // The length of an error page is not the file's.
@@ -220,7 +233,6 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
     Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToPartFile);
     Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
-    SetAbortableConnections(h, state);
     Set(h, CURLOPT_NOPROGRESS, 0L);
     Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
     Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
@@ -231,7 +243,7 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     // gate catches an answer that does not announce one.
     if (present < state.limits.downloadBytes)
         Set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limits.downloadBytes - present));
-    const int result = sink.gate.Outcome(trust.Outcome(curl_easy_perform(h)));
+    const int result = sink.gate.Outcome(trust.Outcome(Perform(h, state)));
     status = sink.gate.Status();
     return result;
 }
@@ -300,8 +312,8 @@ int ReportProgress(void* state, std::int64_t expected, std::int64_t received, st
 
 void TransferState::Abort() {
     abort = true;
-    std::lock_guard<std::mutex> lock(socketsMutex);
-    for (std::uintptr_t open : sockets) shutdown(static_cast<SOCKET>(open), SD_BOTH);
+    std::lock_guard<std::mutex> lock(wakersMutex);
+    for (void* multi : wakers) curl_multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 std::string ResumeRange(std::int64_t present, std::int64_t expected) {
@@ -327,7 +339,7 @@ int FetchText(const std::string& url, TransferState& state, std::string& out) {
     Set(h, CURLOPT_NOSIGNAL, 1L);
     Set(h, CURLOPT_CONNECTTIMEOUT, 3L);
     Set(h, CURLOPT_TIMEOUT, 3L);
-    return sink.gate.Outcome(trust.Outcome(curl_easy_perform(h)));
+    return sink.gate.Outcome(trust.Outcome(Perform(h, state)));
 }
 
 std::int64_t QueryContentLength(const std::string& url, TransferState& state) {

@@ -37,11 +37,12 @@ struct TransferState {
     std::string caFile;
     TransferLimits limits;
 
-    // Any thread: sets `abort` and shuts down the connections the transfers
-    // of this state have open, so one that waits on a stalled server wakes
-    // at once rather than at libcurl's next progress call.
+    // Any thread: sets `abort` and wakes the transfers of this state that
+    // wait on their servers, so a stalled one ends at once rather than at
+    // libcurl's next progress call.
     void Abort();
-    // The open connections (socket values), kept by the transfers.
-    std::mutex socketsMutex;
-    std::vector<std::uintptr_t> sockets;
+    // The waits of the running transfers (libcurl multi handles), kept by
+    // the transfers for Abort.
+    std::mutex wakersMutex;
+    std::vector<void*> wakers;
 };
