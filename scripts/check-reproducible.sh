@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program a second time from the same sources, in a fresh folder
-# elsewhere, and compares the bytes of Orbqikey.exe and Orbqikey.debug with
-# those of BUILD_DIR. Exit code 1 and the differing files when they differ.
+# elsewhere, and compares the bytes of the programs (Orbqikey.exe,
+# OrbUpdate.exe) and their .debug files with those of BUILD_DIR. Exit code 1 and the differing files when they differ.
 #   bash scripts/check-reproducible.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,14 +12,17 @@ build=$(realpath -m "${1:-$top/build}")
 deps=$(bash "$here/build-deps.sh" | tail -1)
 other=$(mktemp -d)
 trap 'rm -rf "$other"' EXIT
+# The same release key: a test build makes its own key pair once, and the
+# updater carries its public half.
+[ -f "$build/test-release-key.pem" ] && cp "$build/test-release-key.pem" "$other/"
 cmake -S "$top" -B "$other" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-i686.cmake" \
   -DTIKORA_DEPS_DIR="$deps" -DTIKORA_BOOST_INCLUDE="$(tikora_cache)/boost-include" \
   -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")" \
   -DTIKORA_BUILD_TESTS=OFF -DTIKORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$other" -j "$(nproc)" --target Orbqikey > "$other/build.log" 2>&1 || { tail -40 "$other/build.log"; exit 1; }
+cmake --build "$other" -j "$(nproc)" --target Orbqikey OrbUpdate > "$other/build.log" 2>&1 || { tail -40 "$other/build.log"; exit 1; }
 status=0
-for file in Orbqikey.exe Orbqikey.debug; do
+for file in Orbqikey.exe Orbqikey.debug OrbUpdate.exe OrbUpdate.debug; do
   if cmp -s "$build/$file" "$other/$file"; then
     echo "same bytes: $file ($(stat -c %s "$build/$file") bytes)"
   else
