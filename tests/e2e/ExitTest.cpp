@@ -2,9 +2,14 @@
 // stay modal while the tray icon and its menu are used.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
+#include "storage/ConfigStore.h"
+#include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/LoopbackServer.h"
 #include "ui/main/resource.h"
@@ -96,6 +101,56 @@ TEST(Exit, EndsTheProcessWithinOneSecond_AndTakesTheTrayIcon_WhateverIsOpen) {
         EXPECT_FALSE(driver::TrayIconExists(main));
         if (app.process().Running()) app.process().Kill();
     }
+}
+
+TEST(Exit, EndsTheProcessWithinOneSecond_WithAReminderPopupOpen) {
+    using namespace std::chrono;
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    {
+        // A reminder due two minutes ago, while the program was stopped: the
+        // start shows it in a popup.
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        const std::tm due = RealClock().ToLocal(floor<minutes>(NowSeconds(RealClock())) - minutes(2));
+        char exactTime[16];
+        std::snprintf(exactTime, sizeof exactTime, "%02d-%02d-00", due.tm_hour, due.tm_min);
+        TimedTaskRecord task;
+        task.Name = "退出时的提醒";
+        task.Comments = "提醒还开着";
+        task.Value = kNoParameters;
+        task.Type = LinkType::File;
+        task.ExactTime = exactTime;
+        task.TimeType = TimeType::Daily;
+        task.ModeType = ModeType::Pop;
+        ASSERT_EQ(store.AddTimedTask(task), 1);
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(dir.File("config.db")));
+        ASSERT_TRUE(journal.SaveLastExamined((NowSeconds(RealClock()) - minutes(5)).time_since_epoch().count()));
+    }
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    // The popup: a visible window of the program that is neither the main
+    // dialog nor its skin.
+    driver::WindowQuery query;
+    query.pid = app.Pid();
+    query.visibleOnly = true;
+    HWND popup = nullptr;
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] {
+            for (HWND window : driver::FindWindows(query))
+                if (window != main && window != app.Skin() && driver::ClassOf(window) == "#32770") popup = window;
+            return popup != nullptr;
+        },
+        15000))
+        << "no reminder popup came";
+    DWORD code = 1;
+    EXPECT_TRUE(app.Exit(1000, &code)) << "still running 1 s after 退出";
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(driver::TrayIconExists(main));
+    if (app.process().Running()) app.process().Kill();
 }
 
 TEST(Exit, WithAModalDialogOpen_TheTrayAndItsMenuOpenNothingNew_AndTheMainWindowStaysDisabled) {
