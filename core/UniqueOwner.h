@@ -10,6 +10,7 @@
 // The window layer adds its GDI and user owners on the same template.
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 
 template <typename Traits>
@@ -55,6 +56,15 @@ struct FileHandleTraits {
 };
 // Handles whose "none" is INVALID_HANDLE_VALUE (CreateFile, snapshots).
 using UniqueFile = UniqueOwner<FileHandleTraits>;
+
+struct StdFileTraits {
+    using Handle = std::FILE*;
+    static std::FILE* none() { return nullptr; }
+    static void free(std::FILE* f) { std::fclose(f); }
+};
+// A C runtime stream (fopen / fclose). Where the result of fclose matters,
+// close it with fclose(file.release()).
+using UniqueStdFile = UniqueOwner<StdFileTraits>;
 
 struct RegistryKeyTraits {
     using Handle = HKEY;

@@ -6,19 +6,14 @@
 
 // After <shellapi.h>, which would otherwise rename the seam's ShellExecute.
 #include "core/SystemCalls.h"
+#include "core/UniqueOwner.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Closes a kernel handle when it goes out of scope.
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+using OwnedHandle = UniqueHandle;
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 

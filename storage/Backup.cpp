@@ -9,6 +9,7 @@
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/UniqueOwner.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
 
@@ -50,21 +51,8 @@ std::string LocalTimestamp() {
 namespace {
 std::string LastErrorText() { return LastWindowsErrorText(); }
 
-// Owner of a file handle opened through the call table.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
+// A file handle opened through the call table.
+using FileHandle = UniqueFile;
 
 std::string CountsText(const DataCounts& counts) {
     return "快捷键 " + std::to_string(counts.shortcuts) + " 个，定时任务 " + std::to_string(counts.tasks) + " 个";

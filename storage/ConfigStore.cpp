@@ -11,6 +11,7 @@
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/UniqueOwner.h"
 #include "storage/Backup.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
@@ -125,11 +126,9 @@ constexpr const char* kRowGone = "数据库中已没有这一条记录（可能�
 // journal of every write. The probe file is gone again when its handle is.
 bool DirectoryWritable(const std::string& directory) {
     const std::string probe = directory + "\\config.db-probe";
-    HANDLE file = os::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
+    const UniqueFile file(os::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(file);
 }
 
 // The four shapes of the data operations. Each catches the layer's

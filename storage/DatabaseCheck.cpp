@@ -6,17 +6,22 @@
 #include <memory>
 
 #include "core/Helpers.h"
+#include "core/UniqueOwner.h"
 
 namespace {
 
-struct ConnectionCloser {
-    void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+struct ConnectionTraits {
+    using Handle = sqlite3*;
+    static sqlite3* none() { return nullptr; }
+    static void free(sqlite3* connection) { sqlite3_close(connection); }
 };
-struct StatementFinaliser {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+struct StatementTraits {
+    using Handle = sqlite3_stmt*;
+    static sqlite3_stmt* none() { return nullptr; }
+    static void free(sqlite3_stmt* statement) { sqlite3_finalize(statement); }
 };
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
+using Connection = UniqueOwner<ConnectionTraits>;
+using Statement = UniqueOwner<StatementTraits>;
 
 // The leading columns every reader takes by position. timer_info may end
 // before ModeType: the store adds that column when it opens the file.
@@ -71,18 +76,18 @@ Connection OpenForReading(const std::string& path, std::string* why) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) {
         Refuse(why, "文件不存在：" + path);
-        return nullptr;
+        return Connection();
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         Refuse(why, "不是文件：" + path);
-        return nullptr;
+        return Connection();
     }
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(AnsiToUtf8(path).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     Connection connection(raw);
     if (opened != SQLITE_OK) {
         Refuse(why, "无法打开文件：" + SqliteCodeText(opened));
-        return nullptr;
+        return Connection();
     }
     return connection;
 }
@@ -136,14 +141,13 @@ bool PassesQuickCheck(sqlite3* connection, std::string* why) {
 }  // namespace
 
 bool SizeFitsHeader(const std::string& path, std::string* why) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Refuse(why, "无法读取文件：" + path);
+    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Refuse(why, "无法读取文件：" + path);
     unsigned char header[100] = {};
     DWORD got = 0;
     LARGE_INTEGER size{};
-    const bool read = ReadFile(file, header, sizeof header, &got, nullptr) && GetFileSizeEx(file, &size);
-    CloseHandle(file);
+    const bool read = ReadFile(file.get(), header, sizeof header, &got, nullptr) && GetFileSizeEx(file.get(), &size);
     if (!read) return Refuse(why, "无法读取文件：" + path);
     // An empty file is a new database, and a short one is caught by
     // SQLite itself as no database.

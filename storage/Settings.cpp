@@ -7,6 +7,7 @@
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/UniqueOwner.h"
 
 namespace {
 constexpr char kSection[] = "basic";
@@ -83,10 +84,9 @@ std::string SettingsFileIn(const std::string& directory) { return directory + "\
 
 void EnsureSettingsFile(const std::string& iniPath) {
     if (PathExists(iniPath)) return;
-    HANDLE file = os::CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     // A file that cannot be created reads as all keys missing: the defaults.
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const UniqueFile file(os::CreateFileA(iniPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 std::string ReadSetting(const std::string& iniPath, const std::string& key) {

@@ -1,8 +1,8 @@
 #include "update/Digest.h"
-
 #include "update/DigestAlgorithms.h"
 
 #include "core/OsCalls.h"
+#include "core/UniqueOwner.h"
 
 #include <windows.h>
 
@@ -22,21 +22,7 @@ constexpr std::size_t kOtherChunk = 16000;
 // size above, so no chunk straddles two reads of a regular file.
 constexpr std::size_t kReadSize = 512000;
 
-// Owns a file handle.
-class CFileHandle {
-public:
-    explicit CFileHandle(HANDLE handle) : handle_(handle) {}
-    ~CFileHandle() {
-        if (Valid()) CloseHandle(handle_);
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using CFileHandle = UniqueFile;
 
 // A file opened for binary reading, read in fixed-size chunks through one
 // bounded buffer; the whole file is never held in memory.
@@ -46,10 +32,10 @@ public:
         : file_(path.empty() ? INVALID_HANDLE_VALUE
                              : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
-        if (file_.Valid()) buffer_.reset(new std::uint8_t[kReadSize]);
+        if (static_cast<bool>(file_)) buffer_.reset(new std::uint8_t[kReadSize]);
     }
 
-    bool Opened() const { return file_.Valid(); }
+    bool Opened() const { return static_cast<bool>(file_); }
     bool Failed() const { return failed_; }
 
     // The next chunk of at most `chunk` bytes (chunk <= kReadSize); fewer
@@ -70,7 +56,7 @@ private:
         next_ = 0;
         while (filled_ < kReadSize) {
             DWORD got = 0;
-            if (!os::ReadFile(file_.Get(), buffer_.get() + filled_, static_cast<DWORD>(kReadSize - filled_), &got,
+            if (!os::ReadFile(file_.get(), buffer_.get() + filled_, static_cast<DWORD>(kReadSize - filled_), &got,
                           nullptr)) {
                 failed_ = ended_ = true;
                 return;

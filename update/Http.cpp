@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include "core/UniqueOwner.h"
 #include "update/TrustedRoots.h"
 
 static_assert(std::is_same_v<curl_off_t, std::int64_t>,
@@ -21,15 +22,14 @@ static_assert(kTransferFailedInit == CURLE_FAILED_INIT && kTransferBadStatus == 
 
 namespace {
 
-struct CurlCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+struct CurlTraits {
+    using Handle = CURL*;
+    static CURL* none() { return nullptr; }
+    static void free(CURL* handle) { curl_easy_cleanup(handle); }
 };
-using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
+using CurlHandle = UniqueOwner<CurlTraits>;
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileClose>;
+using FileHandle = UniqueStdFile;
 
 // libcurl is configured with fixed option values here; a failed setopt can
 // only mean an option this libcurl was built without, which the transfer
@@ -108,10 +108,12 @@ int StopWhenAborted(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer == nullptr || transfer->abort ? 1 : 0;
 }
 
-struct MultiCleanup {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+struct CurlMultiTraits {
+    using Handle = CURLM*;
+    static CURLM* none() { return nullptr; }
+    static void free(CURLM* multi) { curl_multi_cleanup(multi); }
 };
-using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
+using MultiHandle = UniqueOwner<CurlMultiTraits>;
 
 // Runs the transfer of `handle` as curl_easy_perform would, on a multi
 // handle that TransferState::Abort can wake from another thread, so a

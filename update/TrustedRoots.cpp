@@ -6,20 +6,20 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/UniqueOwner.h"
+
 namespace {
 
 constexpr char kPemBegin[] = "-----BEGIN CERTIFICATE-----";
 constexpr char kPemEnd[] = "-----END CERTIFICATE-----";
 
-struct StoreClose {
-    void operator()(void* store) const { CertCloseStore(static_cast<HCERTSTORE>(store), 0); }
+struct CertStoreTraits {
+    using Handle = HCERTSTORE;
+    static HCERTSTORE none() { return nullptr; }
+    static void free(HCERTSTORE store) { CertCloseStore(store, 0); }
 };
-using StoreHandle = std::unique_ptr<void, StoreClose>;
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileClose>;
+using StoreHandle = UniqueOwner<CertStoreTraits>;
+using FileHandle = UniqueStdFile;
 
 // The whole file, or false when it cannot be read to its end. A roots file
 // is a few hundred kilobytes at most; anything beyond 16 MiB is not one.
