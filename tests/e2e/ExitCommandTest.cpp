@@ -96,6 +96,30 @@ TEST(ExitCommand, EndsACopyThatIsStillStarting) {
     EXPECT_TRUE(app.process().WaitForExit(0));
 }
 
+// The user may have left a dialog open: the installer still gets the copy
+// to end, as "退出" from its tray menu does then.
+TEST(ExitCommand, EndsTheCopy_WhileItShowsAModalDialog) {
+    constexpr int kAbout = 32798, kSettings = 32796;
+    for (int command : {kAbout, kSettings}) {
+        SCOPED_TRACE(command == kAbout ? "about box" : "settings window");
+        driver::AppDir dir;
+        driver::Tikora app(dir);
+        HWND main = app.WaitForMainDialog();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(driver::WaitUntil([&] { return driver::Visible(main); }));
+        auto shown = [&] { return driver::FindWindows({"#32770", "", app.Pid(), true}).size(); };
+        const size_t before = shown();
+        ASSERT_TRUE(driver::Command(main, command));
+        ASSERT_TRUE(driver::WaitUntil([&] { return shown() > before; })) << "the dialog did not open";
+
+        driver::AppDir other;
+        const ExitRun run = RunExitCommand(other.Exe());
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.code, 0u);
+        EXPECT_TRUE(app.process().WaitForExit(0));
+    }
+}
+
 // A copy that does not end: after 5 s the messenger gives up with 1 and
 // leaves the copy alone.
 TEST(ExitCommand, ExitsOne_WhenTheCopyStillRunsAfterFiveSeconds) {
