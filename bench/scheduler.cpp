@@ -221,6 +221,45 @@ void IdleHourPassTime() {
                 planned, plannedMs, each, eachMs);
 }
 
+// The first pass after a week away, with `count` daily reminders (each
+// missed seven times) beside 1,000 other tasks: the look-back, the list of
+// missed reminders and their one write to the journal.
+void LookBackAfterAWeek(int count) {
+    testsupport::FakeSystemCalls system;
+    testsupport::FakeClock clock;
+    BenchStore data("lookback");
+    TimedTaskList tasks = IdleTasks();
+    for (int i = 0; i < count; ++i) {
+        TimedTaskRecord task = tasks.front();
+        task.Name = "提醒 " + std::to_string(i);
+        task.ModeType = ModeType::Pop;
+        task.TimeType = TimeType::Daily;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d-%02d-00", (i / 60) % 24, i % 60);
+        task.ExactTime = time;
+        tasks.push_back(task);
+    }
+    clock.SetLocal(2024, 1, 1, 8, 0, 0);
+    {
+        VokimoControl first(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, system, clock, data.Directory());
+        data.Fill(tasks);
+        first.LoadTimedTaskList();
+        first.CheckTimedTasks();
+    }  // its stop keeps 08:00
+    clock.SetLocal(2024, 1, 8, 8, 0, 0);
+    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, system, clock, data.Directory());
+    control.LoadTimedTaskList();
+    LARGE_INTEGER frequency, start, stop;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    control.CheckTimedTasks();
+    QueryPerformanceCounter(&stop);
+    std::printf("first pass after a week away, %d daily reminders and 1000 other tasks: %.1f ms\n", count,
+                static_cast<double>(stop.QuadPart - start.QuadPart) * 1e3 / frequency.QuadPart);
+}
+
 void IdleCpu(int seconds) {
     testsupport::FakeSystemCalls system;  // nothing is due, but nothing real runs either
     CountingClock clock;
@@ -333,6 +372,7 @@ int main(int argc, char** argv) {
     PassCost();
     IdleHourOnFakeClock();
     IdleHourPassTime();
+    LookBackAfterAWeek(200);
     FiringDelay(argc > 2 ? std::atoi(argv[2]) : 5);
     IdleCpu(argc > 1 ? std::atoi(argv[1]) : 60);
     return 0;

@@ -12,6 +12,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IReminderMemory {
 public:
@@ -24,7 +26,9 @@ public:
     virtual std::optional<std::int64_t> LastExamined() = 0;
     virtual bool SaveLastExamined(std::int64_t second) = 0;
     virtual std::map<std::string, TaskState> TaskStates() = 0;
-    virtual bool SaveShown(const std::string& task, std::int64_t due) = 0;
+    // The due seconds of reminders shown, per task, kept in one write.
+    using Shown = std::vector<std::pair<std::string, std::int64_t>>;
+    virtual bool SaveShown(const Shown& shown) = 0;
     virtual bool SaveSnooze(const std::string& task, std::optional<std::int64_t> until) = 0;
     virtual bool Forget(const std::string& task) = 0;
 };

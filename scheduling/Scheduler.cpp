@@ -67,11 +67,11 @@ void CScheduler::SaveLastExamined() {
     if (memory_ && last) memory_->SaveLastExamined(CountOf(*last));
 }
 
-void CScheduler::RecordShown(const std::string& task, sys_seconds due) {
-    // Kept before the reminder shows: a reminder shown is never shown again,
-    // even when the program dies while it is on the screen.
-    lastShown_[task] = due;
-    if (memory_) memory_->SaveShown(task, CountOf(due));
+void CScheduler::RecordShown(const IReminderMemory::Shown& shown) {
+    // Kept before the reminders show: a reminder shown is never shown
+    // again, even when the program dies while it is on the screen.
+    for (const auto& [task, due] : shown) lastShown_[task] = SecondOf(due);
+    if (memory_ && !shown.empty()) memory_->SaveShown(shown);
 }
 
 int CScheduler::CheckTimedTasks() {
@@ -167,11 +167,13 @@ int CScheduler::CheckTimedTasks() {
             return std::tie(l->when.at, l->when.task) < std::tie(r->when.at, r->when.task);
         });
         DueReminderList reminders;
+        IReminderMemory::Shown shown;
         for (const DueTask* entry : order) {
-            RecordShown(entry->task.Name, entry->when.at);
+            shown.emplace_back(entry->task.Name, CountOf(entry->when.at));
             ledger_.Claim(entry->task.Name, entry->when.local);
             reminders.push_back({entry->task, CountOf(entry->when.at), DueTimeText(entry->when.local)});
         }
+        RecordShown(shown);
         if (!reminders.empty() && views_.showMissed && !stop_.IsSet()) views_.showMissed(reminders);
     }
 
@@ -197,7 +199,7 @@ int CScheduler::CheckTimedTasks() {
         if (IsReminder(entry.task)) {
             const auto shown = lastShown_.find(entry.task.Name);
             if (shown != lastShown_.end() && entry.when.at <= shown->second) continue;
-            RecordShown(entry.task.Name, entry.when.at);
+            RecordShown({{entry.task.Name, CountOf(entry.when.at)}});
         }
         run_(entry.task);
     }

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "core/Records.h"
+#include "core/ReminderMemory.h"
 #include "core/StopEvent.h"
 #include "core/WorkerThread.h"
 #include "scheduling/DueTimes.h"
 
 class IClock;
-class IReminderMemory;
 class CTimedTaskList;
 
 class CScheduler {
@@ -109,7 +109,7 @@ public:
 
 private:
     std::optional<std::chrono::sys_seconds> LastExamined() const;
-    void RecordShown(const std::string& task, std::chrono::sys_seconds due);
+    void RecordShown(const IReminderMemory::Shown& shown);
 
     IClock& clock_;
     const CTimedTaskList& tasks_;

@@ -50,9 +50,10 @@ bool CReminderJournal::IsOpen() {
     return db_.IsOpen();
 }
 
-bool CReminderJournal::Run(const std::string& sql, const std::vector<std::string>& values) {
+bool CReminderJournal::Run(const std::vector<Statement>& statements) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_.IsOpen()) return false;
+    const bool transaction = statements.size() > 1;
     try {
         // Made with the first thing to keep, so a start that keeps nothing
         // leaves the file as it found it.
@@ -64,9 +65,18 @@ bool CReminderJournal::Run(const std::string& sql, const std::vector<std::string
                 "SnoozeUntil varchar(50))");
             tablesMade_ = true;
         }
-        db_.ExecuteStatement(sql, values);
+        if (transaction) db_.ExecuteStatement("begin");
+        for (const auto& [sql, values] : statements) db_.ExecuteStatement(sql, values);
+        if (transaction) db_.ExecuteStatement("commit");
         return true;
     } catch (const CppSQLite3Exception&) {
+        if (transaction) {
+            try {
+                db_.ExecuteStatement("rollback");
+            } catch (const CppSQLite3Exception&) {
+                // Nothing was begun, or SQLite rolled back already.
+            }
+        }
         return false;
     }
 }
@@ -84,9 +94,9 @@ std::optional<std::int64_t> CReminderJournal::LastExamined() {
 }
 
 bool CReminderJournal::SaveLastExamined(std::int64_t second) {
-    return Run("insert into scheduler_state (id, LastExamined) values (1, ?) "
-               "on conflict(id) do update set LastExamined = excluded.LastExamined",
-               {std::to_string(second)});
+    return Run({{"insert into scheduler_state (id, LastExamined) values (1, ?) "
+                 "on conflict(id) do update set LastExamined = excluded.LastExamined",
+                 {std::to_string(second)}}});
 }
 
 std::map<std::string, IReminderMemory::TaskState> CReminderJournal::TaskStates() {
@@ -106,17 +116,20 @@ std::map<std::string, IReminderMemory::TaskState> CReminderJournal::TaskStates()
     return states;
 }
 
-bool CReminderJournal::SaveShown(const std::string& task, std::int64_t due) {
-    return Run("insert into timer_state (Name, LastShown, SnoozeUntil) values (?, ?, '') "
-               "on conflict(Name) do update set LastShown = excluded.LastShown",
-               {AnsiToUtf8(task), std::to_string(due)});
+bool CReminderJournal::SaveShown(const Shown& shown) {
+    std::vector<Statement> statements;
+    for (const auto& [task, due] : shown)
+        statements.push_back({"insert into timer_state (Name, LastShown, SnoozeUntil) values (?, ?, '') "
+                              "on conflict(Name) do update set LastShown = excluded.LastShown",
+                              {AnsiToUtf8(task), std::to_string(due)}});
+    return statements.empty() || Run(statements);
 }
 
 bool CReminderJournal::SaveSnooze(const std::string& task, std::optional<std::int64_t> until) {
     const std::string text = until ? std::to_string(*until) : std::string();
-    return Run("insert into timer_state (Name, LastShown, SnoozeUntil) values (?, '', ?) "
-               "on conflict(Name) do update set SnoozeUntil = excluded.SnoozeUntil",
-               {AnsiToUtf8(task), text});
+    return Run({{"insert into timer_state (Name, LastShown, SnoozeUntil) values (?, '', ?) "
+                 "on conflict(Name) do update set SnoozeUntil = excluded.SnoozeUntil",
+                 {AnsiToUtf8(task), text}}});
 }
 
 bool CReminderJournal::Forget(const std::string& task) {
@@ -128,5 +141,5 @@ bool CReminderJournal::Forget(const std::string& task) {
             return false;
         }
     }
-    return Run("delete from timer_state where Name = ?", {AnsiToUtf8(task)});
+    return Run({{"delete from timer_state where Name = ?", {AnsiToUtf8(task)}}});
 }

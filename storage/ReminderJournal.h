@@ -35,12 +35,14 @@ public:
 
     // Every task's state, by Name (ANSI).
     std::map<std::string, TaskState> TaskStates() override;
-    bool SaveShown(const std::string& task, std::int64_t due) override;
+    bool SaveShown(const Shown& shown) override;
     bool SaveSnooze(const std::string& task, std::optional<std::int64_t> until) override;
     bool Forget(const std::string& task) override;
 
 private:
-    bool Run(const std::string& sql, const std::vector<std::string>& values);
+    // Runs the statements in one transaction (one disk write for many).
+    using Statement = std::pair<std::string, std::vector<std::string>>;
+    bool Run(const std::vector<Statement>& statements);
 
     std::mutex mutex_;
     Corvane::Kernel::DB::CppSQLite3DB db_;
