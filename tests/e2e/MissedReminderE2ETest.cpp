@@ -15,6 +15,7 @@
 #include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
+#include "ui/timers/resource.h"
 
 namespace {
 
@@ -64,12 +65,19 @@ protected:
         return state == states.end() ? 0 : state->second.lastShown.value_or(0);
     }
 
+    // The visible "错过的提醒" popup of process `pid`, or null.
+    static HWND MissedPopup(DWORD pid) {
+        for (HWND w : driver::FindWindows({"#32770", "错过的提醒", pid, true}))
+            if (driver::Item(w, IDC_REMINDER_TEXT)) return w;
+        return nullptr;
+    }
+
     driver::AppDir dir_;
     CReminderJournal journal_;
     sys_seconds stopped_;
 };
 
-TEST_F(MissedReminderE2E, AStartAfterAMissedReminderHandsItOverOnceRunsNoTargetLateAndExitSavesTheSecond) {
+TEST_F(MissedReminderE2E, AStartAfterAMissedReminderShowsItOnceRunsNoTargetLateAndExitSavesTheSecond) {
     std::int64_t shown = 0;
     {
         driver::Tikora app(dir_, "-s");
@@ -77,6 +85,13 @@ TEST_F(MissedReminderE2E, AStartAfterAMissedReminderHandsItOverOnceRunsNoTargetL
         ASSERT_NE(app.WaitForMainDialog(), nullptr);
         ASSERT_TRUE(driver::WaitUntil([&] { return (shown = Shown("错过的pop")) != 0; }, 15000))
             << "the missed reminder was never handed to the page";
+        HWND popup = nullptr;
+        ASSERT_TRUE(driver::WaitUntil([&] { return (popup = MissedPopup(app.Pid())) != nullptr; }, 10000))
+            << "no \"错过的提醒\"";
+        const std::string text = driver::Text(driver::Item(popup, IDC_REMINDER_TEXT));
+        EXPECT_NE(text.find("错过的pop的提醒"), std::string::npos) << text;
+        EXPECT_EQ(text.find("错过的execute"), std::string::npos) << "an execute task is no reminder: " << text;
+        driver::SaveScreenshot(driver::ScreenshotPath("missed_reminders"));
         const sys_seconds dueMinute = floor<minutes>(NowSeconds(RealClock())) - minutes(2);
         EXPECT_LE(std::abs(shown - dueMinute.time_since_epoch().count()), 60) << "not the reminder's own due time";
         Sleep(1500);
@@ -95,6 +110,7 @@ TEST_F(MissedReminderE2E, AStartAfterAMissedReminderHandsItOverOnceRunsNoTargetL
         ASSERT_TRUE(app.ok());
         ASSERT_NE(app.WaitForMainDialog(), nullptr);
         Sleep(2500);
+        EXPECT_FALSE(MissedPopup(app.Pid())) << "the missed reminder showed again";
         EXPECT_EQ(Shown("错过的pop"), shown);
         EXPECT_FALSE(dir_.Exists("marks.txt"));
         ASSERT_TRUE(app.Exit());
