@@ -2,7 +2,9 @@
 # On a screen scaled to 150 % (144 dpi): the skin window still lines up with
 # the main dialog 10 px inside it, the dialog keeps the background's size,
 # the footer labels show their whole text, and a reminder pops up 355 x 278 at
-# the lower right of the work area, and both pages show every tree node and
+# the lower right of the work area (its lines on their rules, a long one
+# scrolling to its end, the snooze choices whole, the missed ones below the
+# next), and both pages show every tree node and
 # column whole. The window tests run again in
 # a copy of the prefix whose screen is scaled.
 # Arguments: BUILD_DIR SRC_DIR; WINEPREFIX, LANG and DISPLAY come from ctest.
@@ -24,7 +26,7 @@ wineserver -w 2>/dev/null
 status=0
 cd "$build/tests"
 wine ./tikora_ui_tests.exe \
-  --gtest_filter='MainWindowTest.MainDialog_IsTheBackgroundsSize*:MainWindowTest.FooterLabels_*:TimerPageTest.AReminderPopsUpTopmost*' || status=1
+  --gtest_filter='MainWindowTest.MainDialog_IsTheBackgroundsSize*:MainWindowTest.FooterLabels_*:TimerPageTest.AReminderPopsUpTopmost*:TimerPageTest.AThirtyLineReminder*:TimerPageTest.PaperRules*:TimerPageTest.SnoozeChoices*:TimerPageTest.MissedReminders*' || status=1
 # The real program, started as a user starts it (it holds Orbqikey's lock in
 # its own prefix, so no other test's copy is in the way).
 wine ./tikora_e2e_tests.exe --gtest_filter='Shell.PlainStart_*:Shell.Pages_*' || status=1

@@ -942,8 +942,23 @@ TEST_F(TimerPageTest, SnoozeChoicesBringEveryListedReminderBackAfterTheirMinutes
     EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_5)), "5分钟");
     EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_10)), "10分钟");
     EXPECT_EQ(Text(GetDlgItem(popup, IDC_REMINDER_SNOOZE_30)), "30分钟");
-    for (int id : {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30})
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(popup, id)));
+    // Each choice shows its whole text, at any scale of the screen.
+    HDC dc = GetDC(popup);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(GetDlgItem(popup, IDC_REMINDER_SNOOZE_LABEL),
+                                                                          WM_GETFONT, 0, 0)));
+    for (int id : {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30}) {
+        HWND choice = GetDlgItem(popup, id);
+        EXPECT_TRUE(IsWindowVisible(choice));
+        const std::string label = Text(choice);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, label.c_str(), static_cast<int>(label.size()), &size);
+        RECT box{};
+        GetClientRect(choice, &box);
+        EXPECT_LE(size.cx, box.right - 4) << label;
+        EXPECT_LE(size.cy, box.bottom) << label;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(popup, dc);
 
     HWND ten = GetDlgItem(popup, IDC_REMINDER_SNOOZE_10);
     PostMessageA(ten, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));

@@ -452,6 +452,12 @@ BOOL CPopDlg::OnInitDialog() {
     face.lfWidth = 0;
     face.lfWeight = FW_BOLD;
     titleFont_.reset(CreateFontIndirectA(&face));
+    // The popup is laid out in pixels over its bitmap, at any scale of the
+    // screen, so its small texts take a font in pixels too, not the
+    // dialog's, which grows with the screen and would not fit.
+    bandFont_.reset(CLinkStatic::MakeFont(kBandFontPixels, false));
+    if (bandFont_)
+        SendMessageA(Item(IDC_REMINDER_SNOOZE_LABEL), WM_SETFONT, reinterpret_cast<WPARAM>(bandFont_.get()), FALSE);
 
     close_.Attach(hwnd(), IDC_REMINDER_CLOSE);
     if (close_.LoadStdImage(IDP_CLOSE_BUTTON)) close_.SizeToImage();
@@ -511,7 +517,8 @@ void CPopDlg::DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const {
         GetWindowTextA(item.hwndItem, text, sizeof text);
         SetBkMode(mem, TRANSPARENT);
         SetTextColor(mem, kHeading);
-        kit::SelectScope keepFont(mem, reinterpret_cast<HFONT>(SendMessageA(hwnd(), WM_GETFONT, 0, 0)));
+        kit::SelectScope keepFont(mem, bandFont_ ? bandFont_.get()
+                                                 : reinterpret_cast<HFONT>(SendMessageA(hwnd(), WM_GETFONT, 0, 0)));
         RECT textBox = box;
         DrawTextA(mem, text, -1, &textBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

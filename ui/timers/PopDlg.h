@@ -159,6 +159,7 @@ private:
     static constexpr int kSnoozeBand = 36;  // the band at the bottom with the snooze choices
     static constexpr int kSnoozeWidth = 52;
     static constexpr int kSnoozeHeight = 22;
+    static constexpr int kBandFontPixels = 14;
 
     void LayOut();
     void DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const;
@@ -176,6 +177,7 @@ private:
     kit::GdiObject<HBITMAP> background_;
     kit::GdiObject<HBRUSH> labelBrush_;
     kit::GdiObject<HFONT> titleFont_;
+    kit::GdiObject<HFONT> bandFont_;  // the snooze label and choices
     CGdipButton close_;
     CLinkStatic text_;
 };
