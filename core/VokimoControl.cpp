@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Helpers.h"
+#include "core/Keyboard.h"
 #include "core/OsCalls.h"
 #include "core/SystemCalls.h"
 #include "scheduling/Launcher.h"
@@ -48,7 +49,7 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     : store_(store), mainWnd_(mainWnd), shortcutPage_(shortcutPage), taskAdd_(taskAdd), taskEdit_(taskEdit),
       timerPage_(timerPage), timerAdd_(timerAdd), timerEdit_(timerEdit), setView_(setView),
       setBasic_(setBasic), system_(system), clock_(clock), appDirectory_(appDirectory), shortcuts_(store),
-      timedTasks_(store), hotkeys_(shortcutPage), update_(system),
+      timedTasks_(store), hotkeys_(shortcutPage), hotkeyRepeats_(RealKeyboard()), update_(system),
       scheduler_(clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); },
                  {[this](const TimedTaskRecord& task) { ShowReminderOnPage(task); },
                   [this](const DueReminderList& reminders) { ShowMissedOnPage(reminders); }}) {
@@ -269,6 +270,7 @@ int VokimoControl::ResumeHotkey(const std::string& name) {
 // --- launching ---
 
 int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
+    if (hotkeyRepeats_.IsRepeat(modifiers, key)) return 1;
     // Copies first: a target may take long (the lock waits), and the copies
     // stay as they were even if something changed the list meanwhile.
     std::vector<ShortcutRecord> pressed;

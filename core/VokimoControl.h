@@ -17,6 +17,7 @@
 #include "core/TimedTaskList.h"
 #include "core/WorkerThread.h"
 #include "scheduling/HotkeyRegistry.h"
+#include "scheduling/HotkeyRepeat.h"
 #include "scheduling/Scheduler.h"
 #include "scheduling/ThreadTimer.h"
 #include "update/UpdateService.h"
@@ -101,8 +102,12 @@ public:
     // --- launching ---
     // Runs, in list order, every shortcut whose hotkey the controller holds
     // (see HotkeyStateOf) and whose Mod and VirtKey equal the pressed
-    // combination. Mod is compared without the extended-key bit 8.
+    // combination. Mod is compared without the extended-key bit 8. A
+    // WM_HOTKEY that only repeats a combination still held runs nothing
+    // (CHotkeyRepeatFilter): the page calls this from its WM_HOTKEY handler.
     int RunShortcutHotkey(unsigned modifiers, unsigned key);  // main thread
+    // The keyboard the repeat filter reads (default: the real one).
+    void SetKeyboard(IKeyboard& keyboard) { hotkeyRepeats_.UseKeyboard(keyboard); }
     int RunTimedTask(const TimedTaskRecord& task);            // scheduler thread
     int RunSystemOperation(const std::string& operation);     // either thread
     // A click on a reminder's text: opens the target of an "executepop" task.
@@ -297,6 +302,7 @@ private:
     CShortcutList shortcuts_;
     CTimedTaskList timedTasks_;
     CHotkeyRegistry hotkeys_;
+    CHotkeyRepeatFilter hotkeyRepeats_;
     CThreadTimer hotkeyRetry_;
     CUpdateService update_;
     // Where the scheduler's memory outlives the process (null without a

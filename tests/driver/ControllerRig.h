@@ -1,10 +1,12 @@
 #pragma once
 // A controller wired to fakes: a recording system seam, a clock that stands
-// still, fake shortcut and timed-task pages, and a real store in a fresh
+// still, a keyboard on which every hotkey is a new press, fake shortcut and
+// timed-task pages, and a real store in a fresh
 // temporary application directory (which also gets the "bak" folder).
 #include "core/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/FakeClock.h"
+#include "tests/driver/FakeKeyboard.h"
 #include "tests/driver/FakeSystemCalls.h"
 #include "tests/driver/FakeViews.h"
 #include "tests/driver/TempDir.h"
@@ -17,10 +19,13 @@ struct BasicControllerRig {
     CConfigStore store;
     FakeSystemCalls system;
     FakeClock clock;
+    FakeKeyboard keyboard;
     ShortcutPage shortcutPage;
     TimerPage timerPage;
     VokimoControl control{&store,    nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr,
                           nullptr,   nullptr, nullptr,       system,  clock,   dir.Path()};
+
+    BasicControllerRig() { control.SetKeyboard(keyboard); }
 
     // Stores the records and loads the controller's list from the store,
     // as a page does at start.

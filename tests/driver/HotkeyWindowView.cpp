@@ -47,7 +47,9 @@ HotkeyWindowView::~HotkeyWindowView() {
 bool HotkeyWindowView::RegisterHotkey(int id, unsigned modifiers, unsigned key) {
     hotkeyCalls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
                           std::to_string(key));
-    if (!::RegisterHotKey(static_cast<HWND>(window_), id, modifiers, key)) return false;
+    // As the real page registers: repeats are not wanted (which not every
+    // system honours).
+    if (!::RegisterHotKey(static_cast<HWND>(window_), id, modifiers | MOD_NOREPEAT, key)) return false;
     registered[id] = {modifiers, key};
     return true;
 }

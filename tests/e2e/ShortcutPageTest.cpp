@@ -988,4 +988,24 @@ TEST_F(ShortcutPage, ATargetTooLongForTheShell_StartsNothingElse_AndSaysWhy) {
     EXPECT_EQ(update_test::RecordedStarts(recorder).size(), 1u) << "the earlier program was started again";
 }
 
+// Held for a second, the keyboard repeats the key ten times; the shortcut
+// runs once, and the next press runs it again. (Under Wine the started
+// target's window also resets the injected keys, so this run alone would not
+// see repeats let through; RealHotkeys.HeldThroughTenRepeats_* does.)
+TEST_F(ShortcutPage, HoldingACombinationThroughTenRepeats_RunsItsTargetOnce) {
+    const std::string marks = dir_.File("marks.txt");
+    Seed({MarkerShortcut("Held", kModCtrlAlt, 'R', marks, "held")});
+    Start();
+    ASSERT_TRUE(WaitForNames({"Held"}));
+
+    ASSERT_EQ(testsupport::RunTool("send_keys", std::to_string(kModCtrlAlt) + " " + std::to_string('R') + " 100 10"), 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !Lines(dir_.Read("marks.txt")).empty(); }, 10000));
+    Sleep(1500);  // repeats that ran would have marked by now
+    EXPECT_EQ(Lines(dir_.Read("marks.txt")), std::vector<std::string>{"held"});
+
+    ASSERT_TRUE(Press(kModCtrlAlt, 'R'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() == 2; }, 10000))
+        << "the next press did not run";
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include <future>
 
+#include "core/Keyboard.h"
 #include "tests/driver/ControllerRig.h"
+#include "tests/driver/Driver.h"
 #include "tests/driver/HotkeyWindowView.h"
 #include "tests/driver/Tools.h"
 
@@ -317,4 +319,38 @@ TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterI
     ASSERT_TRUE(Press(rig, 7, 122, [&] { return !rig.system.Calls().empty(); }));
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\healed"});
     rig.control.StopHotkeyRetry();
+}
+
+// The combination held through ten keyboard repeats, injected as a keyboard
+// sends them, with the real keyboard behind the repeat filter: several
+// WM_HOTKEYs arrive (this Wine ignores MOD_NOREPEAT), the shortcut runs once,
+// and the next press runs it again. A window that takes the focus meanwhile
+// (another test starting the program or a target) resets the injected keys
+// and with them the repeats, so this takes the program's turn, and tries
+// once more when no repeat came through.
+TEST(RealHotkeys, HeldThroughTenRepeats_RunsOnce_AndTheNextPressRunsAgain) {
+    driver::ProgramLock turn;
+    ASSERT_TRUE(turn.ok());
+    HotkeyRig rig;
+    rig.control.SetKeyboard(RealKeyboard());
+    ASSERT_EQ(rig.control.CreateShortcut(File("held", "7", "121")), 1);
+    ASSERT_EQ(rig.control.HotkeyStateOf("held"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F10 is taken";
+
+    for (int attempt = 0; attempt < 3 && rig.shortcutPage.presses.size() < 2; ++attempt) {
+        rig.shortcutPage.presses.clear();
+        rig.system.Clear();
+        auto holder = std::async(std::launch::async, [] { return RunTool("send_keys", "7 121 100 10"); });
+        rig.shortcutPage.PumpUntil(
+            [&] { return holder.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            std::chrono::seconds(15));
+        EXPECT_EQ(holder.get(), 0) << "send_keys could not inject the keys";
+        rig.shortcutPage.PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+    ASSERT_GT(rig.shortcutPage.presses.size(), 1u) << "no repeats arrived: nothing to filter";
+    EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\held"});
+
+    // Later, a press of its own.
+    rig.system.Clear();
+    ASSERT_TRUE(Press(rig, 7, 121, [&] { return !rig.system.Calls().empty(); }));
+    EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\held"});
 }

@@ -1,8 +1,11 @@
-// send_keys MOD VK [DELAY_MS]: presses a key combination from another
-// process with SendInput, as a user would, then exits. MOD holds the
+// send_keys MOD VK [DELAY_MS [REPEATS]]: presses a key combination from
+// another process with SendInput, as a user would, then exits. MOD holds the
 // RegisterHotKey flags (Alt 1, Ctrl 2, Shift 4); VK is the virtual-key code
 // in decimal. Waits DELAY_MS (default 100) first, so the caller's window is
-// ready. Exit code 0 when every event was injected, 1 otherwise, 2 on bad
+// ready. With REPEATS, the combination is held as a keyboard holds it: the
+// key goes down again REPEATS times, the first 500 ms after the press and
+// then every 33 ms (the system's default delay and speed), before it is let
+// go. Exit code 0 when every event was injected, 1 otherwise, 2 on bad
 // arguments.
 #include <windows.h>
 
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
     const unsigned mod = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
     const WORD key = static_cast<WORD>(std::strtoul(argv[2], nullptr, 10));
     const DWORD delay = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 100;
+    const unsigned repeats = argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 0;
     if (key == 0) return 2;
     Sleep(delay);
     // Tests run in parallel and the keyboard state is shared: one injection
@@ -52,15 +56,25 @@ int main(int argc, char** argv) {
     std::vector<INPUT> inputs;
     for (WORD modifier : modifiers) inputs.push_back(Key(modifier, false));
     inputs.push_back(Key(key, false));
+    UINT expected = static_cast<UINT>(inputs.size());
+    UINT sent = SendInput(expected, inputs.data(), sizeof(INPUT));
+    // Held: each repeat is one more key-down, in time, as the keyboard sends it.
+    for (unsigned i = 0; i < repeats; ++i) {
+        Sleep(i == 0 ? 500 : 33);
+        INPUT again = Key(key, false);
+        sent += SendInput(1, &again, sizeof(INPUT));
+        ++expected;
+    }
+    inputs.clear();
     inputs.push_back(Key(key, true));
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) inputs.push_back(Key(*it, true));
-
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    expected += static_cast<UINT>(inputs.size());
+    sent += SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     // Give the system a moment to deliver before the next injection.
     Sleep(100);
     if (turn) {
         ReleaseMutex(turn);
         CloseHandle(turn);
     }
-    return sent == inputs.size() ? 0 : 1;
+    return sent == expected ? 0 : 1;
 }

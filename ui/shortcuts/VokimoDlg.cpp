@@ -117,7 +117,9 @@ void CVokimoDlg::FitColumns() {
 // --- IVokimoView ---
 
 bool CVokimoDlg::RegisterHotkey(int id, unsigned modifiers, unsigned key) {
-    return ::RegisterHotKey(hwnd(), id, modifiers, key) != FALSE;
+    // A held combination fires once (Windows 7 and later); the controller
+    // drops the repeats of systems that post them anyway.
+    return ::RegisterHotKey(hwnd(), id, modifiers | MOD_NOREPEAT, key) != FALSE;
 }
 
 bool CVokimoDlg::UnregisterHotkey(int id) { return ::UnregisterHotKey(hwnd(), id) != FALSE; }
