@@ -62,6 +62,12 @@ CDialogBase::~CDialogBase() {
 }
 
 INT_PTR CDialogBase::DoModal(HWND parent) {
+    // One copy of each dialog: asked again while it is open (from a nested
+    // loop), it only comes to the front, and the second caller is told no.
+    if (modal_ && IsWindowCreated()) {
+        SetForegroundWindow(hwnd_);
+        return IDCANCEL;
+    }
     modal_ = true;
     const INT_PTR result = DialogBoxParamA(ResourceInstance(), MAKEINTRESOURCEA(templateId_), parent,
                                            DialogProc, reinterpret_cast<LPARAM>(this));

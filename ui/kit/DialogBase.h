@@ -13,7 +13,8 @@ public:
     CDialogBase& operator=(const CDialogBase&) = delete;
 
     // Runs the dialog modally; returns the code given to EndDialog, or -1
-    // when the template could not be loaded.
+    // when the template could not be loaded. While it is open, a second
+    // DoModal only brings it to the front and returns IDCANCEL.
     INT_PTR DoModal(HWND parent);
     // Creates the dialog modelessly; false when creation failed.
     bool Create(HWND parent);
