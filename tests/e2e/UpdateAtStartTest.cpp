@@ -194,3 +194,29 @@ TEST(UpdateAtStart, AnEndlessDownloadEndsAt64MiB_StartsNothingAndLeavesNoPartial
     EXPECT_FALSE(Exists(updater + ".args.txt"));
     EXPECT_TRUE(app.Exit(20000));
 }
+
+TEST(UpdateAtStart, QuittingWhileTheLengthQueryStalls_EndsCleanlyAtOnce) {
+    // A partial file makes the download ask for the length first; the server
+    // never answers that. The stall limit would end it after a minute (three
+    // attempts); quitting must not wait for that.
+    LoopbackServer server;
+    LoopbackResource file = Updater(Pattern(5000, 8));
+    file.head = LoopbackResource::Head::Stall;
+    AnnounceUpdater(server, file, CryptoApiMd5(file.body));
+
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
+    ASSERT_TRUE(dir.Write("OrbUpdate.exe.dl", file.body.substr(0, 100)));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !server.Requests("HEAD").empty(); }, 15000))
+        << "the length query never started";
+    DWORD exitCode = 1;
+    const DWORD before = GetTickCount();
+    EXPECT_TRUE(app.Exit(20000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_LT(GetTickCount() - before, 10000u) << "the quit waited for the stalled length query";
+    EXPECT_TRUE(ReadWhole(dir.File("OrbUpdate.exe.dl")) == file.body.substr(0, 100)) << "kept to resume";
+}
