@@ -749,6 +749,26 @@ TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTar
     EXPECT_EQ(page.Popup().Text().VisibleLines(), std::vector<std::string>{"提醒：第四"});
 }
 
+TEST_F(TimerPageTest, APopupLeftOpenKeepsItsNewestRemindersUpToItsLimit) {
+    Open({Task("第一", "12-00-00", ModeType::Pop)});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    CPopDlg& popup = page.Popup();
+    const std::size_t more = CPopDlg::kMostReminders + 4;
+    for (std::size_t i = 0; i < more; ++i) {
+        TimedTaskRecord task = Task("后来" + std::to_string(i), "12-00-00", ModeType::Pop);
+        popup.AddReminder(task, "");
+    }
+    popup.ShowAtWorkArea(control.get());
+    ASSERT_EQ(popup.Reminders().size(), CPopDlg::kMostReminders);
+    EXPECT_EQ(popup.Reminders().front().task.Name, "后来4") << "the oldest gave way";
+    EXPECT_EQ(popup.Reminders().back().task.Name, "后来" + std::to_string(more - 1));
+    // The view follows the first one that came: it is in sight.
+    const std::vector<std::string> visible = popup.Text().VisibleLines();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_NE(visible.front().find("后来4"), std::string::npos) << visible.front();
+}
+
 TEST_F(TimerPageTest, AThirtyLineReminderCanBeReadToItsLastLine) {
     std::string text;
     for (int line = 1; line <= 30; ++line) text += (line > 1 ? "\r\n" : "") + ("第" + std::to_string(line) + "行");
