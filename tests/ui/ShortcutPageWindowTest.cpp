@@ -166,13 +166,15 @@ TEST_F(ShortcutPageWindow, TheHotkeyColumnIsAsWideAsItsLongestName_AndACutOffCel
 }
 
 TEST_F(ShortcutPageWindow, WmHotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
-    // Ctrl+Shift+Alt+F9: a combination no other test uses.
-    Open({MakeShortcut("first", "7", "120", LinkType::File, "C:\\first.txt"),
-          MakeShortcut("other", "3", "120", LinkType::File, "C:\\other.txt"),
-          MakeShortcut("second", "7", "120", LinkType::File, "C:\\second.txt")});
+    // Ctrl+Shift+Alt+F10: a combination no other test registers. Hotkeys
+    // are one namespace for every program on the desktop, and the hotkey
+    // tests hold Ctrl+Shift+Alt+F9 for "another program" at the same time.
+    Open({MakeShortcut("first", "7", "121", LinkType::File, "C:\\first.txt"),
+          MakeShortcut("other", "3", "121", LinkType::File, "C:\\other.txt"),
+          MakeShortcut("second", "7", "121", LinkType::File, "C:\\second.txt")});
     rig_.control.RegisterAllHotkeys();
     ASSERT_EQ(rig_.control.HotkeyStateOf("first"), HotkeyState::Registered);
-    SendMessageA(page().hwnd(), WM_HOTKEY, VokimoControl::HotkeyIdOf(7, 120), MAKELPARAM(7, 120));
+    SendMessageA(page().hwnd(), WM_HOTKEY, VokimoControl::HotkeyIdOf(7, 121), MAKELPARAM(7, 121));
     EXPECT_EQ(rig_.system.OpenedFiles(), (std::vector<std::string>{"C:\\first.txt", "C:\\second.txt"}));
     rig_.control.UnregisterAllHotkeys();
 }
