@@ -98,9 +98,15 @@ std::string ReadSetting(const std::string& iniPath, const std::string& key) {
 bool SettingOnWhenOne(const std::string& text) { return text == "1"; }
 bool SettingOnUnlessZero(const std::string& text) { return text != "0"; }
 
-bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value) {
-    if (!os::WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), iniPath.c_str())) return false;
-    // Profile writes may be cached; flushing makes the file current now.
+bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value,
+                  std::string* why) {
+    if (!os::WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), iniPath.c_str())) {
+        if (why) *why = WindowsErrorText(GetLastError());
+        return false;
+    }
+    // Profile writes may be cached; flushing (all nulls) makes the file
+    // current now. Its result says nothing about the write: the call
+    // reports FALSE for a flush on some systems.
     os::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniPath.c_str());
     return true;
 }
@@ -114,13 +120,16 @@ std::string RunningExePath() {
     return std::string(path, got);
 }
 
-std::string AutorunCommand(const std::string& exePath) { return exePath + " -s"; }
+std::string AutorunCommand(const std::string& exePath) { return "\"" + exePath + "\" -s"; }
 
 bool AutorunValueNames(const std::string& stored, const std::string& exePath) {
     if (exePath.empty()) return false;
     const std::string text = LowerAscii(stored);
     const std::string path = LowerAscii(exePath);
-    return text == path || text == LowerAscii(AutorunCommand(exePath));
+    const std::string quoted = "\"" + path + "\"";
+    for (const std::string& ours : {path, path + " -s", quoted, quoted + " -s"})
+        if (text == ours) return true;
+    return false;
 }
 
 bool IsAutorunSet(const AutorunTarget& target) {
@@ -130,24 +139,46 @@ bool IsAutorunSet(const AutorunTarget& target) {
     return false;
 }
 
+namespace {
+// Writes `command` as the value `name` under the Run key of `root` in the
+// registry view `view`, creating the key when `create`.
+LONG WriteRunValue(HKEY root, REGSAM view, bool create, const std::string& name, const std::string& command) {
+    RegKey key;
+    LONG result = create ? key.Create(root) : key.Open(root, KEY_SET_VALUE | view);
+    if (result == ERROR_SUCCESS)
+        result = os::RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                    static_cast<DWORD>(command.size() + 1));
+    return result;
+}
+}  // namespace
+
 bool SetAutorun(const AutorunTarget& target, std::string* why) {
     const std::string exe = ExeOf(target);
     if (exe.empty()) {
         if (why) *why = "程序路径过长，无法设置开机启动。";
         return false;
     }
-    RegKey key;
-    LONG result = key.Create(HKEY_CURRENT_USER);
-    if (result == ERROR_SUCCESS) {
-        const std::string command = AutorunCommand(exe);
-        result = os::RegSetValueExA(key.get(), target.valueName.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(command.c_str()),
-                                static_cast<DWORD>(command.size() + 1));
+    const std::string command = AutorunCommand(exe);
+    // A machine-wide value of this name starts another copy of the program:
+    // one value per name, so it becomes this copy's where that is allowed.
+    std::string otherCopy;
+    bool replaced = false;
+    for (REGSAM view : kMachineViews) {
+        std::string stored;
+        if (!ReadRunValue(HKEY_LOCAL_MACHINE, view, target.valueName, stored)) continue;
+        if (WriteRunValue(HKEY_LOCAL_MACHINE, view, false, target.valueName, command) == ERROR_SUCCESS)
+            replaced = true;
+        else
+            otherCopy = stored;
     }
+    const LONG result = replaced ? ERROR_SUCCESS : WriteRunValue(HKEY_CURRENT_USER, 0, true, target.valueName, command);
     if (result != ERROR_SUCCESS) {
         if (why) *why = "无法写入开机启动项：" + WindowsErrorText(static_cast<unsigned long>(result));
         return false;
     }
+    if (!otherCopy.empty() && why)
+        *why = "已设置本程序开机启动。另有一份程序也设置为开机启动（" + otherCopy +
+               "），更改它需要管理员权限，它仍会随系统启动。";
     return true;
 }
 

@@ -28,9 +28,10 @@ std::string ReadSetting(const std::string& iniPath, const std::string& key);
 bool SettingOnWhenOne(const std::string& text);
 // True unless the stored text is exactly "0" (hotkeys, timed tasks).
 bool SettingOnUnlessZero(const std::string& text);
-// Writes `key` = `value` to section "basic". False when the file could not
-// be written.
-bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value);
+// Writes `key` = `value` to section "basic". False, with the reason in
+// `why` (may be null), when the file could not be written.
+bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value,
+                  std::string* why = nullptr);
 
 // Where the autorun value lives and what it names. The program uses the
 // defaults; tests use their own value name so they never meet each other.
@@ -43,17 +44,23 @@ struct AutorunTarget {
 
 // The running executable's full path, empty when it does not fit.
 std::string RunningExePath();
-// The text written for `exePath`: the path followed by " -s".
+// The text written for `exePath`: the path in double quotes followed by
+// " -s", so that a folder with a blank in its name still starts the
+// program with "-s" as its whole command line.
 std::string AutorunCommand(const std::string& exePath);
-// True when `stored` names `exePath`, with or without " -s", ignoring
-// letter case.
+// True when `stored` names `exePath`, ignoring letter case: quoted or not
+// (earlier versions wrote the bare path), with or without " -s".
 bool AutorunValueNames(const std::string& stored, const std::string& exePath);
 
 // Autorun counts as set when the per-user Run value, or a machine-wide one,
 // names this executable.
 bool IsAutorunSet(const AutorunTarget& target = {});
-// Writes the per-user Run value (the executable's path and " -s"). False
-// with a reason in `why` when it could not be written.
+// Makes Windows start this executable hidden. A machine-wide value of the
+// name that starts another copy is replaced where this user may; otherwise
+// the per-user value is written. False with a reason in `why` when no value
+// names this executable afterwards. True with a notice in `why` when the
+// machine-wide value of another copy could not be replaced, so that copy
+// starts as well.
 bool SetAutorun(const AutorunTarget& target = {}, std::string* why = nullptr);
 // Removes the per-user value, and a machine-wide one that names this
 // executable where this user may. False with a reason in `why` when a value

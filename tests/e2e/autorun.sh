@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The autorun switch as Windows sees it: the Run value "Orbqikey", read with
 # Wine's own "reg query" from outside the program. The value goes under the
-# per-user Run key (writable without elevation); a machine-wide value naming
-# this executable also counts, and is removed with ours; a value naming
-# another copy of the program is left alone.
+# per-user Run key (writable without elevation) as the quoted path and -s,
+# so a folder with a blank in its name still starts hidden; a machine-wide
+# value naming this executable also counts, and is removed with ours; a
+# value naming another copy of the program is left alone by turning
+# autorun off, and replaced by turning it on.
 # Arguments: BUILD_DIR SRC_DIR; WINEPREFIX, LANG and DISPLAY come from ctest.
 set -uo pipefail
 build=$1
@@ -29,9 +31,10 @@ run_value() {
 set_value() { wine reg add "$1" /v Orbqikey /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
 drop_value() { wine reg delete "$1" /v Orbqikey /f >/dev/null 2>&1; }
 
-mkdir -p "$work/app"
-cp "$build/Orbqikey.exe" "$work/app/"
-exe=$(winepath -w "$work/app/Orbqikey.exe" 2>/dev/null)
+app="$work/my tikora"
+mkdir -p "$app"
+cp "$build/Orbqikey.exe" "$app/"
+exe=$(winepath -w "$app/Orbqikey.exe" 2>/dev/null)
 ctl="$build/tools/tikora_ctl.exe"
 
 # Every start of the real program takes its turn with the other tests: the
@@ -45,7 +48,7 @@ for _ in $(seq 2000); do [ -f "$work/ready" ] && break; kill -0 "$holder" 2>/dev
 # start_with AUTORUN: one start of the program with config.ini's "autorun",
 # until its main window shows (settings applied), then "退出".
 start_with() {
-  printf '[basic]\r\nautorun=%s\r\n' "$1" > "$work/app/config.ini"
+  printf '[basic]\r\nautorun=%s\r\n' "$1" > "$app/config.ini"
   wine "$ctl" launch Tikora 30000 "$exe" >/dev/null 2>&1 || { echo "     the program did not start"; return 1; }
   wine "$ctl" exit 20000 >/dev/null 2>&1 || { echo "     the program did not exit"; return 1; }
 }
@@ -55,8 +58,16 @@ initial_machine=$(run_value "$machine_run")
 drop_value "$user_run"
 
 start_with 1
-check "autorun=1 writes the per-user value: path and -s" "$exe -s" "$(run_value "$user_run")"
+check "autorun=1 writes the per-user value: quoted path and -s" "\"$exe\" -s" "$(run_value "$user_run")"
 check "nothing is written machine-wide" "<none>" "$(run_value "$machine_run")"
+
+# Windows starts the stored text as a command line; the folder's blank must
+# not split the path from "-s".
+# (The started copy holds the tool's output open: it goes to a file.)
+wine "$ctl" run 30000 "$(run_value "$user_run")" >"$work/run.out" 2>/dev/null
+out=$(tr -d '\r' <"$work/run.out")
+check "started from the Run text, the program stays hidden" "visible=0" "${out%% *}"
+wine "$ctl" exit 20000 >/dev/null 2>&1 || echo "     the program did not exit"
 
 upper=$(printf '%s' "$exe" | tr 'a-z' 'A-Z')
 set_value "$user_run" "$upper -S"
@@ -74,7 +85,14 @@ start_with 0
 check "turning autorun off removes the machine-wide value where allowed" "<none>" "$(run_value "$machine_run")"
 check "and leaves a value naming another copy alone" 'D:\Elsewhere\Orbqikey.exe -s' "$(run_value "$user_run")"
 start_with 1
-check "turning autorun on replaces another copy's value with this copy" "$exe -s" "$(run_value "$user_run")"
+check "turning autorun on replaces another copy's value with this copy" "\"$exe\" -s" "$(run_value "$user_run")"
+
+drop_value "$user_run"
+set_value "$machine_run" 'D:\Elsewhere\Orbqikey.exe -s'
+start_with 1
+check "a machine-wide value naming another copy is replaced where allowed" "\"$exe\" -s" "$(run_value "$machine_run")"
+check "and no second, per-user value is written" "<none>" "$(run_value "$user_run")"
+drop_value "$machine_run"
 
 # Put back what was there before this script.
 drop_value "$user_run"; drop_value "$machine_run"

@@ -143,7 +143,7 @@ TEST(Autorun, SetAutorun_WritesThePerUserValue_AndClearRemovesIt) {
 
     std::string why;
     ASSERT_TRUE(SetAutorun(target, &why)) << why;
-    EXPECT_EQ(user.Read(), "C:\\Tikora\\Orbqikey.exe -s");
+    EXPECT_EQ(user.Read(), "\"C:\\Tikora\\Orbqikey.exe\" -s");
     EXPECT_TRUE(IsAutorunSet(target));
 
     ASSERT_TRUE(ClearAutorun(target, &why)) << why;
@@ -161,13 +161,16 @@ TEST(Autorun, ValueNamingAnotherCopy_CountsAsNotSet_IsReplacedBySet_AndKeptByCle
     EXPECT_EQ(user.Read(), "D:\\Elsewhere\\Orbqikey.exe -s") << "another copy's value is not ours to remove";
 
     ASSERT_TRUE(SetAutorun(target, nullptr));
-    EXPECT_EQ(user.Read(), "C:\\Tikora\\Orbqikey.exe -s");
+    EXPECT_EQ(user.Read(), "\"C:\\Tikora\\Orbqikey.exe\" -s");
 }
 
 TEST(Autorun, CaseOnlyDifference_CountsAsSet) {
     const AutorunTarget target = TestTarget("C:\\Tikora\\Orbqikey.exe");
     RunValue user(HKEY_CURRENT_USER, 0, target.valueName);
-    for (const char* stored : {"c:\\tikora\\ORBQIKEY.exe", "C:\\TIKORA\\orbqikey.exe -S"}) {
+    // The quoted form this version writes, and the bare path earlier
+    // versions wrote, with or without " -s".
+    for (const char* stored : {"c:\\tikora\\ORBQIKEY.exe", "C:\\TIKORA\\orbqikey.exe -S",
+                               "\"C:\\Tikora\\Orbqikey.exe\" -s", "\"c:\\tikora\\orbqikey.exe\""}) {
         ASSERT_TRUE(user.Write(stored));
         EXPECT_TRUE(IsAutorunSet(target)) << stored;
     }
@@ -190,5 +193,5 @@ TEST(Autorun, RunningExePath_IsThisTestProgram) {
     const std::string exe = RunningExePath();
     ASSERT_FALSE(exe.empty());
     EXPECT_NE(exe.find("tikora_storage_tests"), std::string::npos) << exe;
-    EXPECT_EQ(AutorunCommand(exe), exe + " -s");
+    EXPECT_EQ(AutorunCommand(exe), "\"" + exe + "\" -s");
 }

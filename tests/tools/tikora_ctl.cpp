@@ -16,6 +16,11 @@
 //   tikora_ctl popup TIMEOUT_MS
 //       waits for the running Tikora's reminder popup (a visible dialog with
 //       the reminder text 1068); prints "popup_ms=N".
+//   tikora_ctl run TIMEOUT_MS COMMAND_LINE
+//       starts COMMAND_LINE as Windows starts a Run value (CreateProcess
+//       without an application name), waits until the process has its
+//       dialog titled "Tikora", shown or not, and a second more; prints
+//       "visible=0|1 pid=P" and leaves it running.
 //   tikora_ctl message TIMEOUT_MS [ok|cancel]
 //       waits for a message box titled "Tikora", prints "message: TEXT"
 //       (ANSI) and closes it with the button (ok by default).
@@ -95,6 +100,32 @@ int Launch(int argc, char** argv) {
         }
         Sleep(5);
     }
+}
+
+int RunCommand(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const DWORD timeout = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
+    std::string command = argv[3];
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        std::printf("cannot start %s (error %lu)\n", argv[3], GetLastError());
+        return 1;
+    }
+    const ULONGLONG start = GetTickCount64();
+    HWND dialog = nullptr;
+    while (!(dialog = Find("Tikora", info.dwProcessId, false))) {
+        if (GetTickCount64() - start > timeout || WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) {
+            std::printf("no dialog \"Tikora\" after %llu ms\n", GetTickCount64() - start);
+            return 1;
+        }
+        Sleep(20);
+    }
+    Sleep(1000);  // a start that shows its window has done so by now
+    std::printf("visible=%d pid=%lu\n", Find("Tikora", info.dwProcessId, true) ? 1 : 0, info.dwProcessId);
+    std::fflush(stdout);
+    return 0;
 }
 
 int Exit(int argc, char** argv) {
@@ -214,5 +245,6 @@ int main(int argc, char** argv) {
     if (verb == "show") return PostToMain(WM_USER + 1, 128, WM_LBUTTONUP);
     if (verb == "message") return TakeMessage(argc, argv);
     if (verb == "popup") return WaitForPopup(argc, argv);
+    if (verb == "run") return RunCommand(argc, argv);
     return 2;
 }
