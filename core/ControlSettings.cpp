@@ -26,16 +26,22 @@ bool MenuChecked(unsigned state) { return (state & kMenuChecked) != 0; }
 
 // Brings the autorun value to `wanted` where it differs, and returns the
 // state the registry really has afterwards, so that no mark claims more
-// than Windows will do. A failure is told to the user.
-bool VokimoControl::BringAutorunTo(bool wanted) {
+// than Windows will do. A failure is told to the user, once.
+AutorunTarget VokimoControl::AutorunTargetOf() const {
     AutorunTarget target;
     target.valueName = autorunValueName_;
     target.exePath = autorunExePath_;
+    return target;
+}
+
+bool VokimoControl::BringAutorunTo(bool wanted) {
+    const AutorunTarget target = AutorunTargetOf();
     const bool isSet = IsAutorunSet(target);
     if (isSet == wanted) return isSet;
     std::string why;
-    const bool done = wanted ? SetAutorun(target, &why) : ClearAutorun(target, &why);
-    if (!done && setBasic_) setBasic_->ReportSettingFailure(why);
+    // A failure, or the notice of another copy that starts as well.
+    wanted ? SetAutorun(target, &why) : ClearAutorun(target, &why);
+    if (!why.empty() && setBasic_) setBasic_->ReportSettingFailure(why);
     return IsAutorunSet(target);
 }
 
@@ -44,19 +50,56 @@ void VokimoControl::ShowAutorun(bool on) {
     if (mainWnd_) mainWnd_->CheckAutorunItem(on ? 1 : 0);
 }
 
-void VokimoControl::ApplyHotkeys(bool on) {
+void VokimoControl::ShowHotkeys(bool on) {
     if (setBasic_) setBasic_->SetHotkeysCheck(on ? 1 : 0);
     if (mainWnd_) mainWnd_->CheckHotkeysItem(on ? 1 : 0);
+}
+
+void VokimoControl::ApplyHotkeys(bool on) {
+    ShowHotkeys(on);
     if (on)
         RegisterAllHotkeys();
     else
         UnregisterAllHotkeys();
 }
 
-void VokimoControl::ApplyTimedTasks(bool on) {
+void VokimoControl::ShowTimedTasks(bool on) {
     if (setBasic_) setBasic_->SetTimedTasksCheck(on ? 1 : 0);
     if (mainWnd_) mainWnd_->CheckTimedTasksItem(on ? 1 : 0);
+}
+
+void VokimoControl::ApplyTimedTasks(bool on) {
+    ShowTimedTasks(on);
     scheduler_.SetEnabled(on);
+}
+
+namespace {
+// The switches' keys as the settings page names them.
+std::string SwitchName(const char* key) {
+    const std::string k = key;
+    if (k == kAutorunKey) return "开机启动本程序";
+    if (k == kAutoBackupKey) return "自动备份";
+    if (k == kHotkeysKey) return "启用快捷键";
+    return "启用定时任务";
+}
+}  // namespace
+
+// Writes one switch to "config.ini". A switch that could not be written
+// is noted in `unsaved` (told by TellUnsaved, in one message for all), and
+// its effect and marks stay as they were: the next start would read the old
+// value back, so nothing may claim the new one.
+bool VokimoControl::StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved) {
+    std::string why;
+    if (WriteSetting(ini, key, OneOrZero(on), &why)) return true;
+    unsaved.names += (unsaved.names.empty() ? "" : "、") + SwitchName(key);
+    if (unsaved.why.empty()) unsaved.why = why;
+    return false;
+}
+
+void VokimoControl::TellUnsaved(const std::string& ini, const SettingWrites& unsaved) {
+    if (unsaved.names.empty() || !setBasic_) return;
+    setBasic_->ReportSettingFailure("无法写入设置文件 " + ini + "（" + unsaved.why + "）。\n以下设置没有保存，保持原样：" +
+                                    unsaved.names);
 }
 
 std::string VokimoControl::DataDirectory() const {
@@ -114,44 +157,60 @@ int VokimoControl::ApplySettings() {
     const bool hotkeys = setBasic_->GetHotkeysCheck() != 0;
     const bool timedTasks = setBasic_->GetTimedTasksCheck() != 0;
     const std::string ini = SettingsFileIn(DataDirectory());
+    SettingWrites unsaved;
 
-    const bool autorunNow = BringAutorunTo(autorun);
-    ShowAutorun(autorunNow);
-    WriteSetting(ini, kAutorunKey, OneOrZero(autorunNow));
+    // The file keeps what the user chose, also when Windows refuses it, so
+    // the next start tries again; the marks show what Windows will do.
+    if (StoreSwitch(ini, kAutorunKey, autorun, unsaved))
+        ShowAutorun(BringAutorunTo(autorun));
+    else
+        ShowAutorun(IsAutorunSet(AutorunTargetOf()));
 
     if (autoBackup) {
         const AutoBackupOutcome outcome = BackUpToday(false);
         if (outcome.kind != AutoBackupOutcome::Written) setBasic_->ReportSettingFailure(outcome.why);
     }
-    WriteSetting(ini, kAutoBackupKey, OneOrZero(autoBackup));
+    if (!StoreSwitch(ini, kAutoBackupKey, autoBackup, unsaved))
+        setBasic_->SetAutoBackupCheck(SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey)) ? 1 : 0);
 
-    ApplyHotkeys(hotkeys);
-    WriteSetting(ini, kHotkeysKey, OneOrZero(hotkeys));
+    if (StoreSwitch(ini, kHotkeysKey, hotkeys, unsaved))
+        ApplyHotkeys(hotkeys);
+    else
+        ShowHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
 
-    ApplyTimedTasks(timedTasks);
-    WriteSetting(ini, kTimedTasksKey, OneOrZero(timedTasks));
+    if (StoreSwitch(ini, kTimedTasksKey, timedTasks, unsaved))
+        ApplyTimedTasks(timedTasks);
+    else
+        ShowTimedTasks(scheduler_.Enabled());
+
+    TellUnsaved(ini, unsaved);
     return 1;
 }
 
 int VokimoControl::ToggleHotkeys() {
     const bool on = !(mainWnd_ && MenuChecked(mainWnd_->GetHotkeysItemState()));
-    ApplyHotkeys(on);
-    WriteSetting(SettingsFileIn(DataDirectory()), kHotkeysKey, OneOrZero(on));
+    const std::string ini = SettingsFileIn(DataDirectory());
+    SettingWrites unsaved;
+    if (StoreSwitch(ini, kHotkeysKey, on, unsaved)) ApplyHotkeys(on);
+    TellUnsaved(ini, unsaved);
     return 1;
 }
 
 int VokimoControl::ToggleTimedTasks() {
     const bool on = !(mainWnd_ && MenuChecked(mainWnd_->GetTimedTasksItemState()));
-    ApplyTimedTasks(on);
-    WriteSetting(SettingsFileIn(DataDirectory()), kTimedTasksKey, OneOrZero(on));
+    const std::string ini = SettingsFileIn(DataDirectory());
+    SettingWrites unsaved;
+    if (StoreSwitch(ini, kTimedTasksKey, on, unsaved)) ApplyTimedTasks(on);
+    TellUnsaved(ini, unsaved);
     return 1;
 }
 
 int VokimoControl::ToggleAutorun() {
     const bool wanted = !(mainWnd_ && MenuChecked(mainWnd_->GetAutorunItemState()));
-    const bool now = BringAutorunTo(wanted);
-    ShowAutorun(now);
-    WriteSetting(SettingsFileIn(DataDirectory()), kAutorunKey, OneOrZero(now));
+    const std::string ini = SettingsFileIn(DataDirectory());
+    SettingWrites unsaved;
+    if (StoreSwitch(ini, kAutorunKey, wanted, unsaved)) ShowAutorun(BringAutorunTo(wanted));
+    TellUnsaved(ini, unsaved);
     return 1;
 }
 

@@ -4,10 +4,11 @@
 
 #include "storage/ConfigStore.h"
 
-void CShortcutList::Load() {
+bool CShortcutList::Load() {
     ShortcutList loaded;
-    if (store_) store_->LoadShortcuts(loaded);
+    const bool whole = store_ && store_->LoadShortcuts(loaded);
     items_.swap(loaded);
+    return whole;
 }
 
 bool CShortcutList::Add(const ShortcutRecord& record) {

@@ -15,8 +15,9 @@ public:
     CShortcutList(const CShortcutList&) = delete;
     CShortcutList& operator=(const CShortcutList&) = delete;
 
-    // Replaces the list with the store's rows, in the store's order.
-    void Load();
+    // Replaces the list with the store's rows, in the store's order. False
+    // when reading stopped early: the list then holds the rows read before.
+    bool Load();
     // Stores `record` and appends it; false (nothing changed) when the
     // store refused it.
     bool Add(const ShortcutRecord& record);

@@ -4,11 +4,12 @@
 
 #include "storage/ConfigStore.h"
 
-void CTimedTaskList::Load() {
+bool CTimedTaskList::Load() {
     TimedTaskList loaded;
-    if (store_) store_->LoadTimedTasks(loaded);
+    const bool whole = store_ && store_->LoadTimedTasks(loaded);
     std::lock_guard<std::mutex> lock(mutex_);
     items_.swap(loaded);
+    return whole;
 }
 
 bool CTimedTaskList::Add(const TimedTaskRecord& record) {

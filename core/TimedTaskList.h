@@ -20,7 +20,7 @@ public:
 
     // Main thread. Same rules as CShortcutList: false means the store
     // refused, and memory is unchanged.
-    void Load();
+    bool Load();
     bool Add(const TimedTaskRecord& record);
     bool Replace(const TimedTaskRecord& record);  // in one change: no pass sees the task missing
     bool Delete(const std::string& name);

@@ -25,6 +25,12 @@ void Wire(Contract* contract, VokimoControl* control) {
 }
 
 std::string Quoted(const std::string& name) { return "“" + name + "”"; }
+
+// One text for both pages when the store keeps a row the user deleted.
+std::string DeleteRefused(const char* what, const std::string& name, const CConfigStore* store) {
+    const std::string reason = store && !store->LastFailure().empty() ? "（" + store->LastFailure() + "）" : "";
+    return what + Quoted(name) + "未能从数据库删除" + reason + "，保持原样。";
+}
 }  // namespace
 
 VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView* shortcutPage,
@@ -122,14 +128,22 @@ int VokimoControl::ListTimedTasks(const std::string& category) {
 
 int VokimoControl::LoadShortcutList() {
     UnregisterAllHotkeys();
-    shortcuts_.Load();
-    return 1;
+    if (shortcuts_.Load()) return 1;
+    // A database that did not open is told once at start already.
+    if (shortcutPage_ && store_ && store_->DatabaseReady())
+        shortcutPage_->ReportStoreFailure("读取快捷键时出错（" + store_->LastFailure() +
+                                          "），下面的列表可能不完整。");
+    return 0;
 }
 
 int VokimoControl::LoadTimedTaskList() {
-    timedTasks_.Load();
+    const bool whole = timedTasks_.Load();
     scheduler_.Wake();
-    return 1;
+    if (whole) return 1;
+    if (timerPage_ && store_ && store_->DatabaseReady())
+        timerPage_->ReportStoreFailure("读取定时任务时出错（" + store_->LastFailure() +
+                                       "），下面的列表可能不完整。");
+    return 0;
 }
 
 int VokimoControl::CreateShortcut(ShortcutRecord record) {
@@ -173,7 +187,7 @@ int VokimoControl::RemoveShortcuts(const std::string& name) {
 
 int VokimoControl::DeleteShortcut(const std::string& name) {
     if (!shortcuts_.Delete(name)) {
-        if (shortcutPage_) shortcutPage_->ReportStoreFailure("快捷键" + Quoted(name) + "未能从数据库删除，保持原样。");
+        if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
         return 0;
     }
     hotkeys_.Release(name);
@@ -213,7 +227,7 @@ int VokimoControl::RemoveTimedTasks(const std::string& name) {
 int VokimoControl::DeleteTimedTask(const std::string& name) {
     if (!timedTasks_.Delete(name)) {
         // The task is still stored, so it stays listed and keeps firing.
-        if (timerPage_) timerPage_->ReportStoreFailure("删除定时任务" + Quoted(name) + "失败。");
+        if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", name, store_));
         return 0;
     }
     scheduler_.Forget(name);

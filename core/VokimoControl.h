@@ -25,6 +25,7 @@
 class CConfigStore;
 struct AutoBackupOutcome;
 class CReminderJournal;
+struct AutorunTarget;
 class ISystemCalls;
 class IClock;
 
@@ -85,7 +86,8 @@ public:
 
     // Fill the in-memory lists from the store, in the store's order, for a
     // page as it initialises (the shortcut list with every hotkey released
-    // first).
+    // first). 0 when reading stopped early: the page's ReportStoreFailure
+    // then says that its list may be incomplete.
     int LoadShortcutList();
     int LoadTimedTaskList();
 
@@ -266,8 +268,18 @@ private:
     bool BringAutorunTo(bool wanted);
     AutoBackupOutcome BackUpToday(bool atStart);
     void ShowAutorun(bool on);
+    void ShowHotkeys(bool on);
     void ApplyHotkeys(bool on);
+    void ShowTimedTasks(bool on);
     void ApplyTimedTasks(bool on);
+    AutorunTarget AutorunTargetOf() const;
+    // The switches that one settings path could not write, and why.
+    struct SettingWrites {
+        std::string names;
+        std::string why;
+    };
+    bool StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved);
+    void TellUnsaved(const std::string& ini, const SettingWrites& unsaved);
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
 

@@ -290,8 +290,13 @@ void CConfigStore::CheckFoundDatabase(bool existed, bool empty) {
         // A file cut inside a page or scribbled over still opens, and would
         // show blank or wrong rows without a word.
         std::string verdict;
-        CppSQLite3Query check = db.ExecuteQuery("pragma quick_check(1)");
-        if (!check.IsEof() && check.FieldValue(0)) verdict = check.FieldValue(0);
+        try {
+            CppSQLite3Query check = db.ExecuteQuery("pragma quick_check(1)");
+            if (!check.IsEof() && check.FieldValue(0)) verdict = check.FieldValue(0);
+        } catch (const CppSQLite3Exception& e) {
+            if (IsLockedOut(e)) throw;  // not damage: start-up tells of the lock
+            // The check itself met the damage.
+        }
         if (verdict == "ok" && SizeFitsHeader(dbPath_, nullptr)) return;
         what = "配置数据库 " + dbPath_ + " 已损坏（完整性检查未通过），显示的快捷键和定时任务可能不全或有误。";
     }

@@ -175,7 +175,7 @@ TEST_F(ControlSettings, MenuToggles_WriteAtOnce_AndTheNextStartReproducesTheMark
         EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
         EXPECT_EQ(start.mainWnd.autorun, 1);
         EXPECT_EQ(start.setBasic.autorun, 1);
-        EXPECT_EQ(RunValueText(valueName), dir.File("Orbqikey.exe") + " -s");
+        EXPECT_EQ(RunValueText(valueName), "\"" + dir.File("Orbqikey.exe") + "\" -s");
     }
     {
         Start next(dir, clock, valueName);
@@ -252,7 +252,8 @@ TEST_F(ControlSettings, AutorunThatCannotBeWritten_IsToldAndNotShownAsOn) {
     EXPECT_EQ(start.setBasic.failures.size(), 1u);
     EXPECT_EQ(start.setBasic.autorun, 0);
     EXPECT_EQ(start.mainWnd.autorun, 0);
-    EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "0");
+    // The file keeps the wish, so the next start tries again.
+    EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
 
     start.control.ToggleAutorun();
     EXPECT_EQ(start.setBasic.failures.size(), 2u);
@@ -462,4 +463,135 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_And
     EXPECT_EQ(start.control.HotkeysHeldElsewhere(), 0);
     EXPECT_EQ(start.page.states.at("第三个"), HotkeyState::Registered);
     EXPECT_EQ(start.mainWnd.notices.size(), 1u);
+}
+
+// ---- writes that fail -------------------------------------------------------------
+
+TEST_F(ControlSettings, SettingsThatCannotBeWritten_AreToldOnce_AndNoMarkOrEffectClaimsThem) {
+    Start start(dir, clock, valueName);
+    start.control.LoadSettings();
+    const std::string before = ReadFileBytes(ini());
+    {
+        testsupport::InjectedFailure<&::WritePrivateProfileStringA> readOnly("WritePrivateProfileStringA",
+                                                                             ERROR_ACCESS_DENIED);
+        start.setBasic.autorun = 1;
+        start.setBasic.autoBackup = 1;
+        start.setBasic.hotkeys = 0;
+        start.setBasic.timedTasks = 0;
+        start.control.ApplySettings();
+        ASSERT_EQ(start.setBasic.failures.size(), 1u) << "one message for all four";
+        for (const char* name : {"开机启动本程序", "自动备份", "启用快捷键", "启用定时任务"})
+            EXPECT_NE(start.setBasic.failures[0].find(name), std::string::npos) << start.setBasic.failures[0];
+        EXPECT_EQ(start.mainWnd.autorun, 0);
+        EXPECT_EQ(start.mainWnd.hotkeys, 1);
+        EXPECT_EQ(start.mainWnd.timedTasks, 1);
+        EXPECT_EQ(start.setBasic.autorun, 0);
+        EXPECT_EQ(start.setBasic.autoBackup, 0);
+        EXPECT_EQ(start.setBasic.hotkeys, 1);
+        EXPECT_EQ(start.setBasic.timedTasks, 1);
+        EXPECT_FALSE(IsAutorunSet(target())) << "the registry is not changed for a wish that is not kept";
+        EXPECT_EQ(start.page.registered.size(), 1u) << "the hotkeys stay as they were";
+        EXPECT_TRUE(start.control.TimedTasksEnabled());
+
+        start.control.ToggleHotkeys();
+        start.control.ToggleTimedTasks();
+        start.control.ToggleAutorun();
+        EXPECT_EQ(start.setBasic.failures.size(), 4u) << "each toggle tells its own";
+        EXPECT_EQ(start.mainWnd.hotkeys, 1);
+        EXPECT_EQ(start.mainWnd.timedTasks, 1);
+        EXPECT_EQ(start.mainWnd.autorun, 0);
+        EXPECT_EQ(start.page.registered.size(), 1u);
+        EXPECT_FALSE(IsAutorunSet(target()));
+    }
+    EXPECT_EQ(ReadFileBytes(ini()), before);
+}
+
+TEST_F(ControlSettings, ARunValueThatCannotBeWritten_KeepsTheWishInTheFile_AndTheNextStartTriesAgain) {
+    {
+        Start start(dir, clock, valueName);
+        start.control.LoadSettings();
+        testsupport::InjectedFailure<&::RegSetValueExA> denied("RegSetValueExA", ERROR_ACCESS_DENIED);
+        start.control.ToggleAutorun();
+        EXPECT_EQ(start.setBasic.failures.size(), 1u);
+        EXPECT_EQ(start.mainWnd.autorun, 0) << "the mark shows what Windows will do";
+        EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
+    }
+    Start next(dir, clock, valueName);
+    next.control.LoadSettings();
+    EXPECT_TRUE(IsAutorunSet(target()));
+    EXPECT_EQ(next.mainWnd.autorun, 1);
+    EXPECT_TRUE(next.setBasic.failures.empty());
+}
+
+namespace {
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+bool WriteMachineValue(const std::string& name, const std::string& text) {
+    return RegSetKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, name.c_str(), REG_SZ, text.c_str(),
+                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+std::string MachineValue(const std::string& name) {
+    char buffer[1024] = {};
+    DWORD size = sizeof(buffer) - 1;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kRunKey, name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return buffer;
+}
+void DropMachineValue(const std::string& name) { RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey, name.c_str()); }
+// Opening the machine-wide Run key for writing is refused, as it is for a
+// user without elevation.
+bool MachineWrite(HKEY root, LPCSTR, DWORD, REGSAM access, PHKEY) {
+    return root == HKEY_LOCAL_MACHINE && (access & KEY_SET_VALUE) != 0;
+}
+}  // namespace
+
+TEST_F(ControlSettings, AMachineWideValueThatCannotBeDeleted_NeverTurnsTheFileBackToOne) {
+    ASSERT_TRUE(WriteMachineValue(valueName, AutorunCommand(dir.File("Orbqikey.exe"))));
+    WriteIni(kAutorunKey, "1");
+    {
+        testsupport::InjectedFailure<&::RegOpenKeyExA> denied("RegOpenKeyExA", ERROR_ACCESS_DENIED, MachineWrite);
+        {
+            Start start(dir, clock, valueName);
+            start.control.LoadSettings();
+            EXPECT_EQ(start.mainWnd.autorun, 1);
+            start.control.ToggleAutorun();
+            EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "0") << "the file keeps what the user chose";
+            EXPECT_EQ(start.mainWnd.autorun, 1) << "Windows will still start it";
+            EXPECT_EQ(start.setBasic.failures.size(), 1u);
+        }
+        Start next(dir, clock, valueName);
+        next.control.LoadSettings();
+        EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "0");
+        EXPECT_EQ(next.mainWnd.autorun, 1);
+        EXPECT_EQ(next.setBasic.failures.size(), 1u) << "told once at start";
+    }
+    EXPECT_NE(MachineValue(valueName), "<missing>");
+    DropMachineValue(valueName);
+}
+
+TEST_F(ControlSettings, AMachineWideValueOfAnotherCopy_IsReplacedWhereAllowed_ElseTheUserHearsItStartsToo) {
+    const std::string other = "D:\\Elsewhere\\Orbqikey.exe -s";
+    ASSERT_TRUE(WriteMachineValue(valueName, other));
+    {
+        Start start(dir, clock, valueName);
+        start.control.LoadSettings();
+        start.control.ToggleAutorun();
+        EXPECT_EQ(MachineValue(valueName), AutorunCommand(dir.File("Orbqikey.exe")));
+        EXPECT_EQ(RunValueText(valueName), "<missing>") << "one value per name, not two";
+        EXPECT_TRUE(start.setBasic.failures.empty());
+        EXPECT_EQ(start.mainWnd.autorun, 1);
+    }
+    ASSERT_TRUE(WriteMachineValue(valueName, other));
+    WriteIni(kAutorunKey, "0");
+    {
+        testsupport::InjectedFailure<&::RegOpenKeyExA> denied("RegOpenKeyExA", ERROR_ACCESS_DENIED, MachineWrite);
+        Start start(dir, clock, valueName);
+        start.control.LoadSettings();
+        start.control.ToggleAutorun();
+        EXPECT_EQ(MachineValue(valueName), other);
+        EXPECT_EQ(RunValueText(valueName), AutorunCommand(dir.File("Orbqikey.exe")));
+        ASSERT_EQ(start.setBasic.failures.size(), 1u);
+        EXPECT_NE(start.setBasic.failures[0].find("另有一份程序"), std::string::npos) << start.setBasic.failures[0];
+        EXPECT_EQ(start.mainWnd.autorun, 1);
+    }
+    DropMachineValue(valueName);
 }
