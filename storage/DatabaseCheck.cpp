@@ -119,6 +119,8 @@ std::string SqliteCodeText(int code) {
     case SQLITE_FULL: return "磁盘已满";
     case SQLITE_IOERR: return "读写数据库文件时出错";
     case SQLITE_NOMEM: return "内存不足";
+    case SQLITE_CONSTRAINT: return "数据库拒绝了这项更改";
+    case SQLITE_ERROR: return "数据库出错";
     default: return "数据库错误（代码 " + std::to_string(code) + "）";
     }
 }

@@ -12,7 +12,14 @@ build=$1
 . "$(dirname "$0")/store-lib.bash"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-autorun.XXXXXX")
 holder=""
+initial_user="<unread>"
 cleanup() {
+  # Put back what was there before this script, also when it was stopped.
+  if [ "$initial_user" != "<unread>" ]; then
+    drop_value "$user_run"; drop_value "$machine_run"
+    [ "$initial_user" != "<none>" ] && set_value "$user_run" "$initial_user"
+    [ "$initial_machine" != "<none>" ] && set_value "$machine_run" "$initial_machine"
+  fi
   touch "$work/release"
   [ -n "$holder" ] && wait "$holder" 2>/dev/null
   rm -rf "$work"
@@ -94,8 +101,4 @@ check "a machine-wide value naming another copy is replaced where allowed" "\"$e
 check "and no second, per-user value is written" "<none>" "$(run_value "$user_run")"
 drop_value "$machine_run"
 
-# Put back what was there before this script.
-drop_value "$user_run"; drop_value "$machine_run"
-[ "$initial_user" != "<none>" ] && set_value "$user_run" "$initial_user"
-[ "$initial_machine" != "<none>" ] && set_value "$machine_run" "$initial_machine"
 finish

@@ -657,7 +657,7 @@ TEST_F(TimerPageTest, AFailedStoreWriteShowsAMessageAndKeepsTheList) {
     SelectRow(0);
     RunModal([&] { page.DeleteSelectedTask(); }, {[&] { EXPECT_TRUE(CloseMessageBox(message)); }});
     EXPECT_NE(message.find("拒绝删除"), std::string::npos) << message;
-    EXPECT_NE(message.find("失败"), std::string::npos) << message;
+    EXPECT_NE(message.find("未能从数据库删除"), std::string::npos) << message;
     EXPECT_EQ(Column(0), (std::vector<std::string>{"拒绝删除"}));
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"拒绝删除"}));
 
