@@ -235,15 +235,15 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     std::string lost = result.substr(lostAt + 6);
     if (!lost.empty() && lost.back() == '\n') lost.pop_back();
     std::set<int> lostLetters;
-    for (size_t at = 0; at < lost.size();) {
-        const size_t comma = lost.find(',', at);
-        const std::string item = lost.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (size_t from = 0; from < lost.size();) {
+        const size_t comma = lost.find(',', from);
+        const std::string item = lost.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         const int letter = std::atoi(item.c_str());
         const DWORD pid = static_cast<DWORD>(std::strtoul(item.substr(item.find(':') + 1).c_str(), nullptr, 10));
         EXPECT_NE(pid, app_->Pid()) << "letter " << letter << " went to Tikora: " << dir_.Read("typed.txt.progress");
         lostLetters.insert(letter);
         if (comma == std::string::npos) break;
-        at = comma + 1;
+        from = comma + 1;
     }
     EXPECT_LE(lostLetters.size(), 3u) << "the typing window was hardly in front: " << result;
     for (int i = 0; i < 30; ++i)

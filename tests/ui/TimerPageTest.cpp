@@ -933,7 +933,9 @@ TEST_F(TimerPageTest, AReminderNeverTakesTheKeyboardFromTheWindowBeingTypedIn) {
             break;  // another program came to the front: nothing more to judge
         }
     }
-    if (GetForegroundWindow() == typing) EXPECT_EQ(GetFocus(), typing);
+    if (GetForegroundWindow() == typing) {
+        EXPECT_EQ(GetFocus(), typing);
+    }
     DestroyWindow(typing);
 }
 
