@@ -69,3 +69,11 @@ bool RenameFileQuietly(const std::string& from, const std::string& to) {
 bool PathExists(const std::string& path) {
     return !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+bool LinkFitsShell(const std::string& link) { return link.size() <= kLongestLink; }
+
+std::string LinkTooLongText(const std::string& link) {
+    if (LinkFitsShell(link)) return {};
+    return "目标路径有 " + std::to_string(link.size()) + " 个字符，超过了系统能打开的 " + std::to_string(kLongestLink) +
+           " 个字符";
+}

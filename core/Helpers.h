@@ -1,5 +1,6 @@
 #pragma once
 // Small stateless helpers shared by every part of the program.
+#include <cstddef>
 #include <string>
 
 // Directory of the running executable, ANSI, without a trailing backslash.
@@ -22,3 +23,15 @@ bool RenameFileQuietly(const std::string& from, const std::string& to);
 
 // True when any file-system object exists at `path` (ANSI).
 bool PathExists(const std::string& path);
+
+// The longest link the shell's ANSI calls take: MAX_PATH less its closing
+// zero. Given a longer one, ShellExecuteA may start the program it launched
+// before once more, with the link as that program's command line.
+constexpr std::size_t kLongestLink = 259;
+
+// False when `link` is too long for the shell (see kLongestLink).
+bool LinkFitsShell(const std::string& link);
+
+// Empty when `link` fits the shell; otherwise why it cannot be opened, in
+// the words every page shows: "目标路径有 N 个字符，超过了系统能打开的 259 个字符".
+std::string LinkTooLongText(const std::string& link);

@@ -294,9 +294,8 @@ int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     for (const ShortcutRecord& shortcut : pressed) {
         if (RunShortcut(system_, shortcut) || !shortcutPage_) continue;
         // The one target the launcher refuses is a link too long for the shell.
-        shortcutPage_->ReportLaunchRefused("快捷键" + Quoted(shortcut.Name) + "的目标路径有 " +
-                                           std::to_string(shortcut.Execute.size()) + " 个字符，超过了系统能打开的 " +
-                                           std::to_string(kLongestLink) + " 个字符，没有执行。");
+        shortcutPage_->ReportLaunchRefused("快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
+                                           "，没有执行。");
     }
     return 1;
 }

@@ -11,7 +11,6 @@ namespace {
 constexpr unsigned kModifierMask = CHotkeyRegistry::kModifierMask;
 }  // namespace
 
-bool LinkFitsShell(const std::string& link) { return link.size() <= kLongestLink; }
 
 bool OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters) {
     if (!LinkFitsShell(link)) return false;

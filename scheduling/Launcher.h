@@ -5,17 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "core/Helpers.h"
 #include "core/Records.h"
 
 class ISystemCalls;
-
-// The longest link the shell's ANSI calls take: MAX_PATH less its closing
-// zero. Given a longer one, ShellExecuteA may start the program it launched
-// before once more, with the link as that program's command line.
-constexpr std::size_t kLongestLink = 259;
-
-// False when `link` is too long for the shell (see kLongestLink).
-bool LinkFitsShell(const std::string& link);
 
 // ShellExecuteA with no owner, verb "open", the link as the file, no
 // parameters when `parameters` is the placeholder "无" (otherwise the text

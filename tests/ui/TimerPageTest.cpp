@@ -544,6 +544,26 @@ TEST_F(TimerPageTest, EditDialogOpensWithTheStoredTaskAndUntickingMondayRemovesI
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"别的", "周报"}));
 }
 
+TEST_F(TimerPageTest, EditDialogRefusesATargetTooLongForTheShell_SayingWhy_AndStoresNothing) {
+    // Written by another tool: a due task could only fail at its second, silently.
+    TimedTaskRecord longTarget = Task("长路径", "07-30-00", ModeType::Execute);
+    longTarget.Execute = "C:\\" + std::string(293, 'q') + ".txt";  // 300 characters
+    Open({longTarget});
+    SelectRow(0);
+    std::string message;
+    bool stayedOpen = false;
+    RunModal([&] { page.EditSelectedTask(); },
+             {[&] { Click(Dialog(), IDC_TEDIT_CONFIRM); },
+              [&] { EXPECT_TRUE(CloseMessageBox(message)); },
+              [&] {
+                  stayedOpen = Dialog() != nullptr;
+                  Click(Dialog(), IDCANCEL);
+              }});
+    EXPECT_EQ(message, "目标路径有 300 个字符，超过了系统能打开的 259 个字符，定时任务到时无法打开它。请选择路径较短的目标。");
+    EXPECT_TRUE(stayedOpen) << "the user can choose another target";
+    EXPECT_EQ(Stored("长路径").Execute, longTarget.Execute);
+}
+
 TEST_F(TimerPageTest, EditDialogShowsTheStoredDateOfEachDatedType) {
     TimedTaskRecord exact = Task("国庆", "12-00-00", ModeType::Pop, TimeType::Exact);
     exact.Year = "2015";

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/Helpers.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/pickers/FileChoosers.h"
 #include "ui/pickers/TypeCustomDlg.h"
@@ -222,6 +223,13 @@ void CTimerTaskDlg::Confirm() {
 
     if (!TimerFields::HasRequiredFields(task)) {
         ShowMessage(kIncompleteText);
+        return;
+    }
+    // A due task has no one to tell why its target did not open, so a target
+    // the shell cannot take is refused here, while the user can change it.
+    const std::string tooLong = LinkTooLongText(task.Execute);
+    if (!tooLong.empty()) {
+        ShowMessage((tooLong + "，定时任务到时无法打开它。请选择路径较短的目标。").c_str());
         return;
     }
     if (!NameAccepted()) return;
