@@ -12,16 +12,33 @@ bool CShortcutList::Load() {
 }
 
 bool CShortcutList::Add(const ShortcutRecord& record) {
-    if (!store_ || !store_->AddShortcut(record)) return false;
-    items_.push_back(record);
+    ShortcutRecord added = record;
+    if (!store_ || !store_->AddShortcut(record, &added.id)) return false;
+    items_.push_back(std::move(added));
     return true;
 }
 
 bool CShortcutList::Replace(const ShortcutRecord& record) {
-    if (!store_ || !store_->UpdateShortcut(record)) return false;
-    Remove(record.Name);
+    const ShortcutRecord* before = record.id > 0 ? Find(record.id) : nullptr;
+    if (!store_ || !(before ? store_->UpdateShortcut(*before, record) : store_->UpdateShortcut(record))) return false;
+    if (before)
+        std::erase_if(items_, [&](const ShortcutRecord& s) { return s.id == record.id; });
+    else
+        Remove(record.Name);
     items_.push_back(record);
     return true;
+}
+
+bool CShortcutList::Delete(int id) {
+    if (!store_ || store_->DeleteShortcut(id) != 1) return false;
+    std::erase_if(items_, [&](const ShortcutRecord& s) { return s.id == id; });
+    return true;
+}
+
+const ShortcutRecord* CShortcutList::Find(int id) const {
+    for (const ShortcutRecord& s : items_)
+        if (s.id == id) return &s;
+    return nullptr;
 }
 
 bool CShortcutList::Delete(const std::string& name) {

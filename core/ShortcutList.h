@@ -18,16 +18,23 @@ public:
     // Replaces the list with the store's rows, in the store's order. False
     // when reading stopped early: the list then holds the rows read before.
     bool Load();
-    // Stores `record` and appends it; false (nothing changed) when the
-    // store refused it.
+    // Stores `record` and appends it with the new row's id; false (nothing
+    // changed) when the store refused it.
     bool Add(const ShortcutRecord& record);
-    // Rewrites the stored row of record.Name; then every entry of that name
-    // goes and the record is appended. False (nothing changed) when the
-    // store refused the write.
+    // Rewrites the stored row record.id (record.Name for a record without
+    // an id) with the fields that differ from its entry, so that text this
+    // program cannot show stays as stored; then that entry goes and the
+    // record is appended. False (nothing changed) when the store refused
+    // the write.
     bool Replace(const ShortcutRecord& record);
     // Deletes the stored rows of `name`, then its entries. False (nothing
     // changed) when the store could not delete them.
     bool Delete(const std::string& name);
+    // Deletes the stored row `id`, then its entry: two names that read
+    // alike in the ANSI code page are still two rows.
+    bool Delete(int id);
+    // The entry of row `id`; null when there is none.
+    const ShortcutRecord* Find(int id) const;
     // Removes the entries of `name` from memory only; how many went.
     int Remove(const std::string& name);
 

@@ -13,18 +13,38 @@ bool CTimedTaskList::Load() {
 }
 
 bool CTimedTaskList::Add(const TimedTaskRecord& record) {
-    if (!store_ || !store_->AddTimedTask(record)) return false;
+    TimedTaskRecord added = record;
+    if (!store_ || !store_->AddTimedTask(record, &added.id)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    items_.push_back(record);
+    items_.push_back(std::move(added));
     return true;
 }
 
 bool CTimedTaskList::Replace(const TimedTaskRecord& record) {
-    if (!store_ || !store_->UpdateTimedTask(record)) return false;
+    TimedTaskRecord before;
+    const bool byId = record.id > 0 && Find(record.id, before);
+    if (!store_ || !(byId ? store_->UpdateTimedTask(before, record) : store_->UpdateTimedTask(record))) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    std::erase_if(items_, [&](const TimedTaskRecord& t) { return t.Name == record.Name; });
+    std::erase_if(items_, [&](const TimedTaskRecord& t) { return byId ? t.id == record.id : t.Name == record.Name; });
     items_.push_back(record);
     return true;
+}
+
+bool CTimedTaskList::Delete(int id) {
+    if (!store_ || store_->DeleteTimedTask(id) != 1) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(items_, [&](const TimedTaskRecord& t) { return t.id == id; });
+    return true;
+}
+
+bool CTimedTaskList::Find(int id, TimedTaskRecord& task) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const TimedTaskRecord& t : items_)
+        if (t.id == id) {
+            task = t;
+            return true;
+        }
+    return false;
 }
 
 bool CTimedTaskList::Delete(const std::string& name) {

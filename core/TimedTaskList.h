@@ -24,6 +24,11 @@ public:
     bool Add(const TimedTaskRecord& record);
     bool Replace(const TimedTaskRecord& record);  // in one change: no pass sees the task missing
     bool Delete(const std::string& name);
+    // By row id, as CShortcutList: Replace writes only the changed fields of
+    // the entry record.id, Delete removes the row `id` and its entry.
+    bool Delete(int id);
+    // A copy of the entry of row `id`; false when there is none.
+    bool Find(int id, TimedTaskRecord& task) const;
     int Remove(const std::string& name);
     TimedTaskRecord Stored(const std::string& name) const;
     bool IsStored(const std::string& name) const;

@@ -152,6 +152,7 @@ int VokimoControl::CreateShortcut(ShortcutRecord record) {
             shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
+    record = shortcuts_.Items().back();  // with its new row id
     // Registered whatever the switch, and the row appended whatever
     // category the page shows.
     hotkeys_.Take(record);
@@ -201,6 +202,7 @@ int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
             timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
+    record = timedTasks_.Items().back();  // with its new row id (main thread: no lock needed)
     scheduler_.Wake();
     if (timerPage_) timerPage_->AddTaskRow(record);
     return 1;
@@ -232,6 +234,43 @@ int VokimoControl::DeleteTimedTask(const std::string& name) {
     }
     scheduler_.Forget(name);
     return 1;
+}
+
+int VokimoControl::DeleteShortcut(int id) {
+    const ShortcutRecord* entry = shortcuts_.Find(id);
+    const std::string name = entry ? entry->Name : std::string();
+    if (!shortcuts_.Delete(id)) {
+        if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
+        return 0;
+    }
+    // A twin whose name reads alike keeps its combination.
+    hotkeys_.Release(name);
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
+        if (shortcut.Name == name) hotkeys_.Take(shortcut);
+    ShowHotkeyStates();
+    return 1;
+}
+
+int VokimoControl::DeleteTimedTask(int id) {
+    TimedTaskRecord entry;
+    timedTasks_.Find(id, entry);
+    if (!timedTasks_.Delete(id)) {
+        if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", entry.Name, store_));
+        return 0;
+    }
+    scheduler_.Forget(entry.Name);
+    return 1;
+}
+
+ShortcutRecord VokimoControl::ShortcutById(int id) const {
+    const ShortcutRecord* entry = shortcuts_.Find(id);
+    return entry ? *entry : ShortcutRecord{};
+}
+
+TimedTaskRecord VokimoControl::TimedTaskById(int id) const {
+    TimedTaskRecord entry;
+    timedTasks_.Find(id, entry);
+    return entry;
 }
 
 ShortcutRecord VokimoControl::GetShortcut(const std::string& name) const { return shortcuts_.Stored(name); }

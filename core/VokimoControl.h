@@ -83,6 +83,13 @@ public:
     // ReportStoreFailure says so, and 0 is returned.
     int DeleteShortcut(const std::string& name);
     int DeleteTimedTask(const std::string& name);
+    // The same for the row `id` (a record's id from the list): two names
+    // that read alike in the ANSI code page are still two rows.
+    int DeleteShortcut(int id);
+    int DeleteTimedTask(int id);
+    // The in-memory entry of row `id`; an empty record when there is none.
+    ShortcutRecord ShortcutById(int id) const;
+    TimedTaskRecord TimedTaskById(int id) const;
 
     // Fill the in-memory lists from the store, in the store's order, for a
     // page as it initialises (the shortcut list with every hotkey released

@@ -1,5 +1,7 @@
 #include "ui/shortcuts/VokimoDlg.h"
 
+#include <cstdlib>
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -125,7 +127,9 @@ bool CVokimoDlg::RegisterHotkey(int id, unsigned modifiers, unsigned key) {
 bool CVokimoDlg::UnregisterHotkey(int id) { return ::UnregisterHotKey(hwnd(), id) != FALSE; }
 
 kit::VirtualRows::Cells CVokimoDlg::MakeRow(const ShortcutRecord& record) {
-    return {record.Name, record.HotKeyName, record.Execute, record.Value};
+    // The row id rides along after the shown columns: rows are addressed by
+    // it, since two names may read alike in the ANSI code page.
+    return {record.Name, record.HotKeyName, record.Execute, record.Value, std::to_string(record.id)};
 }
 
 void CVokimoDlg::AddShortcutRow(ShortcutRecord record) {
@@ -191,6 +195,8 @@ std::string CVokimoDlg::CellTip(int row, int column) {
 
 std::string CVokimoDlg::RowName(int index) { return rows_.Cell(index, kNameColumn); }
 
+int CVokimoDlg::RowId(int index) { return std::atoi(rows_.Cell(index, kIdCell).c_str()); }
+
 int CVokimoDlg::SelectedRow() { return rows_.Selected(); }
 
 bool CVokimoDlg::HeldElsewhere(const std::string& name) const {
@@ -216,7 +222,7 @@ void CVokimoDlg::EditSelectedShortcut() {
     const int selected = SelectedRow();
     if (selected < 0) return;
     const int row = selected + 1;
-    const ShortcutRecord stored = control->GetShortcut(RowName(row - 1));
+    const ShortcutRecord stored = control->ShortcutById(RowId(row - 1));
     dialog->FromRecord(stored);
 
     // The combination is free while the dialog is open, so the user can
@@ -224,7 +230,9 @@ void CVokimoDlg::EditSelectedShortcut() {
     if (!stored.Name.empty()) control->SuspendHotkey(stored.Name);
     if (dialog->DoModal(hwnd()) == IDOK) {
         // Saved or not, the controller takes care of the hotkey from here.
-        control->EditShortcut(row, dialog->ToRecord());
+        ShortcutRecord edited = dialog->ToRecord();
+        edited.id = stored.id;
+        control->EditShortcut(row, edited);
     } else if (!stored.Name.empty()) {
         control->ResumeHotkey(stored.Name);
     }
@@ -234,10 +242,9 @@ void CVokimoDlg::DeleteSelectedShortcut() {
     if (!control || !list_) return;
     const int selected = SelectedRow();
     if (selected < 0) return;
-    const std::string name = RowName(selected);
     // When the store cannot delete it, the shortcut stays everywhere rather
     // than come back at the next start; the controller says so.
-    if (!control->DeleteShortcut(name)) return;
+    if (!control->DeleteShortcut(RowId(selected))) return;
     rows_.Erase(selected);
 }
 

@@ -55,6 +55,8 @@ public:
 
     // The list columns: the four of a shortcut.
     enum Column { kNameColumn, kHotkeyColumn, kLinkColumn, kValueColumn };
+    // Not shown: the row id of the record behind the row.
+    static constexpr int kIdCell = kValueColumn + 1;
     // Shown before the name of a shortcut whose combination another program
     // holds, so it shows in the first column of every row, selected or not,
     // with the row's colour; the name's tip says what it means.
@@ -92,6 +94,7 @@ private:
     LRESULT PaintRow(NMLVCUSTOMDRAW* draw);
     void Layout(int width, int height);
     std::string RowName(int index);
+    int RowId(int index);
     int SelectedRow();
     // Fits the columns to the list, the hotkey column to its longest name.
     void FitColumns();

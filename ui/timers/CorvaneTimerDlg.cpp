@@ -1,5 +1,7 @@
 #include "ui/timers/CorvaneTimerDlg.h"
 
+#include <cstdlib>
+
 #include "core/VokimoControl.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
@@ -43,7 +45,9 @@ CCorvaneTimerDlg::~CCorvaneTimerDlg() {
 // ------------------------------------------------------------ contract
 
 kit::VirtualRows::Cells CCorvaneTimerDlg::MakeRow(const TimedTaskRecord& record) {
-    return {record.Name, record.Execute, record.Value, record.TimeType};
+    // Rows are addressed by the id after the shown columns, since two names
+    // may read alike in the ANSI code page.
+    return {record.Name, record.Execute, record.Value, record.TimeType, std::to_string(record.id)};
 }
 
 void CCorvaneTimerDlg::AddTaskRow(TimedTaskRecord record) { rows_.Append(MakeRow(record)); }
@@ -89,10 +93,11 @@ void CCorvaneTimerDlg::EditSelectedTask() {
     // row would edit a task the user did not point at.
     const int row = SelectedRow();
     if (row < 0) return;
-    dialog->SetRecord(control->GetTimedTask(RowName(row)));
+    const TimedTaskRecord stored = control->TimedTaskById(RowId(row));
+    dialog->SetRecord(stored);
     if (dialog->DoModal(hwnd()) != IDOK) return;
     TimedTaskRecord record = dialog->Record();
-    record.id = 0;
+    record.id = stored.id;
     control->EditTimedTask(record, row + 1);
 }
 
@@ -100,9 +105,8 @@ void CCorvaneTimerDlg::DeleteSelectedTask() {
     if (!control) return;
     const int row = SelectedRow();
     if (row < 0) return;
-    const std::string name = RowName(row);
     // Still stored, it stays listed and keeps firing; the controller says so.
-    if (!control->DeleteTimedTask(name)) return;
+    if (!control->DeleteTimedTask(RowId(row))) return;
     rows_.Erase(row);
     UpdateWindow(list_);
 }
@@ -158,6 +162,8 @@ std::string CCorvaneTimerDlg::CellTip(int row, int column) const {
 int CCorvaneTimerDlg::SelectedRow() { return rows_.Selected(); }
 
 std::string CCorvaneTimerDlg::RowName(int row) const { return rows_.Cell(row, 0); }
+
+int CCorvaneTimerDlg::RowId(int row) const { return std::atoi(rows_.Cell(row, 4).c_str()); }
 
 void CCorvaneTimerDlg::FilterByClickedNode() {
     // A click beside every node names no category and lists nothing.

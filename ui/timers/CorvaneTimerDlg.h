@@ -77,6 +77,8 @@ private:
     void ShowContextMenu();
     int SelectedRow();  // 0-based, -1 with no selection
     std::string RowName(int row) const;
+    // The row id of the record behind the row, kept after the shown columns.
+    int RowId(int row) const;
     // Name, Execute, Value, TimeType.
     static kit::VirtualRows::Cells MakeRow(const TimedTaskRecord& record);
 
