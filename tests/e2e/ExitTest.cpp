@@ -12,6 +12,7 @@
 #include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/LoopbackServer.h"
+#include "tests/driver/Tools.h"
 #include "ui/main/resource.h"
 #include "ui/shortcuts/resource.h"
 
@@ -177,5 +178,46 @@ TEST(Exit, WithAModalDialogOpen_TheTrayAndItsMenuOpenNothingNew_AndTheMainWindow
     ASSERT_TRUE(driver::WaitUntil([&] { return OwnedDialogs(app).empty() && IsWindowEnabled(main); }));
     ASSERT_TRUE(driver::Command(main, IDM_ABOUT));
     EXPECT_NE(WaitForOwnedDialog(app), nullptr);
+    EXPECT_TRUE(app.Exit(5000));
+}
+
+namespace {
+// The window with the keyboard focus in the program's main thread.
+HWND FocusOf(HWND main) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+}  // namespace
+
+TEST(Keyboard, AfterTheWindowShows_TheListHasTheFocus_AndTabReachesTheImageButtons) {
+    driver::AppDir dir;
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    HWND page = app.Page(IDC_SHORTCUT_LIST);
+    HWND list = driver::Item(page, IDC_SHORTCUT_LIST);
+    // At start the skin window is shown last; the keyboard still goes to
+    // the main dialog, not to the skin.
+    EXPECT_TRUE(driver::WaitUntil([&] { return FocusOf(main) == list; }))
+        << "the focus is on " << driver::ClassOf(FocusOf(main)) << " at start";
+
+    // Tab goes on to an image button of the main dialog.
+    ASSERT_EQ(testsupport::RunTool("send_keys", "0 " + std::to_string(VK_TAB)), 0);
+    HWND focus = nullptr;
+    EXPECT_TRUE(driver::WaitUntil([&] {
+        focus = FocusOf(main);
+        return focus && driver::ClassOf(focus) == "Button" && GetParent(focus) == main;
+    })) << "Tab went to " << driver::ClassOf(focus);
+
+    // Hidden into the tray and shown again by a click on the icon: the
+    // keyboard is in the list again.
+    ASSERT_TRUE(driver::Post(main, WM_CLOSE));
+    ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Visible(main); }));
+    ASSERT_TRUE(app.TrayClick(WM_LBUTTONUP));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Visible(main); }));
+    EXPECT_TRUE(driver::WaitUntil([&] { return FocusOf(main) == list; }))
+        << "the focus is on " << driver::ClassOf(FocusOf(main)) << " after the tray click";
     EXPECT_TRUE(app.Exit(5000));
 }

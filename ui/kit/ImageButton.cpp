@@ -117,6 +117,13 @@ void CImageButtonBase::Draw(const DRAWITEMSTRUCT& item) {
     if (!mem.ok()) return;
     PaintBackground(mem, area);
     Paint(mem, area, item.itemState);
+    // The keyboard's place: the usual dotted mark, unless the system hides
+    // focus cues until the keyboard is used.
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT mark = area;
+        InflateRect(&mark, -1, -1);
+        DrawFocusRect(mem, &mark);
+    }
 }
 
 LRESULT CALLBACK CImageButtonBase::ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -96,6 +96,19 @@ void CMainFrame::DrawSkin() {
 }
 
 bool CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+        // The skin has no controls of its own: the keyboard belongs in the
+        // main dialog, once this activation is over.
+        PostMessageA(hwnd(), kActivateDialogMessage, 0, 0);
+        return false;
+    }
+    if (message == kActivateDialogMessage) {
+        if (dialog_ && dialog_->IsWindowCreated() && IsWindowVisible(dialog_->hwnd()) &&
+            GetActiveWindow() == hwnd())
+            SetActiveWindow(dialog_->hwnd());
+        result = 0;
+        return true;
+    }
     if (message == WM_MOVE) {
         // Also sent by the main dialog with its own position minus 10, 10.
         SetWindowPos(hwnd(), nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kSkinWidth, kSkinHeight,

@@ -24,6 +24,8 @@ public:
     static constexpr int kSkinHeight = 365;
     // Where the main dialog lies inside the skin.
     static constexpr int kDialogOffset = 10;
+    // Posted to itself when it was activated: hands the activation on.
+    static constexpr UINT kActivateDialogMessage = WM_APP + 1;
 
     // `dialog` is the main dialog it creates inside itself.
     explicit CMainFrame(CMainDlg* dialog = nullptr);
