@@ -316,14 +316,12 @@ TEST_F(InstallerPages, DesktopIconAndAutorun_Ticked_AreMade_KeptByTheNextInstall
         EXPECT_TRUE(Exists(StartMenuLink()));
         EXPECT_EQ(UserValue(kRunKey, "Orbqikey").value_or("<none>"), "\"" + exe + "\" -s");
         EXPECT_EQ(autorunSetting(), "1");
-        // Started as Windows starts it at logon, the program keeps autorun on:
-        // the value still starts this copy hidden.
+        // Started as Windows starts it at logon, the program finds the value
+        // its own and keeps it as it is.
         driver::Process app = driver::Process::Launch(exe, "-s");
         ASSERT_NE(WaitForMainDialog(app.Pid()), nullptr);
         Sleep(1000);
-        std::string kept = UserValue(kRunKey, "Orbqikey").value_or("<none>");
-        std::erase(kept, '"');
-        EXPECT_EQ(kept, exe + " -s");
+        EXPECT_EQ(UserValue(kRunKey, "Orbqikey").value_or("<none>"), "\"" + exe + "\" -s");
         EXPECT_EQ(ExitCommand(exe), 0);
     }
 }
