@@ -680,6 +680,31 @@ TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedS
     EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'N')) << "nothing registered for the refused shortcut";
 }
 
+TEST_F(ShortcutPage, DeleteWhileAnotherProgramLocksTheDatabase_AnswersWithinSecondsWithAMessage_AndTheRowStays) {
+    Seed({Shortcut("Locked1", kModCtrlAlt, '1', "文件", "C:\\windows\\win.ini"),
+          Shortcut("Locked2", kModCtrlAlt, '2', "文件", "C:\\windows\\win.ini")});
+    Start();
+    ASSERT_TRUE(WaitForNames({"Locked1", "Locked2"}));
+    // Another program holds the database as the sqlite3 shell does with
+    // BEGIN EXCLUSIVE: no one else may read or write it meanwhile.
+    auto holder = std::make_unique<Corvane::Kernel::DB::CppSQLite3DB>();
+    holder->Open(AnsiToUtf8(dir_.File("config.db")));
+    holder->ExecuteStatement("begin exclusive");
+
+    SelectRow(list_, 0);
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(driver::Click(page_, kPageDelete));
+    const std::string said = DismissNotice(Pid());
+    EXPECT_LT(GetTickCount64() - start, 6000u) << "the window waited on the lock";
+    EXPECT_TRUE(Contains(said, "锁定")) << said;
+    EXPECT_TRUE(Contains(said, "Locked1")) << said;
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"Locked1", "Locked2"})) << "the row stays";
+
+    holder->ExecuteStatement("rollback");
+    holder.reset();
+    EXPECT_EQ(Stored().size(), 2u) << "and so does the stored row";
+}
+
 TEST_F(ShortcutPage, TreeFilter_ShowsOneLinkType_AndAnAddWhileItShowsAppendsTheRow_SystemItemsYieldTheTable) {
     Seed({Shortcut("Doc", kModCtrlAlt, '1', "文件", "C:\\windows\\win.ini"),
           Shortcut("Web1", kModCtrlAlt, '2', "网址", "www.example.com"),
