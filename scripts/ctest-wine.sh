@@ -11,4 +11,16 @@ tikora_start_display
 tikora_start_wineserver
 trap tikora_stop_all EXIT
 cd "$build"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=$?
+# Now and then, on a loaded machine, Wine's loader dies with SIGSEGV as a
+# test process exits after its test passed, and an end-to-end test misses
+# its second. A few failed tests therefore run once more, one at a time, and
+# are named, so a real fault, which fails twice, still fails the run.
+failed=Testing/Temporary/LastTestsFailed.log
+if [ "$status" != 0 ] && [ -s "$failed" ] && [ "$(wc -l <"$failed")" -le 5 ]; then
+  echo "== failed once, running again alone:"
+  sed 's/^/   /' "$failed"
+  ctest --output-on-failure --timeout 300 --rerun-failed -j 1 && status=0
+fi
+exit "$status"

@@ -88,14 +88,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   policy=/usr/sbin/policy-rc.d
   made_policy=
   if [ ! -e "$policy" ]; then
+    # Taken away again however this script ends, also when interrupted.
+    trap 'sudo_ rm -f "$policy"' EXIT
     printf '#!/bin/sh\nexit 101\n' | sudo_ tee "$policy" >/dev/null
     sudo_ chmod 755 "$policy"
     made_policy=1
   fi
-  status=0
-  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
-  [ -z "$made_policy" ] || sudo_ rm -f "$policy"
-  [ "$status" = 0 ] || exit "$status"
+  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  if [ -n "$made_policy" ]; then sudo_ rm -f "$policy"; trap - EXIT; fi
 fi
 
 # The users' locale, so Chinese window titles can be searched from the X side.
