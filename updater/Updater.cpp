@@ -11,7 +11,7 @@
 #include "core/OsCalls.h"
 #include "core/RunningCopy.h"
 #include "core/UniqueOwner.h"
-#include "storage/Settings.h"
+#include "core/Win32Error.h"
 #include "update/Digest.h"
 #include "update/Http.h"
 #include "update/ServerSettings.h"
