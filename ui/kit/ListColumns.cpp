@@ -18,15 +18,15 @@ constexpr int kCellPadding = 14;
 void InsertColumns(HWND list, std::initializer_list<ColumnSpec> columns) {
     std::vector<int> shares;
     int index = 0;
-    for (const ColumnSpec& spec : columns) {
+    for (const ColumnSpec& wanted : columns) {
         LVCOLUMNA column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = LVCFMT_LEFT;
         column.cx = 50;  // fitted below
-        column.pszText = const_cast<char*>(spec.title);
+        column.pszText = const_cast<char*>(wanted.title);
         column.iSubItem = index;
         SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-        shares.push_back(spec.share);
+        shares.push_back(wanted.share);
         ++index;
     }
     FitColumns(list, shares);
