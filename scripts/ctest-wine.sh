@@ -13,10 +13,11 @@ trap tikora_stop_all EXIT
 cd "$build"
 status=0
 ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=$?
-# Now and then, on a loaded machine, Wine's loader dies with SIGSEGV as a
-# test process exits after its test passed, and an end-to-end test misses
-# its second. A few failed tests therefore run once more, one at a time, and
-# are named, so a real fault, which fails twice, still fails the run.
+# Now and then, with many tests at once, a test process ends with SIGSEGV
+# after its test passed (the cause is not found yet), or a test that holds
+# a hotkey or waits for a second misses. A few failed tests therefore run
+# once more, one at a time, and are named in the log, so a fault that fails
+# twice still fails the run.
 failed=Testing/Temporary/LastTestsFailed.log
 if [ "$status" != 0 ] && [ -s "$failed" ] && [ "$(wc -l <"$failed")" -le 5 ]; then
   echo "== failed once, running again alone:"
