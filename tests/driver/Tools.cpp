@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <vector>
+
+#include "core/Clock.h"
 
 namespace testsupport {
 
@@ -44,6 +49,14 @@ std::vector<std::string> MarkerWords(const std::string& bytes) {
         words.push_back(line.substr(0, line.find_first_of(" \r")));
     }
     return words;
+}
+
+std::string ExactTimeMinutesAgo(int ago) {
+    using namespace std::chrono;
+    const std::tm local = RealClock().ToLocal(floor<minutes>(NowSeconds(RealClock())) - minutes(ago));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-00", local.tm_hour, local.tm_min);
+    return text;
 }
 
 }  // namespace testsupport

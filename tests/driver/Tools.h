@@ -17,4 +17,8 @@ int RunTool(const std::string& name, const std::string& arguments, unsigned time
 // of the file, without what follows each.
 std::vector<std::string> MarkerWords(const std::string& bytes);
 
+// A timed task's exact time, "HH-MM-00", of the local minute `ago` minutes
+// before now: a task that fell due while the program was not running.
+std::string ExactTimeMinutesAgo(int ago);
+
 }  // namespace testsupport

@@ -21,14 +21,6 @@ namespace {
 
 using namespace std::chrono;
 
-// "HH-MM-00" of the local minute `ago` minutes back.
-std::string ExactTimeMinutesAgo(int ago) {
-    const std::tm local = RealClock().ToLocal(floor<minutes>(NowSeconds(RealClock())) - minutes(ago));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-00", local.tm_hour, local.tm_min);
-    return text;
-}
-
 TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,
                            const std::string& marks) {
     TimedTaskRecord task;
@@ -50,7 +42,7 @@ protected:
         CConfigStore store;
         store.Initialise(dir_.Path());
         // Due two minutes ago, while the program was stopped.
-        const std::string due = ExactTimeMinutesAgo(2);
+        const std::string due = testsupport::ExactTimeMinutesAgo(2);
         for (const char* mode : {"pop", "execute"})
             ASSERT_EQ(store.AddTimedTask(MarkerTask(std::string("错过的") + mode, mode, due, dir_.File("marks.txt"))), 1);
         stopped_ = NowSeconds(RealClock()) - minutes(5);

@@ -14,18 +14,12 @@
 #include "storage/ConfigStore.h"
 #include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
+#include "tests/driver/Tools.h"
 #include "ui/timers/resource.h"
 
 namespace {
 
 using namespace std::chrono;
-
-std::string ExactTimeMinutesAgo(int ago) {
-    const std::tm local = RealClock().ToLocal(floor<minutes>(NowSeconds(RealClock())) - minutes(ago));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-00", local.tm_hour, local.tm_min);
-    return text;
-}
 
 std::string ThirtyLines() {
     std::string text;
@@ -47,7 +41,7 @@ protected:
         task.Execute = "";
         task.Value = "无";
         task.Type = "";
-        task.ExactTime = ExactTimeMinutesAgo(2);
+        task.ExactTime = testsupport::ExactTimeMinutesAgo(2);
         task.TimeType = "每日";
         task.ModeType = "pop";
         ASSERT_EQ(store.AddTimedTask(task), 1);
