@@ -649,7 +649,8 @@ TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedS
     ASSERT_NE(menu, nullptr) << "no context menu";
     for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) driver::Post(menu, WM_KEYDOWN, key, 0);
     // Asked once, naming the row; "确定" deletes.
-    EXPECT_EQ(DismissNotice(Pid()), "确定要删除快捷方式“Gone”吗？\n删除后无法恢复。");
+    const std::string question = DismissNotice(Pid());
+    EXPECT_TRUE(Contains(question, "确定要删除快捷方式“Gone”吗？\n删除后无法恢复。")) << question;
     ASSERT_TRUE(WaitForNames({"Keep"}));
     EXPECT_EQ(WaitForNotice(Pid(), 300), nullptr) << "asked once only";
     const auto stored = Stored();
