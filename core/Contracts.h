@@ -27,6 +27,8 @@ public:
     // A notice from the tray icon (a balloon) that needs no answer. The
     // default shows nothing, for views without a tray icon.
     virtual void ShowTrayNotice(const std::string& text) {}
+    // The same for a piece of information rather than a warning.
+    virtual void ShowTrayInfo(const std::string& text) {}
 
     VokimoControl* control = nullptr;
 

@@ -107,6 +107,9 @@ public:
     bool TimedTaskExists(const std::string& name) const;
     const ShortcutList& Shortcuts() const { return shortcuts_.Items(); }
     TimedTaskList TimedTasks() const { return timedTasks_.Snapshot(); }
+    // True when `task` is an exact time ("精确时间") before the present
+    // second of the controller's clock: it would be stored and never fire.
+    bool ExactTimeHasPassed(const TimedTaskRecord& task) const;
 
     // --- launching ---
     // Runs, in list order, every shortcut whose hotkey the controller holds
@@ -266,6 +269,12 @@ public:
     int ReportUsage(const std::string& action, const std::string& data);
     int ShowVersion();
     int OpenWebsite();
+
+    // The user hid the main window (its close button, Escape, Alt+F4): the
+    // first time ever, a tray notice says that the program runs on there
+    // and how to quit, and "config.ini" remembers that it was said.
+    void NoticeHiddenToTray();
+    static const char* const kHiddenToTrayNotice;
 
 private:
     void ShowHotkeyStates();

@@ -15,6 +15,8 @@ inline constexpr char kTimedTasksKey[] = "ontimer";
 inline constexpr char kMissedRemindersKey[] = "missedpop";
 // Whether a reminder plays the system's notification sound; on unless "0".
 inline constexpr char kReminderSoundKey[] = "popsound";
+// "1" once the tray notice of the first hidden window was shown.
+inline constexpr char kTrayNoticeShownKey[] = "traynotice";
 
 
 // directory\config.ini (`directory` without a trailing backslash).

@@ -64,10 +64,8 @@ std::string WebsiteAddress(const std::string& websiteServer, const std::string& 
 }
 
 void OpenWebAddress(ISystemCalls& system, const std::string& address) {
-    // ShellExecute reports success with a value above 32.
-    if (system.ShellExecute("open", "IEXPLORE", address, "", SW_SHOW) > 32) return;
-    // Without that browser the link would do nothing; the default browser
-    // is what the user expects instead. Its result is not examined: there is
-    // nothing further to fall back to.
+    // The shell's "open" of the address starts the browser the user chose;
+    // a browser named here may be retired or missing. Its result is not
+    // examined: there is nothing further to fall back to.
     system.ShellExecute("open", address, "", "", SW_SHOW);
 }

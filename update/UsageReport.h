@@ -27,6 +27,5 @@ void SendUsageReport(ISystemCalls& system, const std::string& directory,
 // inserted unchanged.
 std::string WebsiteAddress(const std::string& websiteServer, const std::string& version);
 
-// Opens `address` in "IEXPLORE"; when that cannot be started, in the
-// default browser.
+// Opens `address` in the default browser (the shell's "open" of it).
 void OpenWebAddress(ISystemCalls& system, const std::string& address);

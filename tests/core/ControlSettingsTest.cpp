@@ -2,6 +2,7 @@
 // window and the menu toggles keep the check boxes, the menu marks, the
 // effect and "config.ini" in step; automatic backups and restores.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -466,6 +467,35 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_And
 }
 
 // ---- writes that fail -------------------------------------------------------------
+
+// The first hide says where the window went, once for good: the next
+// start remembers it. A file that cannot be written tells it again later.
+TEST_F(ControlSettings, TheFirstHideToTheTray_IsToldOnce_AndTheFileRemembersItAcrossStarts) {
+    {
+        Start start(dir, clock, valueName);
+        start.control.LoadSettings();
+        {
+            testsupport::InjectedFailure<&::WritePrivateProfileStringA> readOnly("WritePrivateProfileStringA",
+                                                                                 ERROR_ACCESS_DENIED);
+            start.control.NoticeHiddenToTray();
+        }
+        EXPECT_EQ(ReadSetting(ini(), kTrayNoticeShownKey), "");
+        start.control.NoticeHiddenToTray();
+        start.control.NoticeHiddenToTray();
+        ASSERT_EQ(start.mainWnd.infos.size(), 2u) << "told until the file keeps it, then never again";
+        EXPECT_EQ(start.mainWnd.infos[0], VokimoControl::kHiddenToTrayNotice);
+        const std::string said = start.mainWnd.infos[0];
+        EXPECT_NE(said.find("通知区域"), std::string::npos) << said;
+        EXPECT_NE(said.find("“退出”"), std::string::npos) << said;
+        EXPECT_LT(said.size(), sizeof(NOTIFYICONDATAA{}.szInfo)) << "fits a balloon whole";
+        EXPECT_TRUE(start.mainWnd.notices.empty()) << "information, not a warning";
+    }
+    EXPECT_EQ(ReadSetting(ini(), kTrayNoticeShownKey), "1");
+    Start again(dir, clock, valueName);
+    again.control.LoadSettings();
+    again.control.NoticeHiddenToTray();
+    EXPECT_TRUE(again.mainWnd.infos.empty());
+}
 
 TEST_F(ControlSettings, SettingsThatCannotBeWritten_AreToldOnce_AndNoMarkOrEffectClaimsThem) {
     Start start(dir, clock, valueName);

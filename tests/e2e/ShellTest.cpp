@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "core/Records.h"
 #include "storage/ConfigStore.h"
@@ -255,8 +256,8 @@ TEST(Shell, TrayLeftClick_ShowsBothWindows_AfterAHiddenStart) {
     EXPECT_TRUE(BothHidden(app));
 }
 
-// WM_CLOSE and the close button hide the window into the tray; Enter,
-// Escape and Alt+F4 do nothing. The program keeps running in every case.
+// WM_CLOSE, the close button, Escape and Alt+F4 hide the window into the
+// tray; Enter does nothing. The program keeps running in every case.
 TEST(Shell, CloseAndKeys_OnlyHideOrDoNothing_AndTheProgramKeepsRunning) {
     driver::AppDir dir;
     driver::Tikora app(dir);
@@ -272,9 +273,9 @@ TEST(Shell, CloseAndKeys_OnlyHideOrDoNothing_AndTheProgramKeepsRunning) {
     } cases[] = {
         {"WM_CLOSE", WM_CLOSE, 0, 0, 0, true},
         {"close button 1008", 0, 0, 0, kCloseButton, true},
-        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1u << 29), 0, false},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1u << 29), 0, true},
         {"Enter", WM_KEYDOWN, VK_RETURN, 1, 0, false},
-        {"Escape", WM_KEYDOWN, VK_ESCAPE, 1, 0, false},
+        {"Escape", WM_KEYDOWN, VK_ESCAPE, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,13 +295,16 @@ TEST(Shell, CloseAndKeys_OnlyHideOrDoNothing_AndTheProgramKeepsRunning) {
         EXPECT_TRUE(app.process().Running());
         EXPECT_TRUE(driver::TrayIconExists(main));
     }
-    // Keys aimed at a control inside the main dialog are dropped as well.
+    // Keys aimed at a control inside the main dialog count as well.
     HWND list = driver::Item(app.Page(kShortcutList), kShortcutList);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(driver::Post(list, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1u << 29)));
-    ASSERT_TRUE(driver::Post(list, WM_KEYDOWN, VK_ESCAPE, 1));
-    Sleep(500);
-    EXPECT_TRUE(BothShown(app));
+    for (auto [message, key] : {std::pair{WM_SYSKEYDOWN, VK_F4}, std::pair{WM_KEYDOWN, VK_ESCAPE}}) {
+        ASSERT_TRUE(app.TrayClick(WM_LBUTTONUP));
+        ASSERT_TRUE(driver::WaitUntil([&] { return BothShown(app); }));
+        ASSERT_TRUE(driver::Post(list, message, key, message == WM_SYSKEYDOWN ? static_cast<LPARAM>(1u << 29) : 1));
+        EXPECT_TRUE(driver::WaitUntil([&] { return BothHidden(app); })) << "key " << key << " in the list";
+    }
+    EXPECT_TRUE(app.process().Running());
 }
 
 TEST(Shell, SecondCopy_BringsTheFirstForwardAndEnds_WhetherShownHiddenOrMinimised) {

@@ -575,10 +575,10 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
     ASSERT_NE(edit, nullptr);
     driver::Send(driver::Item(edit, kHotkey), HKM_SETHOTKEY, MAKEWORD(VK_HOME, kCtrlAlt | HOTKEYF_EXT));
     ChooseWeb(edit, 1030, "www.example.net");
-    EXPECT_EQ(driver::Text(driver::Item(edit, kEditLink)), "www.example.net");
+    EXPECT_EQ(driver::Text(driver::Item(edit, kEditLink)), "http://www.example.net") << "a bare address gains its scheme";
     ConfirmAndClose(edit, kEditConfirm);
 
-    ASSERT_TRUE(driver::WaitUntil([&] { return ListedRows().size() == 3 && ListedRows()[1][2] == "www.example.net"; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return ListedRows().size() == 3 && ListedRows()[1][2] == "http://www.example.net"; }));
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"One", "Two", "Three"})) << "the row keeps its place";
     const std::string homeName = ListedRows()[1][1];
     const auto stored = Stored();
@@ -648,8 +648,11 @@ TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedS
     HWND menu = driver::WaitForPopupMenu(Pid());
     ASSERT_NE(menu, nullptr) << "no context menu";
     for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) driver::Post(menu, WM_KEYDOWN, key, 0);
+    // Asked once, naming the row; "确定" deletes.
+    const std::string question = DismissNotice(Pid());
+    EXPECT_TRUE(Contains(question, "确定要删除快捷方式“Gone”吗？\n删除后无法恢复。")) << question;
     ASSERT_TRUE(WaitForNames({"Keep"}));
-    EXPECT_EQ(WaitForNotice(Pid(), 300), nullptr) << "deleting asks nothing";
+    EXPECT_EQ(WaitForNotice(Pid(), 300), nullptr) << "asked once only";
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].Name, "Keep");
@@ -694,6 +697,7 @@ TEST_F(ShortcutPage, DeleteWhileAnotherProgramLocksTheDatabase_AnswersWithinSeco
     SelectRow(list_, 0);
     const ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(driver::Click(page_, kPageDelete));
+    EXPECT_TRUE(Contains(DismissNotice(Pid()), "确定要删除")) << "the question comes first";
     const std::string said = DismissNotice(Pid());
     EXPECT_LT(GetTickCount64() - start, 6000u) << "the window waited on the lock";
     EXPECT_TRUE(Contains(said, "锁定")) << said;

@@ -38,6 +38,8 @@ public:
     void SetVersionText(const std::string&) override {}
     std::vector<std::string> notices;  // ShowTrayNotice texts
     void ShowTrayNotice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> infos;  // ShowTrayInfo texts
+    void ShowTrayInfo(const std::string& text) override { infos.push_back(text); }
 };
 
 // A clock standing still on 2024-01-31 (UTC) until moved.

@@ -165,11 +165,17 @@ TEST_F(MainWindowTest, MenuCheckMarks_OnlyStateOneChecks_ForEachSwitch) {
             EXPECT_EQ(((dialog.*c.get)() & MF_CHECKED) != 0, checked) << "state " << state;
         }
     }
-    EXPECT_EQ(GetMenuItemCount(dialog.TrayMenu()), 10);
+    EXPECT_EQ(GetMenuItemCount(dialog.TrayMenu()), 12);
     char text[64] = {};
     GetMenuStringA(dialog.TrayMenu(), 32775, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "退出");
-    EXPECT_EQ(GetMenuItemID(dialog.TrayMenu(), 9), 32775u) << "退出 is the last item";
+    EXPECT_EQ(GetMenuItemID(dialog.TrayMenu(), 11), 32775u) << "退出 is the last item";
+    // The first item opens the window and is the default, drawn bold, as a
+    // double click on the icon does the same.
+    GetMenuStringA(dialog.TrayMenu(), 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "打开主界面");
+    EXPECT_EQ(GetMenuDefaultItem(dialog.TrayMenu(), FALSE, 0), static_cast<UINT>(GetMenuItemID(dialog.TrayMenu(), 0)));
+    EXPECT_EQ(GetMenuItemID(dialog.TrayMenu(), 2), 32790u) << "then the design's items in their order";
 }
 
 TEST_F(MainWindowTest, MainDialog_IsTheBackgroundsSize_WithTheVersionLabelInTheFooter) {

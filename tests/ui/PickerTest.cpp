@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Records.h"
+#include "core/WebAddress.h"
 #include "tests/ui/ModalScript.h"
 #include "tests/ui/ProgramResources.h"
 #include "ui/pickers/TypeCustomDlg.h"
@@ -265,16 +266,27 @@ TEST_F(PickerDialog, SystemPicker_SwitchingTabsRebuildsItemsAndIcons) {
     EXPECT_EQ(picker.Link, "") << "cancelling chooses nothing";
 }
 
-TEST_F(PickerDialog, WebPicker_AcceptsAnyAddressEvenAnEmptyOne) {
-    for (const std::string& typed : {std::string("www.example.com/a?b=c"), std::string()}) {
-        CTypeWebDlg picker;
-        ModalScript script({[&] {
-            SetDlgItemTextA(picker.hwnd(), IDC_PICK_WEB_ADDRESS, typed.c_str());
-            PostMessageA(picker.hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        }});
-        EXPECT_EQ(picker.DoModal(nullptr), IDOK);
-        EXPECT_EQ(picker.Address, typed);
-    }
+TEST_F(PickerDialog, WebPicker_AddsHttpToABareAddress_AndRefusesTextThatIsNoAddressStayingOpenWithIt) {
+    CTypeWebDlg picker;
+    std::string message;
+    std::string keptText;
+    ModalScript script({[&] {
+                            SetDlgItemTextA(picker.hwnd(), IDC_PICK_WEB_ADDRESS, "hello world");
+                            PostMessageA(picker.hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        },
+                        [&] { uitest::CloseMessageBox(picker.hwnd(), message); },
+                        [&] {
+                            char text[64] = {};
+                            GetDlgItemTextA(picker.hwnd(), IDC_PICK_WEB_ADDRESS, text, sizeof text);
+                            keptText = text;
+                            SetDlgItemTextA(picker.hwnd(), IDC_PICK_WEB_ADDRESS, "example.com/page");
+                            PostMessageA(picker.hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        }});
+    EXPECT_EQ(picker.DoModal(nullptr), IDOK);
+    EXPECT_TRUE(script.Done()) << "the picker closed on text that is no address";
+    EXPECT_EQ(message, WebAddressRefusedText("hello world"));
+    EXPECT_EQ(keptText, "hello world") << "the refused text stays for the user to correct";
+    EXPECT_EQ(picker.Address, "http://example.com/page");
 }
 
 TEST_F(PickerDialog, CustomPicker_RefusesWithoutAProgram_AndAcceptsOneWithoutArguments) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -483,6 +484,82 @@ TEST_F(TimerPageTest, EachTimeTypeShowsItsControlsAndStoresItsDateFields) {
     }
 }
 
+// The clock reads Monday 2015-01-05 07:00:00. An exact time before it would
+// be stored and never fire: the dialog says so and stays open with its
+// fields, and the same task a minute ahead is taken.
+TEST_F(TimerPageTest, APastExactTimeIsRefusedSayingSo_TheDialogKeepsItsFields_AndAFutureOneIsStored) {
+    Open();
+    struct Step {
+        WORD year, month, day;
+        const char *hour, *minute;
+        bool refused;
+    } steps[] = {{2015, 1, 4, "23", "59", true}, {2014, 12, 31, "07", "30", true}, {2015, 1, 5, "06", "59", true},
+                 {2015, 1, 5, "07", "01", false}};
+    std::vector<std::string> messages;
+    std::vector<std::string> keptNames;
+    std::deque<std::function<void()>> script;
+    script.push_back([&] {
+        HWND d = Dialog();
+        Type(d, IDC_TADD_NAME, "过去");
+        Click(d, IDC_TADD_MODE_POP);
+        Type(d, IDC_TADD_COMMENTS, "提醒");
+        Click(d, IDC_TADD_EXACT);
+    });
+    for (const Step& step : steps) {
+        script.push_back([&, step] {
+            HWND d = Dialog();
+            SYSTEMTIME date{step.year, step.month, 0, step.day, 12, 0, 0, 0};
+            SendDlgItemMessageA(d, IDC_TADD_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+            SendDlgItemMessageA(d, IDC_TADD_HOUR, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(step.hour));
+            SendDlgItemMessageA(d, IDC_TADD_MINUTE, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(step.minute));
+            Click(d, IDC_TADD_CONFIRM);
+        });
+        if (step.refused) {
+            script.push_back([&] {
+                std::string text;
+                EXPECT_TRUE(CloseMessageBox(text));
+                messages.push_back(text);
+            });
+            script.push_back([&] { keptNames.push_back(Text(GetDlgItem(Dialog(), IDC_TADD_NAME))); });
+        }
+    }
+    RunModal([&] { page.AddNewTask(); }, std::move(script));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "精确时间 2015-01-04 23:59 已经过去，这个任务不会再执行。\n请选择以后的日期和时间。");
+    EXPECT_NE(messages[2].find("2015-01-05 06:59"), std::string::npos) << messages[2];
+    EXPECT_EQ(keptNames, (std::vector<std::string>(3, "过去"))) << "the dialog stays open with its fields";
+    const TimedTaskRecord stored = Stored("过去");
+    EXPECT_EQ(stored.Year + stored.Month + stored.Day + " " + stored.ExactTime, "20150105 07-01-00");
+    EXPECT_EQ(Column(0), std::vector<std::string>{"过去"});
+}
+
+// An exact time already past stays refused in the edit dialog; any other
+// time type never passes.
+TEST_F(TimerPageTest, EditDialogRefusesAPastExactTimeToo_AndOtherTypesAreNeverPast) {
+    TimedTaskRecord past = Task("昨天", "12-00-00", ModeType::Pop, TimeType::Exact);
+    past.Year = "2015";
+    past.Month = "01";
+    past.Day = "04";
+    Open({past});
+    SelectRow(0);
+    std::string message;
+    RunModal([&] { page.EditSelectedTask(); },
+             {[&] { Click(Dialog(), IDC_TEDIT_CONFIRM); }, [&] { EXPECT_TRUE(CloseMessageBox(message)); },
+              [&] { Click(Dialog(), IDCANCEL); }});
+    EXPECT_NE(message.find("2015-01-04 12:00 已经过去"), std::string::npos) << message;
+    for (const char* type : {TimeType::Daily, TimeType::Weekly, TimeType::Monthly, TimeType::Yearly}) {
+        TimedTaskRecord other = past;
+        other.TimeType = type;
+        EXPECT_FALSE(control->ExactTimeHasPassed(other)) << type;
+    }
+    EXPECT_TRUE(control->ExactTimeHasPassed(past));
+    past.Day = "05";
+    past.ExactTime = "07-00-00";
+    EXPECT_FALSE(control->ExactTimeHasPassed(past)) << "the present second itself still fires";
+    past.ExactTime = "06-59-59";
+    EXPECT_TRUE(control->ExactTimeHasPassed(past));
+}
+
 TEST_F(TimerPageTest, AWeeklyTaskWithoutWeekdaysIsAcceptedAndNeverFires) {
     Open();
     RunModal([&] { page.AddNewTask(); },
@@ -631,7 +708,9 @@ TEST_F(TimerPageTest, EditDialogKeepsTheReminderForANewCustomTarget_WhoseEmptyAr
 TEST_F(TimerPageTest, ADeletedTaskLeavesStoreListAndRowsAndNeverFires) {
     Open({Task("留下", "12-00-00", ModeType::Pop), Task("删掉", "12-00-00", ModeType::Pop)});
     SelectRow(1);
-    page.DeleteSelectedTask();
+    std::string question;
+    RunModal([&] { page.DeleteSelectedTask(); }, {[&] { EXPECT_TRUE(CloseMessageBox(question)); }});
+    EXPECT_EQ(question, "确定要删除定时任务“删掉”吗？\n删除后无法恢复。");
     EXPECT_EQ(store.TimedTaskExists("删掉"), 0);
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"留下"}));
     EXPECT_EQ(Column(0), (std::vector<std::string>{"留下"}));
@@ -642,6 +721,52 @@ TEST_F(TimerPageTest, ADeletedTaskLeavesStoreListAndRowsAndNeverFires) {
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(PopupText(), "提醒：留下");
+}
+
+// The question names the row, and "取消", its default, keeps everything:
+// the key Delete in the list asks it as the button does; Enter and F2 edit.
+TEST_F(TimerPageTest, DeleteAsksFirst_CancelIsTheDefaultAndKeepsTheTask_AndTheListsKeysDeleteAndEdit) {
+    Open({Task("一", "12-00-00", ModeType::Pop), Task("二", "12-00-00", ModeType::Pop)});
+    SelectRow(1);
+    std::string question, cancelText;
+    int focused = 0;
+    LONG cancelStyle = 0;
+    MSG deleteKey{list_, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
+    RunModal([&] { EXPECT_TRUE(CDialogBase::PreTranslateChain(deleteKey)) << "the list's Delete is taken"; },
+             {[&] {
+                 HWND box = Top();
+                 ASSERT_NE(box, nullptr);
+                 question = uitest::StaticTexts(box);
+                 focused = GetDlgCtrlID(GetFocus());
+                 cancelStyle = GetWindowLongA(GetDlgItem(box, IDCANCEL), GWL_STYLE);
+                 cancelText = Text(GetDlgItem(box, IDCANCEL));
+                 // Enter, as a user in a hurry presses it, takes the default.
+                 PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+                 PostMessageA(GetFocus(), WM_KEYUP, VK_RETURN, 1);
+             }});
+    EXPECT_NE(question.find("“二”"), std::string::npos) << question;
+    EXPECT_EQ(focused, IDCANCEL) << "取消 is the default";
+    EXPECT_EQ(cancelStyle & 0x0F, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(cancelText, "取消");
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"一", "二"}));
+    EXPECT_EQ(store.TimedTaskExists("二"), 1);
+    EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"一", "二"}));
+
+    for (WPARAM key : {WPARAM(VK_F2), WPARAM(VK_RETURN)}) {
+        SCOPED_TRACE(key == VK_F2 ? "F2" : "Enter");
+        std::string shownName;
+        MSG editKey{list_, WM_KEYDOWN, key, 0, 0, {}};
+        RunModal([&] { EXPECT_TRUE(CDialogBase::PreTranslateChain(editKey)); },
+                 {[&] {
+                     HWND d = Dialog();
+                     ASSERT_NE(d, nullptr);
+                     shownName = Text(GetDlgItem(d, IDC_TEDIT_NAME));
+                     Click(d, IDCANCEL);
+                 }});
+        EXPECT_EQ(shownName, "二") << "the selected row is edited";
+    }
+    MSG otherKey{list_, WM_KEYDOWN, 'A', 0, 0, {}};
+    EXPECT_FALSE(CDialogBase::PreTranslateChain(otherKey)) << "other keys stay the list's";
 }
 
 TEST_F(TimerPageTest, DeleteWithoutSelectionDeletesNothing) {
@@ -673,9 +798,11 @@ TEST_F(TimerPageTest, AFailedStoreWriteShowsAMessageAndKeepsTheList) {
     // The database refuses every change of the task table from now on.
     store.db.ExecuteStatement("create trigger no_delete before delete on timer_info begin select raise(abort, 'refused'); end");
     store.db.ExecuteStatement("create trigger no_insert before insert on timer_info begin select raise(abort, 'refused'); end");
-    std::string message;
+    std::string question, message;
     SelectRow(0);
-    RunModal([&] { page.DeleteSelectedTask(); }, {[&] { EXPECT_TRUE(CloseMessageBox(message)); }});
+    RunModal([&] { page.DeleteSelectedTask(); },
+             {[&] { EXPECT_TRUE(CloseMessageBox(question)); }, [&] { EXPECT_TRUE(CloseMessageBox(message)); }});
+    EXPECT_NE(question.find("确定要删除"), std::string::npos) << question;
     EXPECT_NE(message.find("拒绝删除"), std::string::npos) << message;
     EXPECT_NE(message.find("未能从数据库删除"), std::string::npos) << message;
     EXPECT_EQ(Column(0), (std::vector<std::string>{"拒绝删除"}));

@@ -119,27 +119,13 @@ TEST(SendUsageReport, DoesNothing_WhenTheStatisticsProgramIsMissing) {
     EXPECT_TRUE(system.Calls().empty());
 }
 
-TEST(OpenWebAddress, UsesIexplore_AndFallsBackToTheDefaultBrowser) {
-    struct Seam : testsupport::FakeSystemCalls {
-        std::intptr_t iexploreResult = 42;
-        std::intptr_t ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
-                                   const std::string& directory, int show) override {
-            FakeSystemCalls::ShellExecute(verb, file, parameters, directory, show);
-            return file == "IEXPLORE" ? iexploreResult : 42;
-        }
-    };
+TEST(OpenWebAddress, OpensTheAddressItselfInTheDefaultBrowser_NeverABrowserByName) {
     const std::string address = WebsiteAddress("https://www.tikora.net", "1.0 b");
     EXPECT_EQ(address, "https://www.tikora.net/goto.php?ver=1.0 b&action=officialweb");
 
-    Seam found;
-    OpenWebAddress(found, address);
-    EXPECT_EQ(found.Calls(), (std::vector<SystemCall>{{"ShellExecute", {"open", "IEXPLORE", address, "", "5"}}}));
-
-    Seam missing;
-    missing.iexploreResult = 2;  // ERROR_FILE_NOT_FOUND
-    OpenWebAddress(missing, address);
-    EXPECT_EQ(missing.Calls(), (std::vector<SystemCall>{{"ShellExecute", {"open", "IEXPLORE", address, "", "5"}},
-                                                         {"ShellExecute", {"open", address, "", "", "5"}}}));
+    testsupport::FakeSystemCalls system;
+    OpenWebAddress(system, address);
+    EXPECT_EQ(system.Calls(), (std::vector<SystemCall>{{"ShellExecute", {"open", address, "", "", "5"}}}));
 }
 
 // The test program's folder holds no "Orbqikey.exe" and no "config.ini".
@@ -157,9 +143,9 @@ TEST(Controller, ShowsTheVersionLabelAndOpensTheWebsiteWithTheLastKnownVersion) 
 
     SetLastKnownProgramVersion("1.0.0.1");
     control.OpenWebsite();
-    EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"IEXPLORE"});
-    EXPECT_EQ(system.Calls()[0].args[2],
-              std::string(kDefaultWebsiteServer) + "/goto.php?ver=1.0.0.1&action=officialweb");
+    EXPECT_EQ(system.OpenedFiles(),
+              std::vector<std::string>{std::string(kDefaultWebsiteServer) + "/goto.php?ver=1.0.0.1&action=officialweb"});
+    EXPECT_EQ(system.Calls()[0].args[2], "") << "no parameters";
     SetLastKnownProgramVersion("");
 }
 

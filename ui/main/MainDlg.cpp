@@ -62,12 +62,20 @@ void CMainDlg::CreatePagesAndTabs() {
     if (shortcutPage_ && shortcutPage_->Create(hwnd())) ShowWindow(shortcutPage_->hwnd(), SW_SHOW);
     if (timerPage_ && timerPage_->Create(hwnd())) ShowWindow(timerPage_->hwnd(), SW_HIDE);
     if (settings_ && settings_->Create(hwnd())) ShowWindow(settings_->hwnd(), SW_HIDE);
-    // Check-box style, no size yet: the layout places them.
-    const DWORD tabStyle = 0x50000002;
-    CreateWindowExA(0, "BUTTON", "快捷方式", tabStyle, 0, 0, 0, 0, hwnd(),
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SHORTCUT_TAB)), ResourceInstance(), nullptr);
-    CreateWindowExA(0, "BUTTON", "任务计划", tabStyle, 0, 0, 0, 0, hwnd(),
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TIMER_TAB)), ResourceInstance(), nullptr);
+    // Check-box style, no size yet: the layout places them. They are in the
+    // Tab order, so the keyboard reaches both pages.
+    const DWORD tabStyle = 0x50000002 | WS_TABSTOP;
+    HWND shortcutTab = CreateWindowExA(0, "BUTTON", "快捷方式", tabStyle, 0, 0, 0, 0, hwnd(),
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SHORTCUT_TAB)),
+                                       ResourceInstance(), nullptr);
+    HWND timerTab = CreateWindowExA(0, "BUTTON", "任务计划", tabStyle, 0, 0, 0, 0, hwnd(),
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TIMER_TAB)),
+                                    ResourceInstance(), nullptr);
+    // The Tab order is the windows' order: the tabs come after the header's
+    // buttons and before the page they show, as they read on the screen.
+    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (shortcutTab && Item(IDC_SETTINGS_BUTTON)) SetWindowPos(shortcutTab, Item(IDC_SETTINGS_BUTTON), 0, 0, 0, 0, kOrderOnly);
+    if (timerTab && shortcutTab) SetWindowPos(timerTab, shortcutTab, 0, 0, 0, 0, kOrderOnly);
 }
 
 void CMainDlg::LayOut() {
@@ -112,6 +120,8 @@ BOOL CMainDlg::OnInitDialog() {
     sessionNotices_ = WTSRegisterSessionNotification(hwnd(), NOTIFY_FOR_THIS_SESSION) != FALSE;
 
     menu_.reset(LoadMenuA(ResourceInstance(), MAKEINTRESOURCEA(IDR_TRAY_MENU)));
+    // Bold, as the shell shows what a double click on the icon does.
+    if (HMENU popup = TrayMenu()) SetMenuDefaultItem(popup, IDM_OPEN_MAIN, FALSE);
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     AddTrayIcon();
 
@@ -189,16 +199,32 @@ void CMainDlg::AddTrayIcon() {
     trayAdded_ = Shell_NotifyIconA(NIM_ADD, &trayData_) != FALSE || trayAdded_;
 }
 
-void CMainDlg::ShowTrayNotice(const std::string& text) {
+void CMainDlg::ShowTrayNotice(const std::string& text) { ShowBalloon(text, NIIF_WARNING); }
+
+void CMainDlg::ShowTrayInfo(const std::string& text) { ShowBalloon(text, NIIF_INFO); }
+
+void CMainDlg::ShowBalloon(const std::string& text, DWORD icon) {
     lastNotice_ = text;
     if (!trayData_.hWnd) return;
     NOTIFYICONDATAA notice = trayData_;
     notice.uFlags = NIF_INFO;
     lstrcpynA(notice.szInfo, text.c_str(), sizeof notice.szInfo);
     lstrcpynA(notice.szInfoTitle, "Tikora", sizeof notice.szInfoTitle);
-    notice.dwInfoFlags = NIIF_WARNING;
+    notice.dwInfoFlags = icon;
     // Not examined: without a tray there is no one to tell.
     Shell_NotifyIconA(NIM_MODIFY, &notice);
+}
+
+void CMainDlg::HideToTray() {
+    HideMainWindow();
+    if (control) control->NoticeHiddenToTray();
+}
+
+void CMainDlg::SwitchPage() {
+    // Two pages: Ctrl+Tab and Ctrl+Shift+Tab both show the other one.
+    const bool timerShown = timerPage_ && timerPage_->IsWindowCreated() && IsWindowVisible(timerPage_->hwnd());
+    ShowPage(timerShown ? IDC_SHORTCUT_TAB : IDC_TIMER_TAB);
+    FocusActivePage();
 }
 
 void CMainDlg::OnDestroy() {
@@ -244,7 +270,9 @@ void CMainDlg::RemoveTrayIcon() {
 }
 
 void CMainDlg::OnTrayNotify(LPARAM mouse) {
-    if (mouse == WM_LBUTTONUP) {
+    // A double click brings a button-up first, which shows the window; the
+    // menu's default item does the same.
+    if (mouse == WM_LBUTTONUP || mouse == WM_LBUTTONDBLCLK) {
         ShowMainWindow();
         if (FrontModal()) return;
         SetActiveWindow(hwnd());
@@ -320,7 +348,10 @@ BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
         if (code == BN_CLICKED) ShowPage(id);
         return TRUE;
     case IDC_CLOSE_BUTTON:
-        HideMainWindow();
+        HideToTray();
+        return TRUE;
+    case IDM_OPEN_MAIN:
+        OnTrayNotify(WM_LBUTTONUP);
         return TRUE;
     case IDC_SETTINGS_BUTTON:
     case IDM_SETTINGS:
@@ -463,7 +494,7 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
         dragging_ = false;
         return false;
     case WM_CLOSE:
-        HideMainWindow();
+        HideToTray();
         result = 0;
         return true;
     default:
@@ -473,8 +504,18 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
 
 bool CMainDlg::PreTranslateMessage(MSG& msg) {
     if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
-    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) return true;
-    if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return true;
+    // Escape and Alt+F4 put the window away as its close button does; the
+    // program runs on in the tray. Enter closes nothing.
+    if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4)) {
+        HideToTray();
+        return true;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) return true;
+    // Ctrl+Tab and Ctrl+Shift+Tab go to the other page, as in a tabbed window.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        SwitchPage();
+        return true;
+    }
     return false;
 }
 

@@ -19,8 +19,10 @@
 //  h-19 .. h   footer: the version label 1023 at the lower left, white on
 //              the dark band; label 1024 at the right stays empty
 //
-// Keys: Enter and Escape (WM_KEYDOWN) and Alt+F4 (WM_SYSKEYDOWN) aimed at the
-// dialog or any window inside it are dropped before dialog processing.
+// Keys aimed at the dialog or any window inside it, before dialog
+// processing: Escape and Alt+F4 hide the window as its close button does,
+// Ctrl+Tab and Ctrl+Shift+Tab switch pages, Enter is dropped (the pages take
+// it first for their lists).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -66,6 +68,7 @@ public:
     int ShowMainWindow() override;
     void SetVersionText(const std::string& text) override;
     void ShowTrayNotice(const std::string& text) override;
+    void ShowTrayInfo(const std::string& text) override;
     // The last tray notice shown, for whoever needs to know what was said.
     const std::string& LastTrayNotice() const { return lastNotice_; }
 
@@ -100,6 +103,12 @@ private:
     void AddTrayIcon();
     void OnTrayNotify(LPARAM mouse);
     void ShowPage(int tab);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the other page, with the keyboard in it.
+    void SwitchPage();
+    // The close button, WM_CLOSE, Escape and Alt+F4: hidden into the tray,
+    // and the first time the user is told where it went.
+    void HideToTray();
+    void ShowBalloon(const std::string& text, DWORD icon);
     void EraseBackground(HDC dc);
     int CheckItem(UINT id, int state);
     unsigned ItemState(UINT id);

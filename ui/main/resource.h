@@ -27,6 +27,7 @@
 #define IDM_AUTORUN_SWITCH 32793
 #define IDM_SETTINGS 32796
 #define IDM_ABOUT 32798
+#define IDM_OPEN_MAIN 32800           // "打开主界面", the menu's default
 
 // Controls of the main dialog.
 #define IDC_SHORTCUT_TAB 1002         // made at run time

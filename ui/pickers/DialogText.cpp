@@ -13,6 +13,11 @@ std::string WindowText(HWND window) {
 
 void ShowNotice(HWND owner, const char* text) { MessageBoxA(owner, text, "Tikora", MB_OK); }
 
+bool AskBeforeDeleting(HWND owner, const char* kind, const std::string& name) {
+    const std::string question = std::string("确定要删除") + kind + "“" + name + "”吗？\n删除后无法恢复。";
+    return MessageBoxA(owner, question.c_str(), "Tikora", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}
+
 void LimitToStoredLength(HWND dialog, std::initializer_list<int> boxes) {
     for (int id : boxes) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kStoredTextLength, 0);
 }

@@ -4,7 +4,8 @@
 //   CTypeWebDlg picker;
 //   if (picker.DoModal(owner) == IDOK) use(picker.Address);
 //
-// The address is taken as typed; an empty one is accepted.
+// An address without a scheme is taken with "http://" before it; text that
+// cannot be an address is refused with a message, and the picker stays open.
 #include <string>
 
 #include "ui/kit/DialogBase.h"

@@ -13,7 +13,9 @@
 #include "ui/PageLayout.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/ListColumns.h"
+#include "ui/kit/ListKeys.h"
 #include "ui/kit/MemDC.h"
+#include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/TaskAddDlg.h"
 #include "ui/shortcuts/TaskEditDlg.h"
@@ -242,6 +244,8 @@ void CVokimoDlg::DeleteSelectedShortcut() {
     if (!control || !list_) return;
     const int selected = SelectedRow();
     if (selected < 0) return;
+    // A delete cannot be taken back: the user says which row goes.
+    if (!AskBeforeDeleting(hwnd(), "快捷方式", RowName(selected))) return;
     // When the store cannot delete it, the shortcut stays everywhere rather
     // than come back at the next start; the controller says so.
     if (!control->DeleteShortcut(RowId(selected))) return;
@@ -379,4 +383,8 @@ bool CVokimoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
     default:
         return false;
     }
+}
+
+bool CVokimoDlg::PreTranslateMessage(MSG& msg) {
+    return kit::ActOnRowKey(msg, list_, [this] { EditSelectedShortcut(); }, [this] { DeleteSelectedShortcut(); });
 }

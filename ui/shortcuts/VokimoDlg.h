@@ -83,6 +83,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void OnDestroy() override;
+    // Delete, Enter and F2 in the list act on its selected row.
+    bool PreTranslateMessage(MSG& msg) override;
 
 private:
     CTaskAddDlg* addDialog_;

@@ -5,7 +5,9 @@
 #include "core/VokimoControl.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
+#include "ui/kit/ListKeys.h"
 #include "ui/kit/MemDC.h"
+#include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
 #include "ui/shortcuts/resource.h"
@@ -105,6 +107,8 @@ void CCorvaneTimerDlg::DeleteSelectedTask() {
     if (!control) return;
     const int row = SelectedRow();
     if (row < 0) return;
+    // A delete cannot be taken back: the user says which task goes.
+    if (!AskBeforeDeleting(hwnd(), "定时任务", RowName(row))) return;
     // Still stored, it stays listed and keeps firing; the controller says so.
     if (!control->DeleteTimedTask(RowId(row))) return;
     rows_.Erase(row);
@@ -297,4 +301,8 @@ void CCorvaneTimerDlg::ShowStacked(CPopDlg& popup, const CPopDlg& other) {
         if (shown.top - CPopDlg::kHeight >= work.top) corner.y = shown.top;
     }
     popup.ShowAtWorkArea(control, &corner);
+}
+
+bool CCorvaneTimerDlg::PreTranslateMessage(MSG& msg) {
+    return kit::ActOnRowKey(msg, list_, [this] { EditSelectedTask(); }, [this] { DeleteSelectedTask(); });
 }

@@ -62,6 +62,8 @@ protected:
     void OnOK() override {}      // Enter and Escape never close the page
     void OnCancel() override {}
     void OnDestroy() override;
+    // Delete, Enter and F2 in the list act on its selected row.
+    bool PreTranslateMessage(MSG& msg) override;
 
 private:
     CTimerAddDlg* addDialog_;

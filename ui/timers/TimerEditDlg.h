@@ -9,4 +9,5 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    VokimoControl* Controller() const override { return control; }
 };

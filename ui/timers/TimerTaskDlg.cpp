@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/Helpers.h"
+#include "core/VokimoControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/pickers/FileChoosers.h"
 #include "ui/pickers/TypeCustomDlg.h"
@@ -232,6 +233,19 @@ void CTimerTaskDlg::Confirm() {
         ShowMessage((tooLong + "，定时任务到时无法打开它。请选择路径较短的目标。").c_str());
         return;
     }
+    if (!TimeAccepted(task)) return;
     if (!NameAccepted()) return;
     EndDialog(IDOK);
+}
+
+bool CTimerTaskDlg::TimeAccepted(const TimedTaskRecord& task) {
+    VokimoControl* control = Controller();
+    if (!control || !control->ExactTimeHasPassed(task)) return true;
+    // Stored, it would never fire, and nothing would say so. The fields stay
+    // as they are for the user to correct.
+    std::string hour, minute;
+    TimerFields::SplitExactTime(task.ExactTime, hour, minute);
+    const std::string when = task.Year + "-" + task.Month + "-" + task.Day + " " + hour + ":" + minute;
+    ShowMessage(("精确时间 " + when + " 已经过去，这个任务不会再执行。\n请选择以后的日期和时间。").c_str());
+    return false;
 }

@@ -11,6 +11,8 @@
 #include "core/Records.h"
 #include "ui/kit/DialogBase.h"
 
+class VokimoControl;
+
 struct TimerTaskIds {
     int name;
     std::array<int, 3> modes;          // execute, pop, executepop
@@ -51,6 +53,8 @@ protected:
     // The add dialog refuses a name that exists; the edit dialog cannot
     // change it.
     virtual bool NameAccepted() { return true; }
+    // The controller of the dialog's contract (null: none).
+    virtual VokimoControl* Controller() const = 0;
 
     const TimerTaskIds& ids_;
 
@@ -59,5 +63,7 @@ private:
     bool PickTarget(int index, std::string& link, std::string& parameters);
     void ChooseTarget(int index);
     void Confirm();
+    // False, after saying so, when the task's exact time is already past.
+    bool TimeAccepted(const TimedTaskRecord& task);
     std::string ItemText(int id) const;
 };
