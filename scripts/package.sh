@@ -30,7 +30,10 @@ cp "$build/Orbqikey.exe" "$stage/"
 # The updater, once the build makes it, goes with the program.
 [ ! -f "$build/OrbUpdate.exe" ] || cp "$build/OrbUpdate.exe" "$stage/"
 # Windows' editors read the read-me as UTF-8 by its mark, with CRLF lines.
-{ printf '\xef\xbb\xbf'; sed "s/@VERSION@/$version/g; s/\$/\r/" "$top/packaging/readme.txt"; } > "$stage/readme.txt"
+# Its name is Tikora's own, as the folder it goes into may hold another
+# program's readme.txt; plain ASCII, as not every unzip reads other names right.
+readme="Tikora-readme.txt"
+{ printf '\xef\xbb\xbf'; sed "s/@VERSION@/$version/g; s/\$/\r/" "$top/packaging/readme.txt"; } > "$stage/$readme"
 
 mkdir -p "$out"
 setup="$out/Tikora-$version-setup.exe"
@@ -45,8 +48,9 @@ makensis -V2 -INPUTCHARSET UTF8 \
   "-DSTAGE=$stage" \
   "-DICON=$top/ui/main/res/tikora.ico" \
   "-DOUTFILE=$setup" \
+  "-DREADME=$readme" \
   "$top/packaging/Tikora.nsi" >/dev/null
 # Stored without the folder and without Unix extras, so it unpacks anywhere.
-(cd "$stage" && zip -q -X -D "$portable" ./*.exe readme.txt)
+(cd "$stage" && zip -q -X -D "$portable" ./*.exe "$readme")
 echo "$setup"
 echo "$portable"

@@ -131,6 +131,17 @@ bool Install(HWND wizard) {
     return driver::WaitUntil([&] { return Holds(wizard, "已完成") && NextEnabled(wizard); }, 30000);
 }
 
+// From the progress page, the finish page with "运行 Tikora" unticked, then
+// "完成": the wizard ends and starts nothing.
+bool FinishWithoutRunning(HWND wizard, const driver::Process& setup) {
+    if (!GoOn(wizard, "运行 Tikora")) return false;
+    HWND run = ChildWithText(wizard, "运行 Tikora");
+    driver::Post(run, BM_CLICK);
+    if (!driver::WaitUntil([&] { return driver::Send(run, BM_GETCHECK) == BST_UNCHECKED; })) return false;
+    driver::Click(wizard, kNext);  // "完成"
+    return setup.WaitForExit(10000);
+}
+
 class InstallerPages : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Exists(SetupPath())) << "TIKORA_SETUP: e2e.packages runs these tests"; }
@@ -244,12 +255,7 @@ TEST_F(InstallerPages, Upgrade_WhenTheCopyWillNotQuit_TellsTheUser_AndRetryGoesO
         [&] { return NextEnabled(wizard) && ReadBytes(File("Orbqikey.exe")) == ReadBytes(driver::ProgramPath()); },
         20000))
         << "the retried install did not put the new program in place";
-    ASSERT_TRUE(GoOn(wizard, "运行 Tikora"));
-    driver::Post(ChildWithText(wizard, "运行 Tikora"), BM_CLICK);
-    ASSERT_TRUE(driver::WaitUntil(
-        [&] { return driver::Send(ChildWithText(wizard, "运行 Tikora"), BM_GETCHECK) == BST_UNCHECKED; }));
-    driver::Click(wizard, kNext);  // "完成"
-    EXPECT_TRUE(setup.WaitForExit(10000));
+    EXPECT_TRUE(FinishWithoutRunning(wizard, setup));
     Sleep(1000);
     EXPECT_EQ(AnyMainDialog(), nullptr) << "unticked, the finish page starts nothing";
 }
@@ -298,12 +304,7 @@ TEST_F(InstallerPages, DesktopIconAndAutorun_Ticked_AreMade_KeptByTheNextInstall
             }
         }
         ASSERT_TRUE(Install(wizard));
-        ASSERT_TRUE(GoOn(wizard, "运行 Tikora"));
-        HWND run = ChildWithText(wizard, "运行 Tikora");
-        driver::Post(run, BM_CLICK);
-        ASSERT_TRUE(driver::WaitUntil([&] { return driver::Send(run, BM_GETCHECK) == BST_UNCHECKED; }));
-        driver::Click(wizard, kNext);  // "完成"
-        ASSERT_TRUE(setup.WaitForExit(10000));
+        ASSERT_TRUE(FinishWithoutRunning(wizard, setup));
 
         if (round == 2) {
             EXPECT_FALSE(Exists(DesktopLink()));
@@ -323,6 +324,80 @@ TEST_F(InstallerPages, DesktopIconAndAutorun_Ticked_AreMade_KeptByTheNextInstall
         Sleep(1000);
         EXPECT_EQ(UserValue(kRunKey, "Orbqikey").value_or("<none>"), "\"" + exe + "\" -s");
         EXPECT_EQ(ExitCommand(exe), 0);
+    }
+}
+
+// The folder edit of the folder page, and a folder typed into it as the
+// user types (the page checks it at every change).
+HWND FolderEdit(HWND wizard, const std::string& folder) { return ChildWithText(wizard, folder); }
+bool TypeFolder(HWND edit, const std::string& folder) {
+    driver::Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    return driver::Text(edit) == folder;
+}
+
+// A folder of Windows or a drive's root is refused on the folder page: it
+// says why where it says where Tikora goes, and "下一步" stays off until a
+// folder Tikora may use is typed.
+TEST_F(InstallerPages, FolderPage_SaysWhyASystemFolderOrARootIsRefused_AndGoesOnOnlyWithAnother) {
+    char windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    const std::string system32 = std::string(windows) + "\\system32";
+    driver::Process setup = driver::Process::Launch(SetupPath(), "/D=" + system32);
+    HWND wizard = WaitForWizard(setup.Pid(), "欢迎使用");
+    ASSERT_NE(wizard, nullptr);
+    driver::Click(wizard, kNext);
+    ASSERT_TRUE(driver::WaitUntil([&] { return Holds(wizard, "Windows 的系统文件夹"); }, 20000)) << AllTexts(wizard);
+    EXPECT_FALSE(NextEnabled(wizard));
+    Capture("installer-2-folder-refused");
+
+    HWND edit = FolderEdit(wizard, system32);
+    ASSERT_NE(edit, nullptr) << AllTexts(wizard);
+    ASSERT_TRUE(TypeFolder(edit, "C:\\"));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Holds(wizard, "根文件夹"); })) << AllTexts(wizard);
+    EXPECT_FALSE(NextEnabled(wizard));
+
+    ASSERT_TRUE(TypeFolder(edit, Folder()));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Holds(wizard, "不需要管理员权限") && NextEnabled(wizard); }))
+        << AllTexts(wizard);
+    EXPECT_FALSE(Holds(wizard, "根文件夹"));
+    setup.Kill();
+    EXPECT_FALSE(Exists(Folder()));
+}
+
+// A folder holding the user's readme.txt is used only after asking: "是"
+// installs into a "Tikora" folder in it, "否" into the folder itself; either
+// way the user's file is the same, byte for byte, after the uninstall.
+TEST_F(InstallerPages, FolderHoldingTheUsersFiles_AsksFirst_AndTheUsersReadmeOutlivesInstallAndUninstall) {
+    const std::string tools = root_.File("工具");
+    ASSERT_TRUE(CreateDirectoryA(tools.c_str(), nullptr));
+    const std::string readme = "我自己的说明\r\n";
+    ASSERT_TRUE(WriteBytes(tools + "\\readme.txt", readme));
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "是" : "否");
+        const std::string installed = answer == IDYES ? tools + "\\Tikora" : tools;
+        driver::Process setup = driver::Process::Launch(SetupPath(), "/D=" + tools);
+        HWND wizard = WaitForWizard(setup.Pid(), "欢迎使用");
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(GoOn(wizard, "不需要管理员权限"));
+        driver::Click(wizard, kNext);
+        HWND asked = WaitForWizard(setup.Pid(), "不属于 Tikora");
+        ASSERT_NE(asked, nullptr) << "the user was not asked";
+        EXPECT_NE(asked, wizard);
+        EXPECT_TRUE(Holds(asked, "readme.txt")) << AllTexts(asked);
+        if (answer == IDYES) Capture("installer-2-folder-ask");
+        driver::Click(asked, answer);
+        ASSERT_TRUE(driver::WaitUntil([&] { return Holds(wizard, "勾选要为 Tikora 创建的项目"); }, 20000));
+        ASSERT_TRUE(Install(wizard));
+        EXPECT_TRUE(ReadBytes(installed + "\\Orbqikey.exe") == ReadBytes(driver::ProgramPath()))
+            << testing::PrintToString(FolderNames(tools)) << testing::PrintToString(FolderNames(tools + "\\Tikora"));
+        EXPECT_EQ(ReadBytes(tools + "\\readme.txt"), readme);
+        ASSERT_TRUE(FinishWithoutRunning(wizard, setup));
+
+        driver::Process uninstall = driver::Process::Launch(installed + "\\uninstall.exe", "/S");
+        ASSERT_TRUE(driver::WaitUntil([&] { return !Exists(installed + "\\uninstall.exe"); }, 30000));
+        EXPECT_TRUE(driver::WaitUntil([&] { return FolderNames(tools) == std::vector<std::string>{"readme.txt"}; }))
+            << "only the user's file is left";
+        EXPECT_EQ(ReadBytes(tools + "\\readme.txt"), readme);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Records.h"
 #include "storage/ConfigStore.h"
@@ -135,7 +136,10 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
     ASSERT_TRUE(Exists(exe)) << "not in " << defaultFolder_;
     EXPECT_EQ(ReadBytes(exe), BuiltProgram());
     EXPECT_TRUE(Exists(defaultFolder_ + "\\uninstall.exe"));
-    EXPECT_TRUE(Exists(defaultFolder_ + "\\readme.txt"));
+    EXPECT_TRUE(Exists(defaultFolder_ + "\\" + kReadme));
+    EXPECT_EQ(ReadFileList(defaultFolder_ + "\\" + kFileList),
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}))
+        << "the files the install wrote";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.db")) << "the installer makes no data";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.ini"));
 
@@ -260,7 +264,7 @@ TEST_F(Installer, SilentUninstall_QuitsTheCopy_RemovesProgramLinksRunValueAndEnt
                                   30000));
     EXPECT_TRUE(app.WaitForExit(0)) << "the running copy was not asked to quit";
     EXPECT_FALSE(Exists(File("Orbqikey.exe")));
-    EXPECT_FALSE(Exists(File("readme.txt")));
+    for (const char* name : {"Orbqikey.exe", kReadme, kFileList}) EXPECT_FALSE(Exists(File(name))) << name;
     EXPECT_FALSE(Exists(StartMenuLink()));
     EXPECT_FALSE(Exists(DesktopLink()));
     EXPECT_FALSE(UserValue(kRunKey, "Orbqikey").has_value());
@@ -296,13 +300,142 @@ TEST_F(Installer, Uninstall_LeavesAnotherCopysRunValue) {
     EXPECT_EQ(UserValue(kRunKey, "Orbqikey").value_or("<none>"), "\"D:\\Portable\\Orbqikey.exe\" -s");
 }
 
+// Runs the uninstaller of `folder` silently, as Windows does, and waits for
+// its work: it goes on from a copy of itself.
+bool UninstallSilently(const std::string& folder) {
+    driver::Process uninstall = driver::Process::Launch(folder + "\\uninstall.exe", "/S");
+    return uninstall.ok() &&
+           driver::WaitUntil([&] { return !Exists(folder + "\\uninstall.exe") && !UserKeyExists(kUninstallKey); },
+                             30000);
+}
+
+// The user's own files, in a folder given to a silent install: none of them
+// is overwritten or removed, by the install or by the uninstall.
+TEST_F(Installer, SilentInstall_IntoAFolderHoldingTheUsersFiles_GoesIntoATikoraFolderInIt_AndLeavesThemAsTheyWere) {
+    const std::string tools = root_.File("工具");
+    ASSERT_TRUE(CreateDirectoryA(tools.c_str(), nullptr));
+    const std::string readme = "我自己的说明\r\n", uninstaller = "another program's uninstaller";
+    ASSERT_TRUE(WriteBytes(tools + "\\readme.txt", readme));
+    ASSERT_TRUE(WriteBytes(tools + "\\uninstall.exe", uninstaller));
+
+    ASSERT_EQ(RunSetup("/S /D=" + tools), 0);
+    const std::string installed = tools + "\\Tikora";
+    EXPECT_EQ(ReadBytes(installed + "\\Orbqikey.exe"), BuiltProgram());
+    EXPECT_EQ(UserValue(kUninstallKey, "InstallLocation").value_or("<none>"), installed);
+    EXPECT_EQ(FolderNames(tools), (std::vector<std::string>{"readme.txt", "Tikora", "uninstall.exe"}));
+    EXPECT_EQ(ReadBytes(tools + "\\readme.txt"), readme);
+    EXPECT_EQ(ReadBytes(tools + "\\uninstall.exe"), uninstaller);
+
+    ASSERT_TRUE(UninstallSilently(installed));
+    EXPECT_FALSE(Exists(installed)) << "its own folder goes when empty";
+    EXPECT_EQ(FolderNames(tools), (std::vector<std::string>{"readme.txt", "uninstall.exe"}));
+    EXPECT_EQ(ReadBytes(tools + "\\readme.txt"), readme);
+    EXPECT_EQ(ReadBytes(tools + "\\uninstall.exe"), uninstaller);
+}
+
+// A folder of Windows, of every user or a drive's root can never hold
+// Tikora: a silent install given one ends with 3 before it writes anything,
+// and does not go to another folder instead.
+TEST_F(Installer, SilentInstall_IntoASystemFolderOrARoot_IsRefused_AndWritesNothing) {
+    defaultFolder_ = LocalAppData() + "\\Programs\\Tikora";
+    char windows[MAX_PATH] = {}, programFiles[MAX_PATH] = {}, profile[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    ASSERT_GT(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
+    ASSERT_GT(GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH), 0u);
+    char shortProgramFiles[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA(programFiles, shortProgramFiles, MAX_PATH), 0u);
+    const std::string system32 = std::string(windows) + "\\system32";
+    struct Case {
+        std::string folder;
+        std::string looked;  // the folder that must stay as it was
+    } cases[] = {
+        {system32, system32},
+        {"C:\\WINDOWS\\System32\\", system32},
+        {std::string(windows) + "\\Tikora", windows},
+        {"C:\\", "C:\\"},
+        {"C:", "C:\\"},
+        {"Tikora", LocalAppData()},
+        {std::string(programFiles) + "\\Tikora", programFiles},
+        {std::string(shortProgramFiles) + "\\Tikora", programFiles},
+        {profile, profile},
+        {std::string(profile) + "\\..", std::string(profile) + "\\.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::vector<std::string> before = FolderNames(c.looked);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(RunSetup("/S /D=" + c.folder), 3);
+        EXPECT_EQ(FolderNames(c.looked), before);
+        EXPECT_FALSE(Exists(defaultFolder_));
+        EXPECT_FALSE(UserKeyExists(kUninstallKey));
+        EXPECT_FALSE(Exists(StartMenuLink()));
+    }
+}
+
+// The uninstaller removes the files the list names and the install wrote:
+// a file left off the list stays, and a name the install never writes
+// stays too, even when a damaged list names it.
+TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
+    InstallSilently();
+    const std::string list = File(kFileList);
+    ASSERT_EQ(ReadFileList(list),
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}));
+    ASSERT_TRUE(WriteFileList(list, {"Orbqikey.exe", kReadme, "notes.txt", "config.ini", "..\\outside.txt",
+                                     "uninstall.exe", kFileList}));
+    ASSERT_TRUE(WriteBytes(File("notes.txt"), "the user's notes"));
+    ASSERT_TRUE(WriteBytes(File("config.ini"), "[basic]\r\n"));
+    ASSERT_TRUE(WriteBytes(root_.File("outside.txt"), "beside the folder"));
+
+    ASSERT_TRUE(UninstallSilently(Folder()));
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"config.ini", "notes.txt", "OrbUpdate.exe"}));
+    EXPECT_EQ(ReadBytes(File("notes.txt")), "the user's notes");
+    EXPECT_TRUE(Exists(root_.File("outside.txt")));
+}
+
+// A folder an earlier version installed into has no list: its program's
+// files are taken as the install's, and its readme.txt while it is still
+// the one that version wrote. An upgrade moves to the read-me's new name,
+// writes the list, and the uninstall then leaves only the user's.
+TEST_F(Installer, Upgrade_FromTheLayoutWithoutAList_TakesItsFilesAsItsOwn_AndKeepsAReadmeTheUserWrote) {
+    const std::string earlierReadme = "\xEF\xBB\xBFTikora 1.0.0.0\r\n\r\nTikora ...\r\n";
+    const std::string usersReadme = "我改写过的说明\r\n";
+    for (const std::string& readme : {earlierReadme, usersReadme}) {
+        const bool ours = readme == earlierReadme;
+        SCOPED_TRACE(ours ? "the earlier version's readme.txt" : "the user's readme.txt");
+        InstallSilently();
+        ASSERT_TRUE(DeleteFileA(File(kFileList).c_str()));
+        ASSERT_TRUE(DeleteFileA(File(kReadme).c_str()));
+        ASSERT_TRUE(WriteBytes(File("readme.txt"), readme));
+        MakeInstalledProgramOlder();
+        SeedUserData();
+        const std::vector<std::string> rows = DatabaseRows(File("config.db"));
+
+        ASSERT_EQ(RunSetup("/S /D=" + Folder()), 0);
+        EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), BuiltProgram());
+        EXPECT_TRUE(Exists(File(kReadme)));
+        EXPECT_EQ(ReadFileList(File(kFileList)),
+                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}));
+        EXPECT_EQ(Exists(File("readme.txt")), !ours);
+        EXPECT_EQ(DatabaseRows(File("config.db")), rows);
+
+        ASSERT_TRUE(UninstallSilently(Folder()));
+        std::vector<std::string> left = {"bak", "config.db", "config.ini"};
+        if (!ours) left.push_back("readme.txt");
+        EXPECT_EQ(FolderNames(Folder()), left);
+        if (!ours) {
+            EXPECT_EQ(ReadBytes(File("readme.txt")), usersReadme);
+        }
+        testsupport::RemoveTree(Folder());
+    }
+}
+
 TEST(PortableZip, UnpackedAnywhere_RunsFromItsFolder_AndInstallsNothing) {
     const std::string folder = PortableFolder();
     ASSERT_FALSE(folder.empty()) << "TIKORA_PORTABLE is not set: e2e.packages runs these tests";
     const std::string exe = folder + "\\Orbqikey.exe";
     ASSERT_TRUE(Exists(exe)) << exe;
     EXPECT_EQ(ReadBytes(exe), BuiltProgram());
-    const std::string readme = ReadBytes(folder + "\\readme.txt");
+    const std::string readme = ReadBytes(folder + "\\" + kReadme);
     EXPECT_EQ(readme.rfind("\xEF\xBB\xBFTikora 1.0.0.1\r\n", 0), 0u) << "UTF-8 with its mark, CRLF lines";
 
     driver::Process app = driver::Process::Launch(exe, "");

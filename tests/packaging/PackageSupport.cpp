@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,20 @@ std::string Folder(int csidl) {
     char path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return "";
     return path;
+}
+
+// The list holds names as UTF-16; the tests' names are ANSI.
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
+std::string Ansi(const std::wstring& wide) {
+    std::string text(wide.size() * 2, '\0');
+    text.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             text.data(), static_cast<int>(text.size()), nullptr, nullptr)));
+    return text;
 }
 
 }  // namespace
@@ -82,6 +97,42 @@ std::string DesktopLink() { return Folder(CSIDL_DESKTOPDIRECTORY) + "\\Tikora.ln
 std::string LocalAppData() { return Folder(CSIDL_LOCAL_APPDATA); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) < 0; });
+    return names;
+}
+
+std::vector<std::string> ReadFileList(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    std::vector<std::string> names;
+    if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0 || bytes.size() % 2 != 0) return names;
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        names.push_back(Ansi(text.substr(start, end - start)));
+        start = end + 2;
+    }
+    return names;
+}
+
+bool WriteFileList(const std::string& path, const std::vector<std::string>& names) {
+    std::wstring text = L"\xFEFF";
+    for (const std::string& name : names) text += Wide(name) + L"\r\n";
+    return WriteBytes(path, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+}
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

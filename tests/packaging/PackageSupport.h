@@ -31,7 +31,18 @@ std::string DesktopLink();
 // %LOCALAPPDATA%.
 std::string LocalAppData();
 
+// The read-me both packages put beside the program, and the list of the
+// files an install wrote into its folder.
+inline constexpr const char* kReadme = "Tikora-readme.txt";
+inline constexpr const char* kFileList = "install.lst";
+
 bool Exists(const std::string& path);
+// The names in `folder` (without "." and ".."), sorted as Windows lists
+// them, whatever the case; empty when it is not there.
+std::vector<std::string> FolderNames(const std::string& folder);
+// The file list at `path`, a name a line, UTF-16 with its mark.
+std::vector<std::string> ReadFileList(const std::string& path);
+bool WriteFileList(const std::string& path, const std::vector<std::string>& names);
 std::string ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 
