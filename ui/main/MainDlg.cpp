@@ -169,7 +169,7 @@ BOOL CMainDlg::OnInitDialog() {
     shortcutTab_.SetCheck(BST_CHECKED);
     timerTab_.SetCheck(BST_UNCHECKED);
 
-    SetWindowTextA(hwnd(), "Tikora");
+    SetWindowTextA(hwnd(), kMainDialogTitle);
     // The start reports, shows the version and applies the settings once
     // every window exists.
     return TRUE;
