@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -44,6 +45,12 @@ DWORD OtherProcessNamed(const std::string& name) {
     return 0;
 }
 
+// Milliseconds until `deadline` (a GetTickCount64 value), 0 once it passed.
+DWORD Remaining(ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
 bool IsMainDialogOfOurs(HWND window, const std::string& processName, const std::string& ownName) {
     char className[16] = {};
     wchar_t title[16] = {};
@@ -83,12 +90,10 @@ InstanceHolder FindInstanceHolder(HANDLE mutex, const char* mappingName, DWORD w
             found.kind = InstanceHolder::Kind::ForeignWindow;
             if (IsMainDialogOfOurs(window, found.processName, ownName)) {
                 found.kind = InstanceHolder::Kind::NotAnswering;
-                const ULONGLONG now = GetTickCount64();
-                const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
                 DWORD_PTR answer = 0;
                 // Bounded, so a hung copy holds up this start only until the deadline.
                 if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                        left < 1000 ? (left > 0 ? left : 1) : 1000, &answer)) {
+                                        std::clamp<DWORD>(Remaining(deadline), 1, 1000), &answer)) {
                     found.kind = InstanceHolder::Kind::RunningCopy;
                     return found;
                 }
@@ -97,8 +102,7 @@ InstanceHolder FindInstanceHolder(HANDLE mutex, const char* mappingName, DWORD w
             found.pid = OtherProcessNamed(ownName);
             if (found.pid) found.processName = ownName;
         }
-        const ULONGLONG now = GetTickCount64();
-        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const DWORD left = Remaining(deadline);
         // The pause between two looks is a wait on the mutex itself: a holder
         // that ends or lets go meanwhile gives it to this start.
         const DWORD waited = WaitForSingleObject(mutex, left < 100 ? left : 100);
@@ -119,10 +123,6 @@ bool RunningCopyExists() {
 
 int QuitRunningCopy(WORD exitCommand, DWORD waitMs) {
     const ULONGLONG deadline = GetTickCount64() + waitMs;
-    auto remaining = [&]() -> DWORD {
-        const ULONGLONG now = GetTickCount64();
-        return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-    };
     UniqueHandle process;
     HWND asked = nullptr;
     for (;;) {
@@ -141,7 +141,7 @@ int QuitRunningCopy(WORD exitCommand, DWORD waitMs) {
                 PostMessageA(main, WM_COMMAND, MAKEWPARAM(exitCommand, 0), 0);
             }
         }
-        const DWORD left = remaining();
+        const DWORD left = Remaining(deadline);
         if (left == 0) return RunningCopyExists() ? 1 : 0;
         if (process) {
             // Its end frees the mutex; check again then, or at the deadline.
