@@ -162,6 +162,7 @@ bool CVokimoApp::Start() {
     if (!frame.Create(nullptr)) return false;
     ShowWindow(frame.hwnd(), StartsHidden(commandLine_) ? SW_HIDE : SW_SHOW);
     UpdateWindow(frame.hwnd());
+    objects_->mainDlg.PublishInstanceWindow();
     control.ReportUsage("open", "");
     control.ShowVersion();
 

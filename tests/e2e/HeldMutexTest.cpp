@@ -76,4 +76,32 @@ TEST(HeldMutex, AForeignHolder_TheStartSaysSoInAMessage_AndExitsNonZero) {
     }
 }
 
+// A copy that is still starting holds the mutex before its main dialog
+// exists: a second start waits for that window, brings it forward (out of
+// the tray, for a hidden start) and ends with 0, without a word.
+TEST(HeldMutex, ByACopyThatIsStillStarting_ASecondStartWaitsForItsWindow_AndEndsSilently) {
+    driver::AppDir dir;
+    driver::Tikora app(dir, "-s");
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(driver::WaitUntil(
+        [] {
+            HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Vokimo_mutex");
+            if (mutex) CloseHandle(mutex);
+            return mutex != nullptr;
+        },
+        10000, 1));
+    driver::AppDir other;
+    driver::Process second = driver::Process::Launch(other.Exe(), "");
+    ASSERT_TRUE(second.ok());
+    DWORD code = 99;
+    ASSERT_TRUE(second.WaitForExit(20000, &code)) << "the second start kept running";
+    EXPECT_EQ(code, 0u);
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Visible(main) && driver::Visible(app.Skin()); }))
+        << "the hidden copy was not brought forward";
+    EXPECT_TRUE(app.process().Running());
+    EXPECT_FALSE(other.Exists("config.db")) << "the second start must not open a database";
+}
+
 }  // namespace
