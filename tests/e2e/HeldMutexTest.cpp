@@ -83,13 +83,7 @@ TEST(HeldMutex, ByACopyThatIsStillStarting_ASecondStartWaitsForItsWindow_AndEnds
     driver::AppDir dir;
     driver::Tikora app(dir, "-s");
     ASSERT_TRUE(app.ok());
-    ASSERT_TRUE(driver::WaitUntil(
-        [] {
-            HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Vokimo_mutex");
-            if (mutex) CloseHandle(mutex);
-            return mutex != nullptr;
-        },
-        10000, 1));
+    ASSERT_TRUE(driver::WaitUntil(RunningCopyExists, 10000, 1));
     driver::AppDir other;
     driver::Process second = driver::Process::Launch(other.Exe(), "");
     ASSERT_TRUE(second.ok());
