@@ -3,7 +3,7 @@
 #include <winsock2.h>
 #include <commctrl.h>
 
-#include <cstring>
+#include <string>
 
 #include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
@@ -75,13 +75,24 @@ bool CVokimoApp::InitInstance() {
     // 6. One copy per user session.
     instanceMutex_.reset(CreateMutexA(nullptr, TRUE, kInstanceMutexName));
     if (!instanceMutex_) return false;
-    // 7. The mutex existed: another copy runs. Bring it forward and end.
+    // 7. The mutex existed: another copy runs, or something else holds it.
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        secondCopy_ = true;
-        ActivateRunningCopy();
-        // This copy never owned it, so only the handle goes.
-        instanceMutex_.reset();
-        return false;
+        const InstanceHolder holder = FindInstanceHolder(instanceMutex_.get());
+        if (holder.kind == InstanceHolder::Kind::RunningCopy) {
+            secondCopy_ = true;
+            ActivateRunningCopy(holder.window);
+            // This copy never owned it, so only the handle goes.
+            instanceMutex_.reset();
+            return false;
+        }
+        if (holder.kind != InstanceHolder::Kind::Released) {
+            // Nothing of ours answers: ending silently would leave the user
+            // with no program and no reason.
+            instanceMutex_.reset();
+            ShowHolderMessage(holder);
+            return false;
+        }
+        // Its holder let go while this start waited: this is the one copy now.
     }
 
     // 9.-15. Everything of the program, its loop, and its end.
@@ -93,18 +104,34 @@ bool CVokimoApp::InitInstance() {
     return true;
 }
 
-void CVokimoApp::ActivateRunningCopy() {
-    kit::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMappingName));
-    if (!mapping) return;  // the first copy has no main dialog yet
-    kit::MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
-    if (!view) return;
-    DWORD value = 0;
-    std::memcpy(&value, view.get(), sizeof value);
-    HWND running = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
-    if (!IsWindow(running)) return;  // a stale handle: nothing to activate
+void CVokimoApp::ActivateRunningCopy(HWND running) {
     if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
     if (!IsWindowVisible(running)) ShowWindow(running, SW_SHOW);
     SetForegroundWindow(running);
+}
+
+void CVokimoApp::ShowHolderMessage(const InstanceHolder& holder) {
+    const std::string process =
+        holder.pid ? (holder.processName.empty() ? std::string("未知程序") : holder.processName) + "，进程 " +
+                         std::to_string(holder.pid)
+                   : std::string();
+    std::string text;
+    switch (holder.kind) {
+    case InstanceHolder::Kind::NotAnswering:
+        text = "Tikora 已在运行（" + process + "），但它没有响应。\n\n请等它恢复响应，或在任务管理器中结束它，然后再启动 Tikora。";
+        break;
+    case InstanceHolder::Kind::ForeignWindow:
+        text = "另一个程序（" + process + "）占用了 Tikora 的运行标志“" + std::string(kInstanceMutexName) +
+               "”，Tikora 无法启动。\n\n请关闭该程序，然后再启动 Tikora。";
+        break;
+    default:
+        text = "Tikora 的运行标志“" + std::string(kInstanceMutexName) + "”已被占用，Tikora 无法启动。\n\n";
+        text += holder.pid ? "占用它的可能是没有窗口、也没有响应的 Tikora（" + process +
+                                 "）。请在任务管理器中结束它，然后再启动 Tikora。"
+                           : "占用它的是另一个程序，Windows 不提供它的名字。请关闭最近启动的其他程序，或注销后重新登录，然后再启动 Tikora。";
+        break;
+    }
+    MessageBoxA(nullptr, text.c_str(), "Tikora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 bool CVokimoApp::Start() {
@@ -135,6 +162,7 @@ bool CVokimoApp::Start() {
     if (!frame.Create(nullptr)) return false;
     ShowWindow(frame.hwnd(), StartsHidden(commandLine_) ? SW_HIDE : SW_SHOW);
     UpdateWindow(frame.hwnd());
+    objects_->mainDlg.PublishInstanceWindow();
     control.ReportUsage("open", "");
     control.ShowVersion();
 

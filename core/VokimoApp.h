@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/RunningCopy.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/Images.h"
 
@@ -22,7 +23,8 @@ public:
 
     // Start-up, the loop, the teardown and the exit routine; returns the
     // process exit code (0, also when another copy was activated; 1 when the
-    // libraries or the instance mutex could not be had).
+    // libraries or the instance mutex could not be had, or when the mutex is
+    // held and no copy of ours answers).
     int Run(const std::string& commandLine);
 
     // The text after the program name on the command line.
@@ -41,8 +43,11 @@ private:
     // failed or missing Start.
     void Stop();
     void ShowStoreError();
-    // Another copy holds the mutex: bring its main dialog forward.
-    static void ActivateRunningCopy();
+    // Another copy holds the mutex: bring its main dialog `running` forward.
+    static void ActivateRunningCopy(HWND running);
+    // The mutex is held and no main dialog of ours answered: say who holds
+    // it, as far as Windows tells.
+    static void ShowHolderMessage(const InstanceHolder& holder);
 
     HINSTANCE instance_;
     std::string commandLine_;

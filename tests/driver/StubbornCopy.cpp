@@ -4,9 +4,9 @@
 
 namespace driver {
 
-StubbornCopy::StubbornCopy() {
+StubbornCopy::StubbornCopy(const std::string& tool) {
     const std::string ready = work_.File("ready");
-    process_ = Process::Launch(testsupport::ToolPath("stubborn_copy"),
+    process_ = Process::Launch(testsupport::ToolPath(tool),
                                "\"" + ready + "\" \"" + work_.File("release") + "\"");
     ok_ = process_.ok() &&
           WaitUntil([&] { return GetFileAttributesA(ready.c_str()) != INVALID_FILE_ATTRIBUTES || !process_.Running(); }) &&

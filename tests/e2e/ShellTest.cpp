@@ -307,6 +307,38 @@ TEST(Shell, CloseAndKeys_OnlyHideOrDoNothing_AndTheProgramKeepsRunning) {
     EXPECT_TRUE(app.process().Running());
 }
 
+// The task bar's "close window" reaches the skin window, not the main
+// dialog: it hides both as the main dialog's close does, the tray brings
+// them back, and only "退出" ends the program.
+TEST(Shell, CloseSentToTheSkinWindow_HidesBoth_AndOnlyExitQuits) {
+    driver::AppDir dir;
+    driver::Tikora app(dir);
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return BothShown(app); }));
+    HWND skin = app.Skin();
+    ASSERT_NE(skin, nullptr);
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    } cases[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(driver::Post(skin, c.message, c.wParam));
+        EXPECT_TRUE(driver::WaitUntil([&] { return BothHidden(app); }));
+        // Answered, so the message has been handled and the loop goes on.
+        ASSERT_TRUE(driver::Send(main, WM_GETTEXTLENGTH) > 0) << "the program ended";
+        EXPECT_TRUE(app.process().Running());
+        EXPECT_TRUE(driver::TrayIconExists(main));
+        ASSERT_TRUE(app.TrayClick(WM_LBUTTONUP));
+        EXPECT_TRUE(driver::WaitUntil([&] { return BothShown(app); })) << "the tray did not bring it back";
+    }
+    DWORD code = 99;
+    EXPECT_TRUE(app.Exit(20000, &code)) << "\"退出\" did not end the program";
+    EXPECT_EQ(code, 0u);
+}
+
 TEST(Shell, SecondCopy_BringsTheFirstForwardAndEnds_WhetherShownHiddenOrMinimised) {
     struct Case {
         const char* state;

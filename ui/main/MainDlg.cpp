@@ -104,17 +104,6 @@ BOOL CMainDlg::OnInitDialog() {
     CreatePagesAndTabs();
     LayOut();
 
-    // The instance mapping: a second copy reads our handle from it. Without
-    // it a second copy only cannot activate this one, so start-up goes on.
-    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kInstanceMappingName));
-    if (mapping_) {
-        mappedView_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)));
-        if (mappedView_) {
-            const DWORD handle = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd()));
-            std::memcpy(mappedView_.get(), &handle, sizeof handle);
-        }
-    }
-
     // Session unlock is one of the moments to take back hotkeys that
     // another program held meanwhile.
     sessionNotices_ = WTSRegisterSessionNotification(hwnd(), NOTIFY_FOR_THIS_SESSION) != FALSE;
@@ -179,10 +168,21 @@ BOOL CMainDlg::OnInitDialog() {
     shortcutTab_.SetCheck(BST_CHECKED);
     timerTab_.SetCheck(BST_UNCHECKED);
 
-    SetWindowTextA(hwnd(), "Tikora");
+    SetWindowTextA(hwnd(), kMainDialogTitle);
     // The start reports, shows the version and applies the settings once
     // every window exists.
     return TRUE;
+}
+
+void CMainDlg::PublishInstanceWindow() {
+    // Without the mapping a second copy only cannot activate this one, so
+    // start-up goes on.
+    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kInstanceMappingName));
+    if (!mapping_) return;
+    mappedView_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)));
+    if (!mappedView_) return;
+    const DWORD handle = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd()));
+    std::memcpy(mappedView_.get(), &handle, sizeof handle);
 }
 
 void CMainDlg::AddTrayIcon() {

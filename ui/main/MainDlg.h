@@ -83,6 +83,11 @@ public:
     void FocusActivePage();
     // The pop-up "菜单" of menu 129 (null before initialisation).
     HMENU TrayMenu() const;
+    // Writes this dialog's handle into the instance mapping, through which a
+    // second copy finds this one and brings it forward. The start calls it
+    // once the window is shown or hidden as it starts, so a second copy
+    // never shows it while the start may still hide it.
+    void PublishInstanceWindow();
     // Removes the tray icon (nothing when there is none). A restore calls
     // it before the new copy starts, so the two never show an icon at once.
     void RemoveTrayIcon();

@@ -109,6 +109,14 @@ bool CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         result = 0;
         return true;
     }
+    if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
+        // The task bar's "close window" aims at this window, which owns the
+        // button: like the main dialog's close it hides into the tray; only
+        // "退出" ends the program.
+        HideIntoTray();
+        result = 0;
+        return true;
+    }
     if (message == WM_MOVE) {
         // Also sent by the main dialog with its own position minus 10, 10.
         SetWindowPos(hwnd(), nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kSkinWidth, kSkinHeight,
@@ -117,6 +125,14 @@ bool CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         return true;
     }
     return false;
+}
+
+void CMainFrame::HideIntoTray() {
+    if (dialog_ && dialog_->IsWindowCreated()) {
+        dialog_->HideMainWindow();
+    } else {
+        ShowWindow(hwnd(), SW_HIDE);
+    }
 }
 
 bool CMainFrame::PreTranslateMessage(MSG& msg) {

@@ -48,12 +48,17 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
     bool PreTranslateMessage(MSG& msg) override;
     void OnOK() override {}
+    // A cancel (the dialog manager's answer to a close) must not end the
+    // loop the whole program runs in.
+    void OnCancel() override { HideIntoTray(); }
     void OnDestroy() override;
 
 private:
     using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
                                                 DWORD);
     void DrawSkin();
+    // Hides the skin and the main dialog, as the main dialog's close does.
+    void HideIntoTray();
 
     CMainDlg* dialog_;
     int startFlag_ = 1;
