@@ -41,6 +41,9 @@ private:
     // failed or missing Start.
     void Stop();
     void ShowStoreError();
+    // A database the store only reads (damaged, or another program's): says
+    // so, and lets the user start with an empty one instead.
+    void AskAboutGuardedDatabase();
     // Another copy holds the mutex: bring its main dialog forward.
     static void ActivateRunningCopy();
 
@@ -48,6 +51,8 @@ private:
     std::string commandLine_;
     bool socketsStarted_ = false;
     bool secondCopy_ = false;
+    bool restartAfterStop_ = false;
+    bool guardedNoticeShown_ = false;
     std::optional<kit::GdiplusSession> graphics_;
     kit::UniqueHandle instanceMutex_;
     struct Objects;

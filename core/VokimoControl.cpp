@@ -72,14 +72,21 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     // backup is written, which reports it then.
     if (!appDirectory_.empty()) os::CreateDirectoryA((appDirectory_ + "\\bak\\").c_str(), nullptr);
     if (store) store->Initialise(appDirectory_);
-    if (store && store->InitialiseError().empty() && !store->DatabasePath().empty()) {
-        journal_ = std::make_unique<CReminderJournal>();
-        if (!journal_->Open(store->DatabasePath())) journal_.reset();
-    }
     // Read now rather than with the other settings: the scheduler's first
     // pass, which looks back, may come before those are applied.
+    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(SettingsFileIn(DataDirectory()), kMissedRemindersKey)));
+    OpenJournal();
+}
+
+void VokimoControl::OpenJournal() {
+    journal_.reset();
+    // A damaged file, or another program's, gets no state tables either.
+    if (store_ && store_->InitialiseError().empty() && !store_->DatabasePath().empty() &&
+        store_->Guard() == CConfigStore::WriteGuard::Writable) {
+        journal_ = std::make_unique<CReminderJournal>();
+        if (!journal_->Open(store_->DatabasePath())) journal_.reset();
+    }
     const std::string ini = SettingsFileIn(DataDirectory());
-    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
     scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
 }
 
