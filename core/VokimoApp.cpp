@@ -173,10 +173,11 @@ void CVokimoApp::AskAboutGuardedDatabase() {
     CConfigStore& store = objects_->store;
     if (store.Guard() == CConfigStore::WriteGuard::Writable) return;
     const std::string kind = store.Guard() == CConfigStore::WriteGuard::Damaged ? "damaged" : "foreign";
+    // "否" is the default: nothing is renamed unless the user says so.
     const std::string question = store.StartNotice() +
                                  "\n\n要改用一个新的空数据库吗？\n“是”：将该文件改名为 config.db." + kind +
                                  "-日期-时间 保存在原处（不会删除），从空数据库开始。\n“否”：只读使用该文件。";
-    if (MessageBoxA(nullptr, question.c_str(), "Tikora", MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND) != IDYES) {
+    if (MessageBoxA(nullptr, question.c_str(), "Tikora", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_SETFOREGROUND) != IDYES) {
         guardedNoticeShown_ = true;  // once is enough
         return;
     }

@@ -316,7 +316,7 @@ bool CConfigStore::OpenGuarded(WriteGuard guard, const std::string& why) {
     // get our tables added to it.
     const std::string what =
         guard == WriteGuard::Damaged
-            ? "配置数据库 " + dbPath_ + " 已损坏（" + why + "），显示的快捷键和定时任务可能不全或有误。"
+            ? "配置数据库 " + dbPath_ + " 已损坏：" + why + "。显示的快捷键和定时任务可能不全或有误。"
             : "配置数据库 " + dbPath_ + " " + why + "，可能是其他程序的文件。";
     startNotice_ = what + "\n\n为了不再改动这个文件，本程序只读取它，不向其中写入任何内容，所做的修改无法保存。" +
                    GoodBackupAdvice();
