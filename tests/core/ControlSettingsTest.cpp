@@ -23,6 +23,7 @@
 #include "tests/driver/FakeViews.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/storage/SettingsTestSupport.h"
+#include "tests/storage/StoreTestSupport.h"
 
 namespace {
 class FakeSetBasic : public ISetBasic {
@@ -337,14 +338,7 @@ TEST_F(ControlSettings, ARestoresStop_SavesTheSchedulersStateIntoTheReplacedData
 }
 
 TEST_F(ControlSettings, ADamagedOrForeignDatabase_GetsNoStateTableJournalOrBackup_AndStartingEmptyWorks) {
-    TempDir other("tikora_e_other");
-    {
-        Corvane::Kernel::DB::CppSQLite3DB db;
-        db.Open(AnsiToUtf8(other.File("notes.db")));
-        db.ExecuteStatement("create table notes (body TEXT)");
-        db.ExecuteStatement("insert into notes values ('buy milk')");
-    }
-    const std::string foreign = ReadFileBytes(other.File("notes.db"));
+    const std::string foreign = storetest::ForeignDatabase();
     ASSERT_TRUE(WriteFileBytes(dir.File("config.db"), foreign));
     WriteIni(kAutoBackupKey, "1");
     {

@@ -13,10 +13,12 @@
 #include "storage/CppSQLite3.h"
 #include "tests/driver/Driver.h"
 #include "tests/storage/SettingsTestSupport.h"
+#include "tests/storage/StoreTestSupport.h"
 
 namespace {
 
 using Corvane::Kernel::DB::CppSQLite3DB;
+using storetest::ForeignDatabase;
 
 // A database of the program with 40 shortcuts, cut inside its last page as
 // an interrupted copy leaves it: it opens, and fails the check.
@@ -29,18 +31,6 @@ std::string DamagedDatabase() {
     }
     const std::string good = source.Read("config.db");
     return good.substr(0, good.size() - 700);
-}
-
-// Another program's SQLite file: a table of notes and nothing of ours.
-std::string ForeignDatabase() {
-    TempDir source("tikora_e_for");
-    {
-        CppSQLite3DB db;
-        db.Open(AnsiToUtf8(source.File("notes.db")));
-        db.ExecuteStatement("create table notes (id INTEGER PRIMARY KEY, body TEXT)");
-        db.ExecuteStatement("insert into notes (body) values ('buy milk')");
-    }
-    return source.Read("notes.db");
 }
 
 // The start's question (a message box with "是" and "否") of `pid`.

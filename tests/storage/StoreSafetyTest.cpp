@@ -263,16 +263,6 @@ TEST(StoreStart, AnEmptyOrDamagedDatabase_IsTold_NamingTheNewestGoodBackup) {
 // ---- a damaged or foreign database -----------------------------------------------------
 
 namespace {
-// A database of another program: its own table, none of ours.
-std::string ForeignDatabase() {
-    TempDir source("tikora-foreign");
-    {
-        CppSQLite3DB db = OpenRaw(source.File("notes.db"));
-        db.ExecuteStatement("create table notes (id INTEGER PRIMARY KEY, body TEXT)");
-        db.ExecuteStatement("insert into notes (body) values ('buy milk')");
-    }
-    return source.Read("notes.db");
-}
 // Ours, with a table of another program's beside them.
 std::string OursBesideForeign(int rows) {
     TempDir source("tikora-foreign");
