@@ -133,11 +133,16 @@ int VokimoControl::ListTimedTasks(const std::string& category) {
     return 1;
 }
 
+bool VokimoControl::ToldAtStart() const {
+    // A database that did not open, or that is only read because it is
+    // damaged or another program's, is told once at start already.
+    return !store_ || !store_->DatabaseReady() || store_->Guard() != CConfigStore::WriteGuard::Writable;
+}
+
 int VokimoControl::LoadShortcutList() {
     UnregisterAllHotkeys();
     if (shortcuts_.Load()) return 1;
-    // A database that did not open is told once at start already.
-    if (shortcutPage_ && store_ && store_->DatabaseReady())
+    if (shortcutPage_ && !ToldAtStart())
         shortcutPage_->ReportStoreFailure("读取快捷键时出错（" + store_->LastFailure() +
                                           "），下面的列表可能不完整。");
     return 0;
@@ -147,7 +152,7 @@ int VokimoControl::LoadTimedTaskList() {
     const bool whole = timedTasks_.Load();
     scheduler_.Wake();
     if (whole) return 1;
-    if (timerPage_ && store_ && store_->DatabaseReady())
+    if (timerPage_ && !ToldAtStart())
         timerPage_->ReportStoreFailure("读取定时任务时出错（" + store_->LastFailure() +
                                        "），下面的列表可能不完整。");
     return 0;

@@ -288,6 +288,8 @@ private:
     bool StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved);
     void TellUnsaved(const std::string& ini, const SettingWrites& unsaved);
     void OpenJournal();
+    // Whether what goes wrong in reading the store was told at start.
+    bool ToldAtStart() const;
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
 

@@ -640,3 +640,17 @@ TEST_F(ControlSettings, AMachineWideValueOfAnotherCopy_IsReplacedWhereAllowed_El
     }
     DropMachineValue(valueName);
 }
+
+TEST_F(ControlSettings, ADamagedDatabaseThatStopsALoad_IsNotToldAgainByThePage) {
+    // The later pages of many rows scribbled over: the load meets them.
+    std::string bytes = MakeDatabase(dir, 400);
+    for (std::size_t i = (bytes.size() / 4096 * 3 / 4) * 4096; i + 4096 <= bytes.size(); i += 4096)
+        for (std::size_t j = 8; j < 4096; j += 3) bytes[i + j] = static_cast<char>(0xA5);
+    ASSERT_TRUE(WriteFileBytes(dir.File("config.db"), bytes));
+    Start start(dir, clock, valueName, false);
+    ASSERT_EQ(start.store.Guard(), CConfigStore::WriteGuard::Damaged);
+    ShortcutList rows;
+    ASSERT_EQ(start.store.LoadShortcuts(rows), 0) << "the load must meet the damage for this test";
+    EXPECT_EQ(start.control.LoadShortcutList(), 0);
+    EXPECT_TRUE(start.page.failures.empty()) << "the start's notice said so already: " << start.page.failures.front();
+}
