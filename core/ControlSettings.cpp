@@ -13,7 +13,6 @@
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "storage/DatabaseCheck.h"
-#include "storage/ReminderJournal.h"
 #include "storage/Settings.h"
 
 namespace {
@@ -227,6 +226,10 @@ AutoBackupOutcome VokimoControl::BackUpToday(bool atStart) {
         outcome.why = "配置数据库没有打开，未做自动备份。";
         return outcome;
     }
+    if (store_ && store_->Guard() != CConfigStore::WriteGuard::Writable) {
+        outcome.why = "配置数据库已损坏或是其他程序的文件，未做自动备份。";
+        return outcome;
+    }
     if (atStart && store_ && (store_->CreatedDatabase() || store_->RestoredDatabase())) return outcome;
     const std::string directory = DataDirectory();
     // The directory usually exists already; a failure shows in the copy.
@@ -251,25 +254,12 @@ int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
     if (!setBasic_ || !setBasic_->ConfirmRestore(RestoreQuestion(path, DatabaseFileIn(directory))))
         return RestoreCancelled;
     if (!StageRestore(path, PendingRestoreFileIn(directory), why)) return RestoreRefused;
-    // From here the old copy gives way: database closed, tray icon gone,
-    // single-instance mutex released, so the new copy takes over at once.
-    // The scheduler's journal has a connection of its own to the file the
-    // new copy replaces.
-    if (journal_) journal_->Close();
-    if (prepareRelaunch_) prepareRelaunch_();
-    const bool started = relaunchSelf_ ? relaunchSelf_() : RelaunchSelf();
-    if (!started) {
-        if (why) *why = "程序未能重新启动。所选数据已准备好，将在下次启动本程序时恢复。";
-        return RestoreRelaunchFailed;
-    }
-    FinishRestore();
+    if (restart_) restart_();
     return RestoreRelaunched;
 }
 
-void VokimoControl::FinishRestore() {
-    if (endProcess_) {
-        endProcess_();
-        return;
-    }
-    ExitProcess(0);
+int VokimoControl::StartEmptyDatabase(std::string* why) {
+    if (!store_ || !store_->StartEmpty(why)) return 0;
+    OpenJournal();
+    return 1;
 }

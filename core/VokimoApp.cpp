@@ -7,6 +7,7 @@
 
 #include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
+#include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/main/MainDlg.h"
@@ -54,6 +55,12 @@ int CVokimoApp::Run(const std::string& commandLine) {
     // normally once it has activated the first (0).
     const bool ran = InitInstance();
     ExitInstance();
+    // A restore starts the program again only now: every thread joined, the
+    // state saved, the database closed and the mutex released, so the new
+    // copy's start finds nothing of this one and applies the restore.
+    if (restartAfterStop_ && !RelaunchSelf())
+        MessageBoxA(nullptr, "程序未能重新启动。所选数据已准备好，将在下次启动本程序时恢复。", "Tikora",
+                    MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     return ran || secondCopy_ ? 0 : 1;
 }
 
@@ -138,18 +145,13 @@ bool CVokimoApp::Start() {
     // The store (opened as the controller is made).
     objects_ = std::make_unique<Objects>();
     VokimoControl& control = objects_->control;
-    // A restore starts a new copy and ends this one. Before the new copy
-    // starts, this one lets go of everything the new one needs: the
-    // database (its start swaps the restored file in), the tray icon and the
-    // single-instance mutex (else it would only bring this copy forward).
-    control.SetPrepareRelaunch([this] {
-        objects_->mainDlg.RemoveTrayIcon();
-        objects_->store.db.Close();
-        if (instanceMutex_) {
-            ReleaseMutex(instanceMutex_.get());
-            instanceMutex_.reset();
-        }
+    // A restore ends this copy as "退出" does, and starts the new one once
+    // this one has let go of everything (see Run).
+    control.SetRestartHook([this] {
+        restartAfterStop_ = true;
+        objects_->mainDlg.Exit();
     });
+    AskAboutGuardedDatabase();
 
     // The lists, before any page shows them.
     control.LoadShortcutList();
@@ -194,6 +196,26 @@ void CVokimoApp::Stop() {
     objects_.reset();
 }
 
+void CVokimoApp::AskAboutGuardedDatabase() {
+    // Asked before the lists load, so that starting empty needs no reload.
+    CConfigStore& store = objects_->store;
+    if (store.Guard() == CConfigStore::WriteGuard::Writable) return;
+    const std::string kind = store.Guard() == CConfigStore::WriteGuard::Damaged ? "damaged" : "foreign";
+    // "否" is the default: nothing is renamed unless the user says so.
+    const std::string question = store.StartNotice() +
+                                 "\n\n要改用一个新的空数据库吗？\n“是”：将该文件改名为 config.db." + kind +
+                                 "-日期-时间 保存在原处（不会删除），从空数据库开始。\n“否”：只读使用该文件。";
+    if (MessageBoxA(nullptr, question.c_str(), "Tikora", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_SETFOREGROUND) != IDYES) {
+        guardedNoticeShown_ = true;  // once is enough
+        return;
+    }
+    std::string why;
+    if (!objects_->control.StartEmptyDatabase(&why))
+        MessageBoxA(nullptr, ("无法改用新的空数据库：" + why + "\n\n将只读使用原来的文件。").c_str(), "Tikora",
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    guardedNoticeShown_ = true;
+}
+
 void CVokimoApp::ShowStoreError() {
     // One message for what went wrong with the data at start: a refused or
     // failed pending restore (the old data is kept), a database found empty
@@ -202,7 +224,8 @@ void CVokimoApp::ShowStoreError() {
     if (!objects_->store.RestoreError().empty()) text = objects_->store.RestoreError();
     // An empty, missing or damaged file found at start, with the newest
     // backup that can bring the data back.
-    if (!objects_->store.StartNotice().empty()) text += (text.empty() ? "" : "\n\n") + objects_->store.StartNotice();
+    if (!objects_->store.StartNotice().empty() && !guardedNoticeShown_)
+        text += (text.empty() ? "" : "\n\n") + objects_->store.StartNotice();
     const std::string& reason = objects_->store.InitialiseError();
     if (!reason.empty()) {
         if (!text.empty()) text += "\n\n";

@@ -43,6 +43,9 @@ private:
     // failed or missing Start.
     void Stop();
     void ShowStoreError();
+    // A database the store only reads (damaged, or another program's): says
+    // so, and lets the user start with an empty one instead.
+    void AskAboutGuardedDatabase();
     // Another copy holds the mutex: bring its main dialog `running` forward.
     static void ActivateRunningCopy(HWND running);
     // The mutex is held and no main dialog of ours answered: say who holds
@@ -53,6 +56,8 @@ private:
     std::string commandLine_;
     bool socketsStarted_ = false;
     bool secondCopy_ = false;
+    bool restartAfterStop_ = false;
+    bool guardedNoticeShown_ = false;
     std::optional<kit::GdiplusSession> graphics_;
     kit::UniqueHandle instanceMutex_;
     struct Objects;

@@ -72,14 +72,21 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     // backup is written, which reports it then.
     if (!appDirectory_.empty()) os::CreateDirectoryA((appDirectory_ + "\\bak\\").c_str(), nullptr);
     if (store) store->Initialise(appDirectory_);
-    if (store && store->InitialiseError().empty() && !store->DatabasePath().empty()) {
-        journal_ = std::make_unique<CReminderJournal>();
-        if (!journal_->Open(store->DatabasePath())) journal_.reset();
-    }
     // Read now rather than with the other settings: the scheduler's first
     // pass, which looks back, may come before those are applied.
+    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(SettingsFileIn(DataDirectory()), kMissedRemindersKey)));
+    OpenJournal();
+}
+
+void VokimoControl::OpenJournal() {
+    journal_.reset();
+    // A damaged file, or another program's, gets no state tables either.
+    if (store_ && store_->InitialiseError().empty() && !store_->DatabasePath().empty() &&
+        store_->Guard() == CConfigStore::WriteGuard::Writable) {
+        journal_ = std::make_unique<CReminderJournal>();
+        if (!journal_->Open(store_->DatabasePath())) journal_.reset();
+    }
     const std::string ini = SettingsFileIn(DataDirectory());
-    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
     scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
 }
 
@@ -126,11 +133,16 @@ int VokimoControl::ListTimedTasks(const std::string& category) {
     return 1;
 }
 
+bool VokimoControl::ToldAtStart() const {
+    // A database that did not open, or that is only read because it is
+    // damaged or another program's, is told once at start already.
+    return !store_ || !store_->DatabaseReady() || store_->Guard() != CConfigStore::WriteGuard::Writable;
+}
+
 int VokimoControl::LoadShortcutList() {
     UnregisterAllHotkeys();
     if (shortcuts_.Load()) return 1;
-    // A database that did not open is told once at start already.
-    if (shortcutPage_ && store_ && store_->DatabaseReady())
+    if (shortcutPage_ && !ToldAtStart())
         shortcutPage_->ReportStoreFailure("读取快捷键时出错（" + store_->LastFailure() +
                                           "），下面的列表可能不完整。");
     return 0;
@@ -140,7 +152,7 @@ int VokimoControl::LoadTimedTaskList() {
     const bool whole = timedTasks_.Load();
     scheduler_.Wake();
     if (whole) return 1;
-    if (timerPage_ && store_ && store_->DatabaseReady())
+    if (timerPage_ && !ToldAtStart())
         timerPage_->ReportStoreFailure("读取定时任务时出错（" + store_->LastFailure() +
                                        "），下面的列表可能不完整。");
     return 0;

@@ -233,26 +233,26 @@ public:
     bool BackupToFile(const std::string& path, std::string* why);
     // Restore and import. Checks that `path` is one of our databases before
     // anything changes; refuses anything else (returns RestoreRefused, `why`
-    // says why, nothing touched). Otherwise stages it as "config.obbak",
-    // hands over (the prepare hook), starts a new visible copy and ends this
-    // process. Returns RestoreRelaunchFailed when the new copy could not be
-    // started: the restore then applies at the next start, and the caller
-    // tells the user and calls FinishRestore.
-    // Before anything changes it asks the settings page's ConfirmRestore,
-    // naming what the chosen file and the current data hold; RestoreCancelled
-    // when the answer is no.
-    enum RestoreResult { RestoreRefused = 0, RestoreRelaunched = 1, RestoreRelaunchFailed = 2, RestoreCancelled = 3 };
+    // says why, nothing touched). Before anything changes it asks the
+    // settings page's ConfirmRestore, naming what the chosen file and the
+    // current data hold; RestoreCancelled when the answer is no. Otherwise
+    // it stages the file as "config.obbak" and asks the application to stop
+    // and start again (the restart hook), which it does as every exit does:
+    // threads joined, state saved, database closed, mutex released, and
+    // then a new visible copy started, whose start applies the restore.
+    // RestoreRelaunched without a restart hook means only that the file is
+    // staged for the next start.
+    enum RestoreResult { RestoreRefused = 0, RestoreRelaunched = 1, RestoreCancelled = 3 };
     int RestoreFromFile(const std::string& path, std::string* why);
-    void FinishRestore();
-    // Set by the application: closes the database, removes the tray icon and
-    // releases the single-instance mutex, so the new copy finds none of them.
-    void SetPrepareRelaunch(std::function<void()> prepare) { prepareRelaunch_ = std::move(prepare); }
-    // Test seams; empty means the real thing (start this exe again without
-    // arguments; end the process with code 0).
-    void SetRelaunchSeams(std::function<bool()> relaunchSelf, std::function<void()> endProcess) {
-        relaunchSelf_ = std::move(relaunchSelf);
-        endProcess_ = std::move(endProcess);
-    }
+    // Set by the application: ends its loop, and starts the program again
+    // once everything has stopped.
+    void SetRestartHook(std::function<void()> restart) { restart_ = std::move(restart); }
+
+    // A damaged or foreign database found at start (the store only reads
+    // it): sets it aside and starts with an empty one, the journal opened
+    // on that. Before the lists are loaded and the scheduler started. 1 when
+    // done; 0 with the store's reason in `why`, everything as it was.
+    int StartEmptyDatabase(std::string* why);
     // The directory of the data files (config.db, config.ini, bak): the
     // store's directory, else the application directory.
     std::string DataDirectory() const;
@@ -296,6 +296,9 @@ private:
     };
     bool StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved);
     void TellUnsaved(const std::string& ini, const SettingWrites& unsaved);
+    void OpenJournal();
+    // Whether what goes wrong in reading the store was told at start.
+    bool ToldAtStart() const;
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
 
@@ -313,9 +316,7 @@ private:
     IClock& clock_;
     std::string appDirectory_;
 
-    std::function<void()> prepareRelaunch_;
-    std::function<bool()> relaunchSelf_;
-    std::function<void()> endProcess_;
+    std::function<void()> restart_;
     std::string autorunValueName_ = "Orbqikey";
     std::string autorunExePath_;
 

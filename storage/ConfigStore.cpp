@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/UniqueOwner.h"
+#include "core/Win32Error.h"
 #include "storage/Backup.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
@@ -131,6 +133,15 @@ bool DirectoryWritable(const std::string& directory) {
     return static_cast<bool>(file);
 }
 
+// A name made by `nameFor` from the local time now (and a number, when
+// that is taken) that no file has yet, for a file kept aside.
+std::string UnusedName(const std::function<std::string(const std::string&)>& nameFor) {
+    const std::string stamp = LocalTimestamp();
+    std::string name = nameFor(stamp);
+    for (int n = 2; PathExists(name) && n < 100; ++n) name = nameFor(stamp + "-" + std::to_string(n));
+    return name;
+}
+
 // The four shapes of the data operations. Each catches the layer's
 // exceptions itself and gives the operation's failure value.
 
@@ -209,6 +220,7 @@ void CConfigStore::Initialise(const std::string& directory) {
     startNotice_.clear();
     keptBeforeRestore_.clear();
     ready_ = created_ = restored_ = false;
+    guard_ = WriteGuard::Writable;
     try {
         db.Close();
     } catch (const CppSQLite3Exception& e) {
@@ -231,15 +243,20 @@ void CConfigStore::Initialise(const std::string& directory) {
     const bool existed = GetFileAttributesExA(dbPath_.c_str(), GetFileExInfoStandard, &found) != 0;
     const bool empty = existed && found.nFileSizeHigh == 0 && found.nFileSizeLow == 0;
 
+    // A damaged file, or another program's, is judged before anything can
+    // write into it; it is then only read.
+    if (existed && !empty) {
+        std::string why;
+        const FoundDatabase kind = JudgeDatabase(dbPath_, &why);
+        if (kind == FoundDatabase::Damaged) return void(OpenGuarded(WriteGuard::Damaged, why));
+        if (kind == FoundDatabase::Foreign) return void(OpenGuarded(WriteGuard::Foreign, why));
+    }
+
     const std::string version = CurrentVersion();
     const char* stage = "打开";
     try {
         db.SetBusyTimeout(kBusyTimeoutMs);
         db.Open(AnsiToUtf8(dbPath_));
-        if (existed && !empty) {
-            stage = "检查";
-            CheckFoundDatabase(existed, empty);
-        }
         stage = "建表";
         if (!db.TableExists("config_info")) db.ExecuteStatement(kCreateShortcuts);
         if (db.TableExists("timer_info")) {
@@ -284,32 +301,100 @@ void CConfigStore::Initialise(const std::string& directory) {
         initError_ = "无法在文件夹 " + directory + " 中写入文件，所做的修改无法保存。";
 }
 
+bool CConfigStore::OpenGuarded(WriteGuard guard, const std::string& why) {
+    try {
+        db.SetBusyTimeout(kBusyTimeoutMs);
+        db.OpenReadOnly(AnsiToUtf8(dbPath_));
+    } catch (const CppSQLite3Exception& e) {
+        initError_ = "配置数据库 " + dbPath_ + " 无法打开：" + DescribeFailure(e);
+        return false;
+    }
+    guard_ = guard;
+    ready_ = true;
+    // A file cut inside a page or scribbled over still opens, and would
+    // show blank or wrong rows without a word; another program's file would
+    // get our tables added to it.
+    const std::string what =
+        guard == WriteGuard::Damaged
+            ? "配置数据库 " + dbPath_ + " 已损坏：" + why + "。显示的快捷键和定时任务可能不全或有误。"
+            : "配置数据库 " + dbPath_ + " " + why + "，可能是其他程序的文件。";
+    startNotice_ = what + "\n\n为了不再改动这个文件，本程序只读取它，不向其中写入任何内容，所做的修改无法保存。" +
+                   GoodBackupAdvice();
+    return true;
+}
+
 void CConfigStore::CheckFoundDatabase(bool existed, bool empty) {
     std::string what;
-    if (existed && !empty) {
-        // A file cut inside a page or scribbled over still opens, and would
-        // show blank or wrong rows without a word.
-        std::string verdict;
-        try {
-            CppSQLite3Query check = db.ExecuteQuery("pragma quick_check(1)");
-            if (!check.IsEof() && check.FieldValue(0)) verdict = check.FieldValue(0);
-        } catch (const CppSQLite3Exception& e) {
-            if (IsLockedOut(e)) throw;  // not damage: start-up tells of the lock
-            // The check itself met the damage.
-        }
-        if (verdict == "ok" && SizeFitsHeader(dbPath_, nullptr)) return;
-        what = "配置数据库 " + dbPath_ + " 已损坏（完整性检查未通过），显示的快捷键和定时任务可能不全或有误。";
-    }
-    const std::string newest = NewestGoodBackup(BackupDirectoryIn(directory_));
     if (empty)
         what = "配置数据库 " + dbPath_ + " 是一个空文件（0 字节），已换成一个新的空数据库。";
     else if (!existed) {
-        if (newest.empty()) return;  // a first start: nothing was lost
+        if (NewestGoodBackup(BackupDirectoryIn(directory_)).empty()) return;  // a first start: nothing was lost
         what = "找不到配置数据库 " + dbPath_ + "，已新建一个空数据库。";
     }
-    startNotice_ = what + (newest.empty() ? "\n\nbak 文件夹中没有完好的备份。"
-                                          : "\n\n最近一份完好的备份是：\n" + newest +
-                                                "\n可以在“设置”中用“数据恢复”选择它。");
+    startNotice_ = what + GoodBackupAdvice();
+}
+
+std::string CConfigStore::GoodBackupAdvice() const {
+    const std::string newest = NewestGoodBackup(BackupDirectoryIn(directory_));
+    return newest.empty() ? "\n\nbak 文件夹中没有完好的备份。"
+                          : "\n\n最近一份完好的备份是：\n" + newest + "\n可以在“设置”中用“数据恢复”选择它。";
+}
+
+bool CConfigStore::HoldsTable(const char* table) {
+    try {
+        return db.TableExists(table);
+    } catch (const CppSQLite3Exception&) {
+        return true;  // the read itself then says what is wrong
+    }
+}
+
+bool CConfigStore::StartEmpty(std::string* why) {
+    if (guard_ == WriteGuard::Writable) {
+        if (why) *why = "配置数据库可以正常使用，无需另起一个空数据库。";
+        return false;
+    }
+    try {
+        db.Close();
+    } catch (const CppSQLite3Exception& e) {
+        if (why) *why = "无法关闭配置数据库：" + DescribeFailure(e);
+        return false;
+    }
+    const std::string kind = guard_ == WriteGuard::Damaged ? ".damaged-" : ".foreign-";
+    const std::string aside = UnusedName([&](const std::string& stamp) { return dbPath_ + kind + stamp; });
+    // The file keeps its bytes under the new name; its journal files go
+    // along under the names SQLite looks for beside it, so nothing of it is
+    // left to be played into the new database.
+    if (!os::MoveFileExA(dbPath_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const std::string reason = "无法将 " + dbPath_ + " 改名为 " + aside + "（" + LastWindowsErrorText() + "）";
+        Initialise(directory_);  // back to reading it as it is
+        if (why) *why = reason;
+        return false;
+    }
+    std::string sideFailure;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = dbPath_ + suffix;
+        if (PathExists(side) && !os::MoveFileExA(side.c_str(), (aside + suffix).c_str(), MOVEFILE_WRITE_THROUGH))
+            sideFailure = "无法将 " + side + " 改名（" + LastWindowsErrorText() + "）";
+    }
+    if (!sideFailure.empty()) {
+        // Put back together as it was, rather than a new database beside a
+        // stranger's journal.
+        os::MoveFileExA(aside.c_str(), dbPath_.c_str(), MOVEFILE_WRITE_THROUGH);
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (PathExists(aside + suffix)) os::MoveFileExA((aside + suffix).c_str(), (dbPath_ + suffix).c_str(), MOVEFILE_WRITE_THROUGH);
+        Initialise(directory_);
+        if (why) *why = sideFailure;
+        return false;
+    }
+    Initialise(directory_);
+    // The user chose this; a missing database needs no word now.
+    startNotice_.clear();
+    setAside_ = aside;
+    if (!DatabaseReady() || guard_ != WriteGuard::Writable) {
+        if (why) *why = InitialiseError().empty() ? "无法新建配置数据库。" : InitialiseError();
+        return false;
+    }
+    return true;
 }
 
 void CConfigStore::ApplyPendingRestore() {
@@ -320,9 +405,7 @@ void CConfigStore::ApplyPendingRestore() {
     if (!IsProgramDatabase(pending, &why)) {
         // Never let a wrong file replace working data; keep it for the user
         // to look at, under a name that is not tried again.
-        std::string aside = pending + ".rejected-" + LocalTimestamp();
-        for (int n = 2; PathExists(aside) && n < 100; ++n)
-            aside = pending + ".rejected-" + LocalTimestamp() + "-" + std::to_string(n);
+        const std::string aside = UnusedName([&](const std::string& stamp) { return pending + ".rejected-" + stamp; });
         restoreError_ = "待恢复的备份 " + pending + " 不是本程序的数据库（" + why + "），未恢复，原有数据保持不变。";
         if (os::MoveFileExA(pending.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
             restoreError_ += "该文件已改名为 " + aside + "。";
@@ -353,9 +436,11 @@ void CConfigStore::ApplyPendingRestore() {
 }
 
 bool CConfigStore::KeepReplacedDatabase(std::string& why) {
-    {
-        // Opened once, SQLite plays the file's own hot journal back into it
-        // or folds its WAL in, so the kept copy stands on its own.
+    // Opened once, SQLite plays the file's own hot journal back into it or
+    // folds its WAL in, so the kept copy stands on its own. A damaged file,
+    // or another program's, is kept exactly as it is instead.
+    if (const FoundDatabase found = JudgeDatabase(dbPath_, nullptr);
+        found != FoundDatabase::Damaged && found != FoundDatabase::Foreign) {
         CppSQLite3DB settle;
         settle.SetBusyTimeout(kBusyTimeoutMs);
         try {
@@ -363,14 +448,13 @@ bool CConfigStore::KeepReplacedDatabase(std::string& why) {
             settle.ExecuteScalar("select count(*) from sqlite_master");
             settle.Close();
         } catch (const CppSQLite3Exception&) {
-            // A damaged file is kept as it is, with what is beside it below.
+            // Kept as it is, with what is beside it below.
         }
     }
     const std::string bak = BackupDirectoryIn(directory_);
     os::CreateDirectoryA(bak.c_str(), nullptr);  // usually there; a failure shows in the copy
-    std::string kept = BeforeRestoreFileIn(directory_, LocalTimestamp());
-    for (int n = 2; PathExists(kept) && n < 100; ++n)
-        kept = BeforeRestoreFileIn(directory_, LocalTimestamp() + "-" + std::to_string(n));
+    const std::string kept =
+        UnusedName([&](const std::string& stamp) { return BeforeRestoreFileIn(directory_, stamp); });
     if (!CopyFileSafely(dbPath_, kept, &why)) return false;
     // What SQLite could not settle stays paired with the copy, under the
     // names SQLite looks for beside it.
@@ -423,6 +507,12 @@ int CConfigStore::VersionChanged() { return StoredVersion() != CurrentVersion() 
 // ---- the shapes of the data operations ------------------------------------------
 
 int CConfigStore::Change(const char* sql, const std::vector<std::string>& values, bool mustMatch) {
+    if (guard_ != WriteGuard::Writable) {
+        // The connection is read-only as well; this says why in words.
+        lastFailure_ = guard_ == WriteGuard::Damaged ? "配置数据库已损坏，只能读取，修改无法保存"
+                                                     : "配置数据库是其他程序的文件，只能读取，修改无法保存";
+        return 0;
+    }
     try {
         if (db.ExecuteStatement(sql, values) == 0 && mustMatch) {
             lastFailure_ = kRowGone;
@@ -503,6 +593,8 @@ int CConfigStore::DeleteShortcut(int id) {
 
 int CConfigStore::LoadShortcuts(ShortcutList& into) {
     lastFailure_.clear();
+    // Another program's file need not hold our tables: it then holds none of our rows.
+    if (guard_ != WriteGuard::Writable && !HoldsTable("config_info")) return 1;
     return LoadAll(db, "select * from config_info", ReadShortcut, into, lastFailure_);
 }
 
@@ -573,6 +665,7 @@ int CConfigStore::DeleteTimedTask(int id) {
 
 int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
     lastFailure_.clear();
+    if (guard_ != WriteGuard::Writable && !HoldsTable("timer_info")) return 1;
     return LoadAll(db, "select * from timer_info", ReadTimedTask, into, lastFailure_);
 }
 

@@ -49,6 +49,22 @@ public:
     // where backups exist, or one that fails SQLite's quick check. It names
     // the newest good backup. Empty when there is nothing to tell.
     const std::string& StartNotice() const { return startNotice_; }
+    // Whether the store may write the database it opened. A file that fails
+    // its check, or holds tables of another program, is opened for reading
+    // only: no data operation, state table, journal or backup writes into
+    // it, each write fails (0) with LastFailure saying why, and StartNotice
+    // tells the user once.
+    enum class WriteGuard { Writable, Damaged, Foreign };
+    WriteGuard Guard() const { return guard_; }
+    // Sets a guarded database aside (config.db renamed to
+    // config.db.damaged-YYYYMMDD-HHMMSS, or .foreign-, with its journal
+    // files beside it under the same name) and initialises a new, empty
+    // one. The file is never deleted. False with a reason in `why` (may be
+    // null) when it could not be renamed (the store then stays as it was)
+    // or the new database could not be made.
+    bool StartEmpty(std::string* why);
+    // Where StartEmpty put the file it set aside; empty before.
+    const std::string& SetAside() const { return setAside_; }
     // Why the last failed data operation failed, in Chinese.
     const std::string& LastFailure() const { return lastFailure_; }
     // How long an operation on the main thread waits for another process's
@@ -105,6 +121,9 @@ private:
     void ApplyPendingRestore();
     bool KeepReplacedDatabase(std::string& why);
     void CheckFoundDatabase(bool existed, bool empty);
+    bool OpenGuarded(WriteGuard guard, const std::string& why);
+    std::string GoodBackupAdvice() const;
+    bool HoldsTable(const char* table);
     int Change(const char* sql, const std::vector<std::string>& values, bool mustMatch);
     template <class Record>
     int UpdateChanged(const char* table, const Record& before, const Record& after);
@@ -118,6 +137,8 @@ private:
     std::string startNotice_;
     std::string keptBeforeRestore_;
     std::string lastFailure_;
+    std::string setAside_;
+    WriteGuard guard_ = WriteGuard::Writable;
     bool ready_ = false;
     bool created_ = false;
     bool restored_ = false;

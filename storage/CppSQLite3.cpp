@@ -213,8 +213,12 @@ CppSQLite3DB::~CppSQLite3DB() {
     }
 }
 
-void CppSQLite3DB::Open(const std::string& path) {
-    const int result = sqlite3_open(path.c_str(), &connection_);
+void CppSQLite3DB::Open(const std::string& path) { OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
+
+void CppSQLite3DB::OpenReadOnly(const std::string& path) { OpenWith(path, SQLITE_OPEN_READONLY); }
+
+void CppSQLite3DB::OpenWith(const std::string& path, int flags) {
+    const int result = sqlite3_open_v2(path.c_str(), &connection_, flags, nullptr);
     if (result != SQLITE_OK) {
         // SQLite hands back a handle even when opening fails; it holds only
         // the error text, which is taken before the handle is released, so

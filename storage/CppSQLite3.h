@@ -81,6 +81,10 @@ public:
 
     // Opens (and, when missing, creates) the database at the UTF-8 `path`.
     void Open(const std::string& path);
+    // Opens the existing database at the UTF-8 `path` for reading only:
+    // SQLite then writes nothing into the file, and every write fails with
+    // SQLITE_READONLY.
+    void OpenReadOnly(const std::string& path);
     void Close();
     bool IsOpen() const { return connection_ != nullptr; }
     int BusyTimeout() const { return busyTimeoutMs_; }
@@ -104,6 +108,7 @@ public:
     bool TableExists(const std::string& table);
 
 private:
+    void OpenWith(const std::string& path, int flags);
     void CheckOpen() const;
     void BindAll(sqlite3_stmt* statement, const std::vector<std::string>& values);
 

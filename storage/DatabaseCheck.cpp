@@ -126,18 +126,26 @@ std::string SqliteCodeText(int code) {
 }
 
 namespace {
-bool PassesQuickCheck(sqlite3* connection, std::string* why) {
+bool PassesQuickCheck(sqlite3* connection, std::string* why, int* failure = nullptr) {
     // quick_check reads every page, so a file that is not a database, or is
     // cut short or damaged, is caught here rather than at the first load.
+    // `failure` receives SQLite's code, or SQLITE_CORRUPT for damage found.
     sqlite3_stmt* raw = nullptr;
+    const auto fail = [&](int code) {
+        if (failure) *failure = code;
+        return Refuse(why, "不是有效的数据库文件：" + SqliteCodeText(code));
+    };
     if (sqlite3_prepare_v2(connection, "pragma quick_check(1)", -1, &raw, nullptr) != SQLITE_OK)
-        return Refuse(why, "不是有效的数据库文件：" + Failure(connection));
+        return fail(sqlite3_errcode(connection));
     const Statement check(raw);
-    if (sqlite3_step(raw) != SQLITE_ROW) return Refuse(why, "不是有效的数据库文件：" + Failure(connection));
+    if (const int step = sqlite3_step(raw); step != SQLITE_ROW) return fail(step);
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
     // SQLite's own account of the damage is English and names pages; the
     // user needs to know only that the file is damaged.
-    if (!verdict || std::string(verdict) != "ok") return Refuse(why, "数据库文件已损坏（完整性检查未通过）");
+    if (!verdict || std::string(verdict) != "ok") {
+        if (failure) *failure = SQLITE_CORRUPT;
+        return Refuse(why, "数据库文件已损坏（完整性检查未通过）");
+    }
     return true;
 }
 }  // namespace
@@ -171,12 +179,74 @@ bool SizeFitsHeader(const std::string& path, std::string* why) {
     return true;
 }
 
+namespace {
+// The tables of this program's databases. The state tables hold what the
+// scheduler remembers across a restart; a table added beside them must be
+// named here too, or a file that has it is taken for another program's.
+constexpr const char* kOurTables[] = {"config_info", "timer_info", "config_version", "scheduler_state",
+                                      "timer_state"};
+
+// Names the tables of the database that are not ours (empty: none); false
+// when the table list cannot be read.
+bool ForeignTables(sqlite3* connection, std::string& names, std::string* why) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection, "select name from sqlite_master where type='table' order by name", -1, &raw,
+                           nullptr) != SQLITE_OK)
+        return Refuse(why, "无法读取数据表目录：" + Failure(connection));
+    const Statement statement(raw);
+    int step = SQLITE_ROW;
+    int found = 0;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        if (!name || IsOurTable(name)) continue;
+        // A few names say enough; the rest are counted.
+        if (++found <= 3) names += (names.empty() ? "" : "、") + Utf8ToAnsi(name);
+    }
+    if (step != SQLITE_DONE) return Refuse(why, "无法读取数据表目录：" + Failure(connection));
+    if (found > 3) names += " 等 " + std::to_string(found) + " 个";
+    return true;
+}
+
+std::string ForeignText(const std::string& names) { return "含有不属于本程序的数据表：" + names; }
+}  // namespace
+
+bool IsOurTable(const std::string& table) {
+    if (sqlite3_strnicmp(table.c_str(), "sqlite_", 7) == 0) return true;
+    for (const char* ours : kOurTables)
+        if (sqlite3_stricmp(table.c_str(), ours) == 0) return true;
+    return false;
+}
+
+FoundDatabase JudgeDatabase(const std::string& path, std::string* why) {
+    const Connection connection = OpenForReading(path, why);
+    if (!connection) return FoundDatabase::Unknown;
+    if (!SizeFitsHeader(path, why)) return FoundDatabase::Damaged;
+    sqlite3* raw = connection.get();
+    if (int failure = SQLITE_OK; !PassesQuickCheck(raw, why, &failure)) {
+        // Only damage, met by SQLite or found by the check, is damage; a
+        // lock, a file that is no database at all or a journal that a
+        // read-only connection may not play back are told by the store's
+        // own open.
+        return (failure & 0xFF) == SQLITE_CORRUPT ? FoundDatabase::Damaged : FoundDatabase::Unknown;
+    }
+    std::string names;
+    if (!ForeignTables(raw, names, why)) return FoundDatabase::Unknown;
+    if (!names.empty()) {
+        Refuse(why, ForeignText(names));
+        return FoundDatabase::Foreign;
+    }
+    return FoundDatabase::Ours;
+}
+
 bool IsProgramDatabase(const std::string& path, std::string* why) {
     const Connection connection = OpenForReading(path, why);
     if (!connection) return false;
     if (!SizeFitsHeader(path, why)) return false;
     sqlite3* raw = connection.get();
     if (!PassesQuickCheck(raw, why)) return false;
+    std::string names;
+    if (!ForeignTables(raw, names, why)) return false;
+    if (!names.empty()) return Refuse(why, ForeignText(names));
 
     bool shortcuts = false, tasks = false;
     if (!IsTable(raw, "config_info", shortcuts, why) || !IsTable(raw, "timer_info", tasks, why)) return false;

@@ -2,7 +2,7 @@
 // Tells whether a file is a configuration database this program can use:
 // an intact SQLite database holding config_info with its columns, and
 // timer_info with its columns where it has that table (start-up creates a
-// missing one). Restore, import and the automatic backup refuse anything
+// missing one), and no table that is not ours. Restore, import and the automatic backup refuse anything
 // else, so a wrong or damaged file never replaces the user's data.
 #include <string>
 
@@ -10,6 +10,24 @@
 // false, `why` (when given) receives the reason as Chinese ANSI text for the
 // user.
 bool IsProgramDatabase(const std::string& path, std::string* why);
+
+// Whether `table` belongs to this program's databases: SQLite's own
+// (sqlite_*), the design's three and the side tables this program adds.
+// Letter case is ignored, as SQLite ignores it.
+bool IsOurTable(const std::string& table);
+
+// What an existing database file is, told by reading it only (no journal
+// is played back, nothing is written).
+enum class FoundDatabase {
+    Ours,     // intact, and every table in it is ours
+    Damaged,  // fails SQLite's quick check, or is cut short
+    Foreign,  // intact, but holds tables that are not ours
+    Unknown,  // cannot be told read-only: not a database, locked, or a
+              // journal waits to be played back
+};
+// `why` (may be null) receives, in Chinese, the damage or the foreign
+// tables' names.
+FoundDatabase JudgeDatabase(const std::string& path, std::string* why);
 
 // How many shortcuts and timed tasks a database holds.
 struct DataCounts {

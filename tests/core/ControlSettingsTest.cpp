@@ -24,6 +24,7 @@
 #include "tests/driver/FakeViews.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/storage/SettingsTestSupport.h"
+#include "tests/storage/StoreTestSupport.h"
 
 namespace {
 class FakeSetBasic : public ISetBasic {
@@ -264,20 +265,13 @@ TEST_F(ControlSettings, AutorunThatCannotBeWritten_IsToldAndNotShownAsOn) {
 namespace {
 struct RestoreProbe {
     std::vector<std::string> steps;
-    bool relaunchWorks = true;
     void Wire(VokimoControl& control) {
-        control.SetPrepareRelaunch([this] { steps.push_back("prepare"); });
-        control.SetRelaunchSeams(
-            [this] {
-                steps.push_back("relaunch");
-                return relaunchWorks;
-            },
-            [this] { steps.push_back("end"); });
+        control.SetRestartHook([this] { steps.push_back("restart"); });
     }
 };
 }  // namespace
 
-TEST_F(ControlSettings, BackupAndRestore_CopyTheDatabase_AndRestartAfterHandingOver) {
+TEST_F(ControlSettings, BackupAndRestore_CopyTheDatabase_AndAskForTheRestart) {
     Start start(dir, clock, valueName);
     RestoreProbe probe;
     probe.Wire(start.control);
@@ -288,7 +282,7 @@ TEST_F(ControlSettings, BackupAndRestore_CopyTheDatabase_AndRestartAfterHandingO
 
     EXPECT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunched) << why;
     EXPECT_EQ(ReadFileBytes(dir.File("config.obbak")), ReadFileBytes(copy));
-    EXPECT_EQ(probe.steps, (std::vector<std::string>{"prepare", "relaunch", "end"}));
+    EXPECT_EQ(probe.steps, (std::vector<std::string>{"restart"}));
 }
 
 TEST_F(ControlSettings, RestoreOfATextFile_IsRefused_AndChangesNothing) {
@@ -305,20 +299,71 @@ TEST_F(ControlSettings, RestoreOfATextFile_IsRefused_AndChangesNothing) {
     EXPECT_TRUE(probe.steps.empty()) << "no hand-over, no restart";
 }
 
-TEST_F(ControlSettings, RestoreWhoseRelaunchFails_KeepsThePendingFile_AndEndsOnlyWhenAsked) {
+TEST_F(ControlSettings, RestoreWithoutARestart_StagesThePendingFileForTheNextStart_AndEndsNothing) {
     Start start(dir, clock, valueName);
-    RestoreProbe probe;
-    probe.relaunchWorks = false;
-    probe.Wire(start.control);
     const std::string copy = dir.File("mine.obbak");
     ASSERT_TRUE(start.control.BackupToFile(copy, nullptr));
     std::string why;
-    EXPECT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunchFailed);
-    EXPECT_FALSE(why.empty());
-    EXPECT_TRUE(PathExists(dir.File("config.obbak")));
-    EXPECT_EQ(probe.steps, (std::vector<std::string>{"prepare", "relaunch"}));
-    start.control.FinishRestore();
-    EXPECT_EQ(probe.steps.back(), "end");
+    EXPECT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunched) << why;
+    EXPECT_EQ(ReadFileBytes(dir.File("config.obbak")), ReadFileBytes(copy));
+    // Still here: the controller never ends the process itself.
+}
+
+TEST_F(ControlSettings, ARestoresStop_SavesTheSchedulersStateIntoTheReplacedData_WhichTheNextStartKeeps) {
+    std::vector<std::string> calls;
+    std::string kept;
+    {
+        Start start(dir, clock, valueName);
+        start.control.SetRestartHook([&] { calls.push_back("restart"); });
+        start.control.CheckTimedTasks();  // a pass: the scheduler now has a second to remember
+        const std::string copy = dir.File("mine.obbak");
+        ASSERT_TRUE(start.control.BackupToFile(copy, nullptr));
+        std::string why;
+        ASSERT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunched) << why;
+        EXPECT_EQ(calls, std::vector<std::string>{"restart"});
+        // What the application does next, as at every exit.
+        start.control.Stop();
+        calls.push_back("stopped");
+    }
+    Corvane::Kernel::DB::CppSQLite3DB db;
+    db.Open(AnsiToUtf8(dir.File("config.db")));
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from scheduler_state"), 1) << "saved at the stop";
+    db.Close();
+
+    // The relaunched start applies the restore and keeps what it replaced,
+    // the state saved at the stop with it.
+    Start next(dir, clock, valueName, false);
+    ASSERT_TRUE(next.store.RestoredDatabase()) << next.store.RestoreError();
+    db.Open(AnsiToUtf8(next.store.KeptBeforeRestore()));
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from scheduler_state"), 1);
+}
+
+TEST_F(ControlSettings, ADamagedOrForeignDatabase_GetsNoStateTableJournalOrBackup_AndStartingEmptyWorks) {
+    const std::string foreign = storetest::ForeignDatabase();
+    ASSERT_TRUE(WriteFileBytes(dir.File("config.db"), foreign));
+    WriteIni(kAutoBackupKey, "1");
+    {
+        Start start(dir, clock, valueName, false);
+        ASSERT_EQ(start.store.Guard(), CConfigStore::WriteGuard::Foreign);
+        start.control.LoadSettings();  // the automatic backup at start
+        EXPECT_EQ(start.control.AutoBackup(), 0);
+        EXPECT_EQ(start.control.CreateShortcut(SampleShortcut("新的")), 0);
+        start.control.CheckTimedTasks();
+        start.control.Stop();  // saves the scheduler's state, where it may
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("config.db")), foreign) << "byte for byte";
+    EXPECT_FALSE(PathExists(todaysBackup())) << "no backup of another program's file";
+
+    Start again(dir, clock, valueName, false);
+    std::string why;
+    ASSERT_EQ(again.control.StartEmptyDatabase(&why), 1) << why;
+    EXPECT_EQ(ReadFileBytes(again.store.SetAside()), foreign);
+    EXPECT_EQ(again.control.CreateShortcut(SampleShortcut("新的")), 1);
+    again.control.CheckTimedTasks();
+    again.control.Stop();
+    Corvane::Kernel::DB::CppSQLite3DB db;
+    db.Open(AnsiToUtf8(dir.File("config.db")));
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from scheduler_state"), 1) << "the new database has its journal";
 }
 
 namespace {
@@ -624,4 +669,18 @@ TEST_F(ControlSettings, AMachineWideValueOfAnotherCopy_IsReplacedWhereAllowed_El
         EXPECT_EQ(start.mainWnd.autorun, 1);
     }
     DropMachineValue(valueName);
+}
+
+TEST_F(ControlSettings, ADamagedDatabaseThatStopsALoad_IsNotToldAgainByThePage) {
+    // The later pages of many rows scribbled over: the load meets them.
+    std::string bytes = MakeDatabase(dir, 400);
+    for (std::size_t i = (bytes.size() / 4096 * 3 / 4) * 4096; i + 4096 <= bytes.size(); i += 4096)
+        for (std::size_t j = 8; j < 4096; j += 3) bytes[i + j] = static_cast<char>(0xA5);
+    ASSERT_TRUE(WriteFileBytes(dir.File("config.db"), bytes));
+    Start start(dir, clock, valueName, false);
+    ASSERT_EQ(start.store.Guard(), CConfigStore::WriteGuard::Damaged);
+    ShortcutList rows;
+    ASSERT_EQ(start.store.LoadShortcuts(rows), 0) << "the load must meet the damage for this test";
+    EXPECT_EQ(start.control.LoadShortcutList(), 0);
+    EXPECT_TRUE(start.page.failures.empty()) << "the start's notice said so already: " << start.page.failures.front();
 }

@@ -36,10 +36,11 @@ TEST(StoreFailuresThroughControl, ALoadThatStopsPartWay_IsSaid_AndKeepsWhatWasRe
                                                             "0", LinkType::File, "C:\\x.txt")));
         ASSERT_TRUE(rig.control.CreateTimedTask(MakeTask("任务" + std::to_string(i) + std::string(200, 'y'), "09:00:00")));
     }
-    rig.store.db.Close();
-    DamageTheLaterPages(rig.dir.File("config.db"));
+    // Damage found at start is told by the start; this is damage that comes
+    // after the start's check, met first by the load.
     rig.store.Initialise(rig.dir.Path());
     ASSERT_TRUE(rig.store.DatabaseReady()) << rig.store.InitialiseError();
+    DamageTheLaterPages(rig.dir.File("config.db"));
     rig.shortcutPage.failures.clear();
 
     EXPECT_EQ(rig.control.LoadShortcutList(), 0);

@@ -122,6 +122,17 @@ std::vector<std::string> StoredShortcutNames(const std::string& path) {
     return names;
 }
 
+// The rows of `table` in the database at `path` (ANSI); -1 when it cannot be read.
+int StoredCount(const std::string& path, const std::string& table) {
+    try {
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(path));
+        return db.ExecuteScalar("select count(*) from " + table);
+    } catch (const Corvane::Kernel::DB::CppSQLite3Exception&) {
+        return -1;
+    }
+}
+
 // A program database holding one shortcut called `name`, written by the
 // store itself into `dir`; returns its path.
 std::string MakeBackup(const TempDir& dir, const std::string& name) {
@@ -374,8 +385,11 @@ TEST(SettingsE2E, RestoreOfAnOlderBackup_AsksFirst_RelaunchesVisible_AndKeepsThe
     HANDLE search = FindFirstFileA(run.dir.File("bak\\before-restore-*.obbak").c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no bak\\before-restore-*.obbak";
     FindClose(search);
-    EXPECT_EQ(StoredShortcutNames(run.dir.File(std::string("bak\\") + found.cFileName)),
-              std::vector<std::string>{"当前的快捷方式"});
+    const std::string kept = run.dir.File(std::string("bak\\") + found.cFileName);
+    EXPECT_EQ(StoredShortcutNames(kept), std::vector<std::string>{"当前的快捷方式"});
+    // The old copy stopped as every exit does, its scheduler joined and its
+    // state saved, before the new copy started and kept that file.
+    EXPECT_EQ(StoredCount(kept, "scheduler_state"), 1);
 
     driver::Command(fresh, 32775);  // 退出
     if (process && WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) TerminateProcess(process, 1);

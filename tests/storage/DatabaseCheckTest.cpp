@@ -48,6 +48,15 @@ const Candidate kCandidates[] = {
      [](const std::string& p) { testsupport::WriteFileBytes(p, std::string("SQLite format 3\0", 16) + std::string(4000, 'z')); },
      false},
     {"a database without our tables", [](const std::string& p) { WithTables(p, {"create table other (x)"}); }, false},
+    {"ours with the scheduler's state tables",
+     [](const std::string& p) {
+         WithTables(p, {kShortcutTable, kTaskTable, kVersionTable, "create table scheduler_state (id INTEGER PRIMARY KEY)",
+                        "create table timer_state (Name PRIMARY KEY)"});
+     },
+     true},
+    // Restored, it would be opened read-only at the next start.
+    {"ours beside another program's table",
+     [](const std::string& p) { WithTables(p, {kShortcutTable, kTaskTable, "create table notes (body)"}); }, false},
     // Start-up creates the missing task table, as it does for the first
     // versions' files.
     {"shortcuts but no task table", [](const std::string& p) { WithTables(p, {kShortcutTable}); }, true},
@@ -152,4 +161,70 @@ TEST(CountRows, CountsBothTables_AndAMissingTaskTableAsNone) {
     EXPECT_FALSE(CountRows(dir.File("absent.db"), counts, &why));
     EXPECT_FALSE(PathExists(dir.File("absent.db")));
     EXPECT_TRUE(SaysWhyInChinese(why)) << why;
+}
+
+TEST(JudgeDatabase, TellsOursFromDamagedAndForeign_ReadingOnly) {
+    TempDir dir("tikora-check");
+    const auto damaged = [](const std::string& p) {
+        WithTables(p, {kShortcutTable, kTaskTable});
+        {
+            CppSQLite3DB db = OpenRaw(p);
+            for (int i = 0; i < 40; ++i)
+                db.ExecuteStatement("insert into config_info (Name, Execute) values (?, ?)",
+                                    {"n" + std::to_string(i), std::string(500, 'e')});
+        }
+        const std::string bytes = testsupport::ReadFileBytes(p);
+        testsupport::WriteFileBytes(p, bytes.substr(0, bytes.size() - 700));  // cut inside its last page
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        FoundDatabase expected;
+        const char* says;
+    } cases[] = {
+        {"ours", [](const std::string& p) { WithTables(p, {kShortcutTable, kTaskTable, kVersionTable}); },
+         FoundDatabase::Ours, ""},
+        // Tables made later by the program are missing from a file of the
+        // first versions: still ours.
+        {"a design database lacking some of ours", [](const std::string& p) { WithTables(p, {kShortcutTable}); },
+         FoundDatabase::Ours, ""},
+        {"a database with no table yet", [](const std::string& p) { WithTables(p, {"create table t (x)", "drop table t"}); },
+         FoundDatabase::Ours, ""},
+        {"ours with its side tables, in other letter case",
+         [](const std::string& p) {
+             WithTables(p, {kShortcutTable, "create table SCHEDULER_STATE (id)", "create table Timer_State (Name)"});
+         },
+         FoundDatabase::Ours, ""},
+        {"another program's notes", [](const std::string& p) { WithTables(p, {"create table notes (body)"}); },
+         FoundDatabase::Foreign, "notes"},
+        {"ours beside four tables of another program",
+         [](const std::string& p) {
+             WithTables(p, {kShortcutTable, "create table a1 (x)", "create table a2 (x)", "create table a3 (x)",
+                            "create table a4 (x)"});
+         },
+         FoundDatabase::Foreign, "a1、a2、a3 等 4 个"},
+        {"a file cut inside its last page", damaged, FoundDatabase::Damaged, "截断"},
+        {"a page scribbled over",
+         [](const std::string& p) {
+             WithTables(p, {kShortcutTable, kTaskTable});
+             std::string bytes = testsupport::ReadFileBytes(p);
+             bytes.replace(4096, 2000, std::string(2000, 'x'));  // the second page, the first table's root
+             testsupport::WriteFileBytes(p, bytes);
+         },
+         FoundDatabase::Damaged, "损坏"},
+        {"a text file", [](const std::string& p) { testsupport::WriteFileBytes(p, "id,Name\r\n1,x\r\n"); },
+         FoundDatabase::Unknown, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("judged" + std::to_string(n++) + ".db");
+        c.make(path);
+        const std::string before = testsupport::ReadFileBytes(path);
+        std::string why;
+        EXPECT_EQ(JudgeDatabase(path, &why), c.expected) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(testsupport::ReadFileBytes(path), before);
+        EXPECT_FALSE(PathExists(path + "-journal"));
+    }
 }

@@ -260,6 +260,171 @@ TEST(StoreStart, AnEmptyOrDamagedDatabase_IsTold_NamingTheNewestGoodBackup) {
     EXPECT_EQ(again.StartNotice(), "");
 }
 
+// ---- a damaged or foreign database -----------------------------------------------------
+
+namespace {
+// Ours, with a table of another program's beside them.
+std::string OursBesideForeign(int rows) {
+    TempDir source("tikora-foreign");
+    {
+        CConfigStore store;
+        store.Initialise(source.Path());
+        for (int i = 0; i < rows; ++i) store.AddShortcut(TrickyShortcut("s" + std::to_string(i)));
+    }
+    OpenRaw(source.File("config.db")).ExecuteStatement("create table notes (body TEXT)");
+    return source.Read("config.db");
+}
+// A copy cut inside its last page, as an interrupted copy leaves it.
+std::string CutDatabase() {
+    const std::string good = GoodDatabase(30);
+    return good.substr(0, good.size() - 700);
+}
+// A page in the middle scribbled over: the file opens, and the check fails.
+std::string ScribbledDatabase() {
+    std::string bytes = GoodDatabase(60);
+    bytes.replace(bytes.size() / 2, 3000, std::string(3000, 'x'));
+    return bytes;
+}
+}  // namespace
+
+TEST(StoreGuard, ADamagedOrForeignDatabase_IsOnlyRead_EveryWriteRefuses_AndItsBytesStay) {
+    using Guard = CConfigStore::WriteGuard;
+    const struct {
+        const char* what;
+        std::string bytes;
+        Guard guard;
+        const char* says;
+        std::size_t shortcuts;  // rows that still read
+    } cases[] = {
+        {"a file cut inside its last page", CutDatabase(), Guard::Damaged, "已损坏", 0},
+        {"a page scribbled over", ScribbledDatabase(), Guard::Damaged, "已损坏", 0},
+        {"another program's file", ForeignDatabase(), Guard::Foreign, "notes", 0},
+        {"ours beside another program's table", OursBesideForeign(2), Guard::Foreign, "notes", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("tikora-safe");
+        ASSERT_TRUE(dir.Write("config.db", c.bytes));
+        {
+            CConfigStore store;
+            store.Initialise(dir.Path());
+            EXPECT_EQ(store.Guard(), c.guard);
+            EXPECT_TRUE(store.DatabaseReady());
+            EXPECT_EQ(store.InitialiseError(), "");
+            EXPECT_NE(store.StartNotice().find(c.says), std::string::npos) << store.StartNotice();
+            EXPECT_NE(store.StartNotice().find("只读取"), std::string::npos) << store.StartNotice();
+            EXPECT_TRUE(store.db.IsReadOnly()) << "opened read-only";
+
+            ShortcutList shortcuts;
+            TimedTaskList tasks;
+            store.LoadShortcuts(shortcuts);
+            EXPECT_EQ(store.LoadTimedTasks(tasks), 1) << "nothing to read is no failure";
+            if (c.shortcuts) {
+                EXPECT_EQ(shortcuts.size(), c.shortcuts);
+            }
+            ShortcutRecord first = shortcuts.empty() ? TrickyShortcut("s0") : shortcuts.front();
+            first.id = first.id ? first.id : 1;
+
+            // Every write path refuses, and says why.
+            int id = -1;
+            const std::vector<std::pair<const char*, std::function<int()>>> writes = {
+                {"AddShortcut", [&] { return store.AddShortcut(TrickyShortcut("new"), &id); }},
+                {"UpdateShortcut", [&] { return store.UpdateShortcut(first); }},
+                {"UpdateShortcut by change",
+                 [&] {
+                     ShortcutRecord after = first;
+                     after.Execute = "changed.exe";
+                     return store.UpdateShortcut(first, after);
+                 }},
+                {"DeleteShortcut by name", [&] { return store.DeleteShortcut(first.Name); }},
+                {"DeleteShortcut by id", [&] { return store.DeleteShortcut(first.id); }},
+                {"AddTimedTask", [&] { return store.AddTimedTask(TrickyTask("new")); }},
+                {"UpdateTimedTask", [&] { return store.UpdateTimedTask(TrickyTask("t")); }},
+                {"DeleteTimedTask by name", [&] { return store.DeleteTimedTask("t"); }},
+                {"DeleteTimedTask by id", [&] { return store.DeleteTimedTask(1); }},
+            };
+            for (const auto& [name, write] : writes) {
+                EXPECT_EQ(write(), 0) << name;
+                EXPECT_NE(store.LastFailure().find("只能读取"), std::string::npos) << name << ": " << store.LastFailure();
+            }
+            EXPECT_EQ(id, -1);
+            // The connection itself refuses too.
+            EXPECT_THROW(store.db.ExecuteStatement("create table x (y)"), Corvane::Kernel::DB::CppSQLite3Exception);
+        }
+        EXPECT_EQ(dir.Read("config.db"), c.bytes) << "byte for byte";
+        EXPECT_FALSE(PathExists(dir.File("config.db-journal")));
+    }
+}
+
+TEST(StoreGuard, StartEmpty_SetsTheFileAsideUnderItsKind_WithItsJournal_AndOpensAnEmptyWorkingDatabase) {
+    using Guard = CConfigStore::WriteGuard;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* kind;
+    } cases[] = {
+        {"damaged", CutDatabase(), ".damaged-"},
+        {"foreign", ForeignDatabase(), ".foreign-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("tikora-safe");
+        ASSERT_TRUE(dir.Write("config.db", c.bytes));
+        const std::string journal(512, 'j');  // what another program left beside its file
+        ASSERT_TRUE(dir.Write("config.db-wal", journal));
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        ASSERT_NE(store.Guard(), Guard::Writable);
+        std::string why;
+        ASSERT_TRUE(store.StartEmpty(&why)) << why;
+
+        const std::string aside = store.SetAside();
+        EXPECT_NE(aside.find(std::string("config.db") + c.kind), std::string::npos) << aside;
+        EXPECT_EQ(testsupport::ReadFileBytes(aside), c.bytes) << "kept, never deleted";
+        EXPECT_EQ(testsupport::ReadFileBytes(aside + "-wal"), journal) << "its journal goes along";
+        EXPECT_FALSE(PathExists(dir.File("config.db-wal")));
+
+        EXPECT_EQ(store.Guard(), Guard::Writable);
+        EXPECT_EQ(store.InitialiseError(), "");
+        EXPECT_EQ(store.StartNotice(), "") << "the user chose this";
+        ShortcutList shortcuts;
+        EXPECT_EQ(store.LoadShortcuts(shortcuts), 1);
+        EXPECT_TRUE(shortcuts.empty());
+        EXPECT_EQ(store.AddShortcut(TrickyShortcut("new")), 1);
+        EXPECT_EQ(store.StartEmpty(&why), false) << "a working database stays";
+    }
+}
+
+TEST(StoreGuard, StartEmptyThatCannotRename_KeepsTheFileWhereItIs_StillOnlyRead) {
+    TempDir dir("tikora-safe");
+    const std::string bytes = ForeignDatabase();
+    ASSERT_TRUE(dir.Write("config.db", bytes));
+    CConfigStore store;
+    store.Initialise(dir.Path());
+    std::string why;
+    {
+        InjectedFailure<&::MoveFileExA> moves{"MoveFileExA", ERROR_ACCESS_DENIED};
+        EXPECT_FALSE(store.StartEmpty(&why));
+    }
+    EXPECT_NE(why.find("无法将"), std::string::npos) << why;
+    EXPECT_EQ(store.Guard(), CConfigStore::WriteGuard::Foreign);
+    EXPECT_EQ(store.SetAside(), "");
+    EXPECT_EQ(dir.Read("config.db"), bytes);
+    EXPECT_EQ(store.AddShortcut(TrickyShortcut("new")), 0);
+}
+
+TEST(StoreGuard, ARestoreOverADamagedDatabase_KeepsItsBytesExactly) {
+    TempDir dir("tikora-safe");
+    const std::string damaged = CutDatabase();
+    ASSERT_TRUE(dir.Write("config.db", damaged));
+    ASSERT_TRUE(dir.Write("config.obbak", GoodDatabase(1)));
+    CConfigStore store;
+    store.Initialise(dir.Path());
+    ASSERT_TRUE(store.RestoredDatabase()) << store.RestoreError();
+    EXPECT_EQ(store.Guard(), CConfigStore::WriteGuard::Writable);
+    EXPECT_EQ(testsupport::ReadFileBytes(store.KeptBeforeRestore()), damaged);
+}
+
 // ---- restores ---------------------------------------------------------------------------
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/Records.h"
 #include "storage/CppSQLite3.h"
+#include "tests/driver/TempDir.h"
 
 namespace storetest {
 
@@ -74,6 +75,18 @@ inline TimedTaskRecord TrickyTask(const std::string& name) {
             LinkType::Web, "2024",     "12",
             "31",       "1,5",         "09:30:00",                   TimeType::Weekly,
             ModeType::ExecutePop};
+}
+
+// The bytes of another program's SQLite file: a table of notes with one
+// row, and nothing of ours.
+inline std::string ForeignDatabase() {
+    testsupport::TempDir source("tikora-foreign");
+    {
+        CppSQLite3DB db = OpenRaw(source.File("notes.db"));
+        db.ExecuteStatement("create table notes (id INTEGER PRIMARY KEY, body TEXT)");
+        db.ExecuteStatement("insert into notes (body) values ('buy milk')");
+    }
+    return source.Read("notes.db");
 }
 
 }  // namespace storetest

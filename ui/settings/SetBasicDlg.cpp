@@ -101,13 +101,8 @@ void CSetBasicDlg::OnRestore() {
     if (!GetOpenFileNameA(&dialog)) return;
 
     std::string why;
-    const int result = control->RestoreFromFile(file, &why);
-    if (result == VokimoControl::RestoreRefused) {
-        Message(why, MB_ICONWARNING);
-    } else if (result == VokimoControl::RestoreRelaunchFailed) {
-        Message(why, MB_ICONWARNING);
-        control->FinishRestore();
-    }
+    // A staged restore ends the program, which then starts again.
+    if (control->RestoreFromFile(file, &why) == VokimoControl::RestoreRefused) Message(why, MB_ICONWARNING);
 }
 
 void CSetBasicDlg::ReportSettingFailure(const std::string& why) { Message(why, MB_ICONWARNING); }
