@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs ctest in BUILD_DIR under Wine: the build's own prefix, one persistent
 # wineserver for all tests, and a private virtual display. Extra arguments go
-# to ctest (for example -R storage).
+# to ctest (for example -R storage). Ends with what the run came to: passed,
+# failed and skipped tests (each skipped one with its reason) and the time.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1"); shift
@@ -11,17 +12,10 @@ tikora_start_display
 tikora_start_wineserver
 trap tikora_stop_all EXIT
 cd "$build"
+started=$SECONDS
+results=Testing/results.xml
+rm -f "$results"
 status=0
-ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=$?
-# Now and then, with many tests at once, a test process ends with SIGSEGV
-# after its test passed (the cause is not found yet), or a test that holds
-# a hotkey or waits for a second misses. A few failed tests therefore run
-# once more, one at a time, and are named in the log, so a fault that fails
-# twice still fails the run.
-failed=Testing/Temporary/LastTestsFailed.log
-if [ "$status" != 0 ] && [ -s "$failed" ] && [ "$(wc -l <"$failed")" -le 5 ]; then
-  echo "== failed once, running again alone:"
-  sed 's/^/   /' "$failed"
-  ctest --output-on-failure --timeout 300 --rerun-failed -j 1 && status=0
-fi
+ctest --output-on-failure --timeout 300 -j "$(nproc)" --output-junit "$results" "$@" || status=$?
+python3 "$here/test-summary.py" "$build/$results" $((SECONDS - started))
 exit "$status"

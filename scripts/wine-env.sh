@@ -4,6 +4,9 @@
 #   tikora_start_display        starts a private Xvfb (sets DISPLAY)
 #   tikora_start_wineserver     keeps one wineserver alive for many runs
 #   tikora_stop_all             stops what the two above started
+#   tikora_fresh_prefix BUILD_DIR DIR
+#                               a prefix of a test's own in DIR (exported as
+#                               WINEPREFIX), copied from the template
 
 tikora_cache() { echo "${TIKORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tikora}"; }
 
@@ -16,7 +19,7 @@ tikora_wine_env() {
   local template
   # The name changes with Wine's version and with what this script puts into
   # the template, so a changed recipe never reuses an old prefix.
-  local recipe=3
+  local recipe=4
   template="$(tikora_cache)/wineprefix-$(wine --version | tr -c 'a-zA-Z0-9.\n' _)-r$recipe"
   if [ ! -f "$template/.complete" ]; then
     rm -rf "$template"; mkdir -p "$(dirname "$template")"
@@ -26,6 +29,14 @@ tikora_wine_env() {
     # waits forever on a virtual display.
     WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     WINEPREFIX=$template wineserver -w
+    # Wine links the user's shell folders (Desktop, Documents, Downloads,
+    # Music, ...) to the home folder of whoever runs it; folders of the
+    # prefix's own instead, so what a test or the program saves there (a
+    # shell dialog, an installer's desktop icon) never leaves the prefix.
+    local folder
+    for folder in "$template"/drive_c/users/*/*; do
+      if [ -L "$folder" ]; then rm "$folder" && mkdir "$folder"; fi
+    done
     touch "$template/.complete"
   fi
   export WINEPREFIX="$build/wineprefix"
@@ -78,4 +89,19 @@ tikora_stop_all() {
   if [ -n "${TIKORA_WINESERVER_STARTED:-}" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "${TIKORA_WM_PID:-}" ]; then kill "$TIKORA_WM_PID" 2>/dev/null || true; fi
   if [ -n "${TIKORA_XVFB_PID:-}" ]; then kill "$TIKORA_XVFB_PID" 2>/dev/null || true; fi
+}
+
+# A test that needs a prefix of its own copies the booted template the
+# build's prefix came from, not the build's prefix, which holds what earlier
+# tests and runs left there (an installation, registry values): it starts
+# from the state it makes itself.
+tikora_fresh_prefix() {
+  local template
+  template=$(cat "$1/wineprefix/.template" 2>/dev/null) || true
+  if [ -z "$template" ] || [ ! -f "$template/.complete" ]; then
+    echo "no prefix template (run through scripts/ctest-wine.sh)" >&2
+    return 1
+  fi
+  cp -a "$template" "$2" || return 1
+  export WINEPREFIX=$2
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The packages as a user meets them. scripts/package.sh makes this build's
 # installer and portable zip, then tikora_packaging_tests installs, upgrades,
-# uninstalls and runs them: in a copy of the build's prefix whose desktop is a
-# folder of its own (not the link to the home folder), with Wine's menu
-# builder off and on a display of its own, so no link, entry or window
-# reaches the machine or the other tests. A broken package fails here.
+# uninstalls and runs them: in a fresh prefix of its own (whose desktop is a
+# folder of the prefix, not the home folder), with Wine's menu builder off
+# and on a display of its own, so no link, entry or window reaches the
+# machine or the other tests, and no earlier run's installation is found
+# there. A broken package fails here.
 # Arguments: BUILD_DIR SRC_DIR; WINEPREFIX, LANG and DISPLAY come from ctest.
 set -uo pipefail
 build=$1
@@ -32,10 +33,7 @@ setup=$(echo "$work"/dist/Tikora-*-setup.exe)
 portable=$(echo "$work"/dist/Tikora-*-portable.zip)
 [ -f "$setup" ] && [ -f "$portable" ] || { echo "FAIL the packages are not named Tikora-<version>-..."; exit 1; }
 
-cp -a "$build/wineprefix" "$WINEPREFIX"
-for user in "$WINEPREFIX"/drive_c/users/*/; do
-  if [ -L "$user/Desktop" ]; then rm "$user/Desktop"; mkdir "$user/Desktop"; fi
-done
+tikora_fresh_prefix "$build" "$WINEPREFIX" || exit 1
 # The zip unpacked where no program usually goes: a blank and Chinese in the path.
 unpacked="$WINEPREFIX/drive_c/便携 Tikora"
 mkdir -p "$unpacked" && unzip -q "$portable" -d "$unpacked" || { echo "FAIL the zip does not unpack"; exit 1; }

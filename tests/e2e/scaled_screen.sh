@@ -6,18 +6,20 @@
 # scrolling to its end, the snooze choices whole, the missed ones below the
 # next), and both pages show every tree node and
 # column whole. The window tests run again in
-# a copy of the prefix whose screen is scaled.
+# a fresh prefix of the test's own whose screen is scaled.
 # Arguments: BUILD_DIR SRC_DIR; WINEPREFIX, LANG and DISPLAY come from ctest.
 set -uo pipefail
-build=$1
+build=$1 src=$2
+. "$src/scripts/wine-env.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-scaled.XXXXXX")
-export WINEPREFIX="$work/prefix"
+own_server=""
 cleanup() {
-  wineserver -k 2>/dev/null
+  [ -z "$own_server" ] || wineserver -k 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "$build/wineprefix" "$WINEPREFIX"
+tikora_fresh_prefix "$build" "$work/prefix" || exit 1
+own_server=1
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 # The scale is read when a session starts.
 wineserver -k 2>/dev/null

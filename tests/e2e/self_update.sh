@@ -45,17 +45,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A prefix of the test's own, copied from the build's booted template.
-template=$(cat "$build/wineprefix/.template" 2>/dev/null || true)
-[ -d "$template" ] || { echo "no prefix template (run through scripts/ctest-wine.sh)" >&2; exit 1; }
-export WINEPREFIX=$work/prefix
-# Wine's menu builder off and a desktop of the prefix's own: the installer's
-# links reach neither the machine's menus nor the home folder.
+# A prefix of the test's own, copied from the build's booted template, with
+# Wine's menu builder off: the installer's links reach neither the machine's
+# menus nor the home folder.
+. "$src/scripts/wine-env.sh"
+tikora_fresh_prefix "$build" "$work/prefix" || exit 1
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-cp -a "$template" "$WINEPREFIX"
-for user in "$WINEPREFIX"/drive_c/users/*/; do
-  if [ -L "$user/Desktop" ]; then rm "$user/Desktop"; mkdir "$user/Desktop"; fi
-done
 wineserver -p && own_server=1
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 

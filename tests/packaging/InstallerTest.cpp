@@ -65,7 +65,12 @@ protected:
             RegDeleteValueA(run, "Orbqikey");
             RegCloseKey(run);
         }
-        testsupport::RemoveTree(defaultFolder_);
+        if (!defaultFolder_.empty()) {
+            // The updater the installed program started may still run from
+            // there, and the folder must be gone for the next test.
+            EXPECT_TRUE(WaitUntilNothingRunsFrom(defaultFolder_)) << "a program still runs from " << defaultFolder_;
+            EXPECT_TRUE(testsupport::RemoveTree(defaultFolder_)) << defaultFolder_ << " stays for the next test";
+        }
     }
 
     // An install folder whose path has a blank and Chinese in it, not made yet.

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 #include <sqlite3.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <iterator>
 
 #include "core/Helpers.h"
+#include "core/UniqueOwner.h"
 #include "tests/driver/Driver.h"
 
 namespace packaging {
@@ -200,6 +202,31 @@ int ExitCommand(const std::string& exe) {
     DWORD code = 0;
     if (!messenger.ok() || !messenger.WaitForExit(15000, &code)) return -1;
     return static_cast<int>(code);
+}
+
+namespace {
+bool SomethingRunsFrom(const std::string& folder) {
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return false;
+    const std::string within = folder + "\\";
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
+        const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        char image[MAX_PATH * 2] = {};
+        DWORD length = sizeof image;
+        if (process && QueryFullProcessImageNameA(process.get(), 0, image, &length) &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, image, static_cast<int>(std::min<std::size_t>(length, within.size())),
+                           within.c_str(), static_cast<int>(within.size())) == CSTR_EQUAL)
+            return true;
+        entry.dwSize = sizeof entry;
+    }
+    return false;
+}
+}  // namespace
+
+bool WaitUntilNothingRunsFrom(const std::string& folder, unsigned timeoutMs) {
+    return driver::WaitUntil([&] { return !SomethingRunsFrom(folder); }, timeoutMs);
 }
 
 }  // namespace packaging

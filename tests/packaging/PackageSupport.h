@@ -61,4 +61,8 @@ HWND AnyMainDialog();
 // Runs "EXE -exit" and returns its exit code (-1 when it did not end).
 int ExitCommand(const std::string& exe);
 
+// Waits until no process runs a program from `folder` or below (the updater
+// an installed program started outlives it); false after `timeoutMs`.
+bool WaitUntilNothingRunsFrom(const std::string& folder, unsigned timeoutMs = 30000);
+
 }  // namespace packaging

@@ -180,8 +180,8 @@ TEST(Hotkeys, ShortcutWithoutAUsableKeyIsListedButNeverRegistered) {
 
 // --- real registrations under the window system ---
 //
-// Each test uses its own combination, with all three modifiers, because the
-// tests run in parallel processes and a combination is system-wide.
+// Each test uses its own combination, with all three modifiers, which no
+// other test of any program uses: a combination is one per desktop.
 
 namespace {
 
@@ -207,15 +207,15 @@ bool Press(HotkeyRig& rig, unsigned mod, unsigned key, const std::function<bool(
 TEST(RealHotkeys, PressFromAnotherProcessRunsEveryShortcutOfTheCombination) {
     HotkeyRig rig;
     ASSERT_NE(rig.shortcutPage.Window(), nullptr);
-    ASSERT_EQ(rig.control.CreateShortcut(File("first", "7", "118")), 1);
-    ASSERT_EQ(rig.control.CreateShortcut(File("second", "7", "118")), 1);
-    ASSERT_EQ(rig.control.HotkeyStateOf("first"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F7 is taken";
+    ASSERT_EQ(rig.control.CreateShortcut(File("first", "7", "117")), 1);
+    ASSERT_EQ(rig.control.CreateShortcut(File("second", "7", "117")), 1);
+    ASSERT_EQ(rig.control.HotkeyStateOf("first"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F6 is taken";
 
-    ASSERT_TRUE(Press(rig, 7, 118, [&] { return !rig.shortcutPage.presses.empty(); }));
+    ASSERT_TRUE(Press(rig, 7, 117, [&] { return !rig.shortcutPage.presses.empty(); }));
     const HotkeyWindowView::Press press = rig.shortcutPage.presses.front();
-    EXPECT_EQ(press.id, VokimoControl::HotkeyIdOf(7, 118));
+    EXPECT_EQ(press.id, VokimoControl::HotkeyIdOf(7, 117));
     EXPECT_EQ(press.modifiers, 7u);
-    EXPECT_EQ(press.key, 118u);
+    EXPECT_EQ(press.key, 117u);
     EXPECT_EQ(rig.system.Calls().front(),
               (SystemCall{"ShellExecute", {"open", "C:\\first", "", "", "5"}}));
     EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\first", "C:\\second"}));
@@ -225,12 +225,12 @@ TEST(RealHotkeys, PressFromAnotherProcessRunsEveryShortcutOfTheCombination) {
     rig.control.RemoveShortcuts("first");
     rig.system.Clear();
     rig.shortcutPage.presses.clear();
-    ASSERT_TRUE(Press(rig, 7, 118, [&] { return !rig.shortcutPage.presses.empty(); }));
+    ASSERT_TRUE(Press(rig, 7, 117, [&] { return !rig.shortcutPage.presses.empty(); }));
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\second"});
 
     rig.control.RemoveShortcuts("second");
     HotkeyWindowView otherProgram;
-    EXPECT_TRUE(otherProgram.RegisterHotkey(1, 7, 118));
+    EXPECT_TRUE(otherProgram.RegisterHotkey(1, 7, 117));
 }
 
 TEST(RealHotkeys, StoredExtendedFlagStillFiresWithoutTheWindowsKey) {

@@ -29,6 +29,21 @@ bool WaitFor(Predicate done, milliseconds timeout = 5s) {
 
 // The local-time conversion of the runtime reads TZ; this sets it for one
 // test and puts the old value back.
+//
+// Once msvcrt has read the system's zone (a conversion or _tzset while TZ is
+// unset), it keeps that zone's daylight-saving rule, and a TZ set later
+// (EST5EDT) gets no daylight-saving time at all. So this program names its
+// zone before any test runs and TZ is never unset in it: every test that
+// converts through the runtime gets the zone it asks for, in any order.
+class ProgramZone : public ::testing::Environment {
+public:
+    void SetUp() override {
+        _putenv("TZ=UTC0");
+        _tzset();
+    }
+};
+const auto* const programZone = ::testing::AddGlobalTestEnvironment(new ProgramZone);
+
 class RuntimeZone {
 public:
     explicit RuntimeZone(const char* tz) {

@@ -18,37 +18,26 @@
 #include "storage/Settings.h"
 #include "tests/driver/FakeViews.h"
 #include "tests/storage/SettingsTestSupport.h"
+#include "tests/ui/ProgramResources.h"
 #include "ui/settings/FeedBackDlg.h"
 #include "ui/settings/SetBasicDlg.h"
 #include "ui/settings/SetDlg.h"
 #include "ui/settings/resource.h"
 
 namespace {
-// The program's resources, loaded once for every test here.
-class ProgramResources : public testing::Environment {
-public:
+// The program's resources and the tab control's class, taken by each test
+// itself: a test that ran before in the same process may have given the
+// resources back.
+class WithProgramResources : public uitest::ProgramResources {
+protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        const std::string exe = std::string(TIKORA_BUILD_DIR) + "/Orbqikey.exe";
-        module_ = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr) << "cannot load the templates from " << exe;
-        CDialogBase::SetResourceInstance(module_);
+        uitest::ProgramResources::SetUp();
     }
-    void TearDown() override { CDialogBase::SetResourceInstance(nullptr); }
-
-private:
-    HMODULE module_ = nullptr;
 };
-const auto* const kResources = testing::AddGlobalTestEnvironment(new ProgramResources);
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+class SettingsWindow : public WithProgramResources {};
+class FeedbackDialog : public WithProgramResources {};
 
 std::string TextOf(HWND window) {
     char text[512] = {};
@@ -135,7 +124,7 @@ TEST(BasicPage, WithoutItsWindow_SettersDoNothing_AndGettersGiveZero) {
     EXPECT_EQ(page.GetTimedTasksCheck(), 0);
 }
 
-TEST(SettingsWindow, IsCreatedHidden_WithOneTabAndTheBasicPageInside) {
+TEST_F(SettingsWindow, IsCreatedHidden_WithOneTabAndTheBasicPageInside) {
     TempDir dir("tikora_e_ui");
     SettingsRig rig(dir);
     ASSERT_TRUE(rig.setDlg.Create(nullptr));
@@ -170,7 +159,7 @@ TEST(SettingsWindow, IsCreatedHidden_WithOneTabAndTheBasicPageInside) {
     EXPECT_EQ(rig.basic.GetHotkeysCheck(), 0);
 }
 
-TEST(SettingsWindow, CancelOnlyHides_KeepingTheBoxes_AndOkAppliesThem) {
+TEST_F(SettingsWindow, CancelOnlyHides_KeepingTheBoxes_AndOkAppliesThem) {
     TempDir dir("tikora_e_ui");
     SettingsRig rig(dir);
     ASSERT_TRUE(rig.setDlg.Create(nullptr));
@@ -215,7 +204,7 @@ INT_PTR RunFeedback(CFeedBackDlg& dialog, const std::function<void(HWND)>& drive
 }
 }  // namespace
 
-TEST(FeedbackDialog, EmptySuggestion_IsRefusedWithAMessage_AndTheTextsStay) {
+TEST_F(FeedbackDialog, EmptySuggestion_IsRefusedWithAMessage_AndTheTextsStay) {
     CFeedBackDlg dialog;
     std::string message;
     std::string contactAfter;
@@ -239,7 +228,7 @@ TEST(FeedbackDialog, EmptySuggestion_IsRefusedWithAMessage_AndTheTextsStay) {
     EXPECT_EQ(result, IDCANCEL) << "closed with the close box: nothing to send";
 }
 
-TEST(FeedbackDialog, Submit_GivesSuggestionPlusContact) {
+TEST_F(FeedbackDialog, Submit_GivesSuggestionPlusContact) {
     struct Case {
         const char* suggestion;
         const char* contact;

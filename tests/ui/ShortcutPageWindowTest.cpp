@@ -166,15 +166,14 @@ TEST_F(ShortcutPageWindow, TheHotkeyColumnIsAsWideAsItsLongestName_AndACutOffCel
 }
 
 TEST_F(ShortcutPageWindow, WmHotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
-    // Ctrl+Shift+Alt+F10: a combination no other test registers. Hotkeys
-    // are one namespace for every program on the desktop, and the hotkey
-    // tests hold Ctrl+Shift+Alt+F9 for "another program" at the same time.
-    Open({MakeShortcut("first", "7", "121", LinkType::File, "C:\\first.txt"),
-          MakeShortcut("other", "3", "121", LinkType::File, "C:\\other.txt"),
-          MakeShortcut("second", "7", "121", LinkType::File, "C:\\second.txt")});
+    // Ctrl+Shift+Alt+F3 and Ctrl+Alt+F3: combinations no other test
+    // registers (hotkeys are one namespace for every program on the desktop).
+    Open({MakeShortcut("first", "7", "114", LinkType::File, "C:\\first.txt"),
+          MakeShortcut("other", "3", "114", LinkType::File, "C:\\other.txt"),
+          MakeShortcut("second", "7", "114", LinkType::File, "C:\\second.txt")});
     rig_.control.RegisterAllHotkeys();
     ASSERT_EQ(rig_.control.HotkeyStateOf("first"), HotkeyState::Registered);
-    SendMessageA(page().hwnd(), WM_HOTKEY, VokimoControl::HotkeyIdOf(7, 121), MAKELPARAM(7, 121));
+    SendMessageA(page().hwnd(), WM_HOTKEY, VokimoControl::HotkeyIdOf(7, 114), MAKELPARAM(7, 114));
     EXPECT_EQ(rig_.system.OpenedFiles(), (std::vector<std::string>{"C:\\first.txt", "C:\\second.txt"}));
     rig_.control.UnregisterAllHotkeys();
 }
