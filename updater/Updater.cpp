@@ -325,8 +325,23 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
         const std::string part = installer + ".dl";
         if (FileSize(part) >= manifest.size) os::DeleteFileA(part.c_str());
         log.Note("下载 " + manifest.url);
-        if (!DownloadFile(installer, manifest.url, transfer))
-            return end(UpdateOutcome::DownloadFailed, "安装程序没有下载完整，下次启动时继续下载", interactive);
+        // No more than the signed size is fetched: a server that sends more
+        // is cut off there, not at the general limit.
+        transfer.limits.downloadBytes = manifest.size;
+        int result = 0;
+        if (!DownloadFile(installer, manifest.url, transfer, &result)) {
+            if (result == kTransferTooLarge)
+                return end(UpdateOutcome::WrongSize,
+                           "服务器送来的安装程序超过发布说明写的 " + std::to_string(manifest.size) +
+                               " 字节，已停止下载并删除，不会安装",
+                           interactive);
+            const std::string code = "（传输错误 " + std::to_string(result) + "）";
+            // Only a part file that was kept is resumed.
+            if (FileSize(part) > 0)
+                return end(UpdateOutcome::DownloadFailed, "安装程序没有下载完整" + code + "，下次启动时继续下载",
+                           interactive);
+            return end(UpdateOutcome::DownloadFailed, "安装程序没有下载" + code + "，下次启动时重新下载", interactive);
+        }
         if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) {
             os::DeleteFileA(installer.c_str());
             return end(wrong, why + "，已删除，不会安装", interactive);
