@@ -252,8 +252,9 @@ Section "Uninstall"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\OrbUpdate.exe"
   Delete "$INSTDIR\OrbUpdate.exe.dl"
-  ; What the updater wrote about its last run, not the user's data.
+  ; What the updater wrote about its last runs, not the user's data.
   Delete "$INSTDIR\OrbUpdate.log"
+  Delete "$INSTDIR\OrbUpdate.?.log"
   Delete "$INSTDIR\readme.txt"
   Delete "$INSTDIR\uninstall.exe"
   Delete "${START_MENU_LINK}"
