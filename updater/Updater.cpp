@@ -315,9 +315,11 @@ void UpdateLog::Note(const std::string& text) const {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
                   now.wMinute, now.wSecond);
+    // UTF-8 whatever the machine's code page, marked as such for Notepad
+    // (an appending stream's position says nothing of the file's length).
+    const bool starts = FileSize(path_) <= 0;
     std::ofstream out(path_, std::ios::binary | std::ios::app);
-    // UTF-8 whatever the machine's code page, marked as such for Notepad.
-    if (out.tellp() == 0) out << "\xEF\xBB\xBF";
+    if (starts) out << "\xEF\xBB\xBF";
     out << stamp << AnsiToUtf8(text) << "\r\n";
     // Standard output too, for whoever started the updater from a console.
     std::printf("%s\n", text.c_str());

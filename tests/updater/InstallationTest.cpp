@@ -242,3 +242,37 @@ TEST(Installation, AnInstallerSwappedAfterItsCheck_NeverRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The UTF-8 bytes of a text literal, which this file compiles to the ANSI
+// code page.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+}  // namespace
+
+TEST(UpdateLog, EachCheckStartsOne_KeepingTheRunsBefore_InUtf8) {
+    testsupport::TempDir dir("updatelog");
+    UpdaterPlaces places;
+    places.appDir = dir.Path();
+    for (int run = 1; run <= kKeptUpdateLogs + 2; ++run) {
+        const UpdateLog log(places, true);
+        log.Note("检查 " + std::to_string(run));
+        log.Write(UpdateOutcome::NotNewer, "无需更新");
+    }
+    const UpdateLog installation(places, false);
+    installation.Write(UpdateOutcome::Updated, "已更新");
+
+    for (int age = 0; age < kKeptUpdateLogs; ++age) {
+        SCOPED_TRACE(age);
+        const std::string text = ReadFileBytes(places.Log(age));
+        const std::string run = std::to_string(kKeptUpdateLogs + 2 - age);
+        EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "marked as UTF-8 at its start";
+        EXPECT_EQ(text.find("\xEF\xBB\xBF", 1), std::string::npos) << "and only there";
+        EXPECT_NE(text.find(Utf8(u8"检查 ") + run + "\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(Utf8(u8"[not-newer] 无需更新")), std::string::npos);
+        EXPECT_EQ(text.find(Utf8(u8"[updated] 已更新")) != std::string::npos, age == 0) << "appended to the latest";
+    }
+    EXPECT_EQ(GetFileAttributesA(places.Log(kKeptUpdateLogs).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no more than " << kKeptUpdateLogs << " are kept";
+}
