@@ -74,6 +74,11 @@ SetCompressor /SOLID lzma
 !macro ForEachUpdaterFile action
   !insertmacro ${action} "OrbUpdate.exe.dl"
   !insertmacro ${action} "OrbUpdate.log"
+  ; The updater keeps its last runs' logs beside the newest.
+  !insertmacro ${action} "OrbUpdate.1.log"
+  !insertmacro ${action} "OrbUpdate.2.log"
+  !insertmacro ${action} "OrbUpdate.3.log"
+  !insertmacro ${action} "OrbUpdate.4.log"
 !macroend
 
 Name "Tikora"

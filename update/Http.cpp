@@ -353,27 +353,29 @@ std::int64_t QueryContentLength(const std::string& url) {
     return QueryContentLength(url, state);
 }
 
-bool DownloadFile(const std::string& path, const std::string& url, TransferState& state) {
+bool DownloadFile(const std::string& path, const std::string& url, TransferState& state, int* result) {
+    if (result != nullptr) *result = CURLE_URL_MALFORMAT;
     if (path.empty() || url.empty()) return false;
     state.partFile = path + ".dl";
     state.progress = nullptr;
     const Trust trust(state);
 
     long status = 0;
-    int result = FetchIntoPartFile(url, state, trust, Resume::FromPartialFile, status);
-    if (result == CURLE_HTTP_RETURNED_ERROR && status == 416) {
+    int code = FetchIntoPartFile(url, state, trust, Resume::FromPartialFile, status);
+    if (code == CURLE_HTTP_RETURNED_ERROR && status == 416) {
         // Nothing left to resume: what is on disk is as long as the file or
         // longer, and appending could only make it wrong.
         DeleteFileA(state.partFile.c_str());
-        result = FetchIntoPartFile(url, state, trust, Resume::FromStart, status);
+        code = FetchIntoPartFile(url, state, trust, Resume::FromStart, status);
     }
+    if (result != nullptr) *result = code;
 
-    const bool ok = result == CURLE_OK;
+    const bool ok = code == CURLE_OK;
     if (!ok) {
-        Report(result, false);
+        Report(code, false);
         // Only a transfer that broke off is worth resuming. What a server
         // refused to give, or what grew beyond any updater, goes.
-        if (result == CURLE_HTTP_RETURNED_ERROR || result == CURLE_FILESIZE_EXCEEDED)
+        if (code == CURLE_HTTP_RETURNED_ERROR || code == CURLE_FILESIZE_EXCEEDED)
             DeleteFileA(state.partFile.c_str());
     } else {
         // Delete-then-move: a failure of either leaves the data in the

@@ -47,7 +47,9 @@ std::int64_t QueryContentLength(const std::string& url);
 // failed status or the file grew beyond state.limits.downloadBytes. A partial
 // file the server cannot resume (416: it is already as long as the file, or
 // longer) is discarded and the file fetched once more from its start.
-bool DownloadFile(const std::string& path, const std::string& url, TransferState& state);
+// `result`, when given, receives the transfer's result code (0 on success),
+// so a caller can tell a refused size (63) from a transfer that broke off.
+bool DownloadFile(const std::string& path, const std::string& url, TransferState& state, int* result = nullptr);
 
 // The range asked for when `present` bytes of a file are already on disk and
 // the server announced `expected` bytes (-1 or 0: unknown), e.g. "1000-5000"

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/UniqueOwner.h"
 #include "updater/UpdaterIds.h"
 
 namespace {
@@ -18,6 +19,14 @@ std::wstring Widen(const std::string& text, UINT codePage) {
     return wide;
 }
 
+// The updater's icon on a dialog of its own, in front: it was started
+// without a window of its own in front.
+void ShowAsTheUpdaters(HWND dialog) {
+    if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_UPDATER)))
+        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SetForegroundWindow(dialog);
+}
+
 struct Offer {
     std::wstring headline;
     std::wstring notes;
@@ -29,9 +38,7 @@ INT_PTR CALLBACK OfferProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         const auto* offer = reinterpret_cast<const Offer*>(lParam);
         SetDlgItemTextW(dialog, IDC_OFFER_HEADLINE, offer->headline.c_str());
         SetDlgItemTextW(dialog, IDC_OFFER_NOTES, offer->notes.c_str());
-        if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_UPDATER)))
-            SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SetForegroundWindow(dialog);
+        ShowAsTheUpdaters(dialog);
         return TRUE;
     }
     case WM_COMMAND:
@@ -59,6 +66,71 @@ OfferChoice AskAboutRelease(const ReleaseManifest& manifest) {
     case IDC_OFFER_UPDATE_NOW: return OfferChoice::UpdateNow;
     case IDC_OFFER_SKIP: return OfferChoice::Skip;
     default: return OfferChoice::Later;  // "稍后", closed, or the dialog could not be made
+    }
+}
+
+namespace {
+
+struct Watch {
+    std::wstring detail;
+    bool cancelled = false;
+};
+
+INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto* watch = reinterpret_cast<const Watch*>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SetDlgItemTextW(dialog, IDC_PROGRESS_DETAIL, watch->detail.c_str());
+        ShowAsTheUpdaters(dialog);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        // The close box and Esc come here as IDCANCEL too.
+        if (LOWORD(wParam) == IDC_PROGRESS_CANCEL) {
+            reinterpret_cast<Watch*>(GetWindowLongPtrW(dialog, DWLP_USER))->cancelled = true;
+            EnableWindow(GetDlgItem(dialog, IDC_PROGRESS_CANCEL), FALSE);
+            SetDlgItemTextW(dialog, IDC_PROGRESS_HEADLINE, L"正在取消安装…");
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+struct DialogTraits {
+    using Handle = HWND;
+    static HWND none() { return nullptr; }
+    static void free(HWND window) { DestroyWindow(window); }
+};
+
+}  // namespace
+
+InstallerWait WatchInstaller(void* process, unsigned long waitMs, const std::string& version) {
+    Watch watch;
+    watch.detail = L"Tikora 正在更新到版本 " + Widen(version, CP_ACP) + L"，完成后会重新启动。";
+    const UniqueOwner<DialogTraits> notice(CreateDialogParamW(GetModuleHandleW(nullptr),
+                                                              MAKEINTRESOURCEW(IDD_INSTALL_PROGRESS), nullptr,
+                                                              ProgressProc, reinterpret_cast<LPARAM>(&watch)));
+    if (notice) ShowWindow(notice.get(), SW_SHOW);
+    const DWORD start = GetTickCount();
+    HANDLE handle = static_cast<HANDLE>(process);
+    for (;;) {
+        if (watch.cancelled) return InstallerWait::Cancelled;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= waitMs) return InstallerWait::TimedOut;
+        const DWORD woken = MsgWaitForMultipleObjects(1, &handle, FALSE, waitMs - elapsed, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) return InstallerWait::Ended;
+        if (woken == WAIT_TIMEOUT) return InstallerWait::TimedOut;
+        if (woken != WAIT_OBJECT_0 + 1)  // the wait itself failed: wait without the notice
+            return WaitForSingleObject(handle, waitMs - elapsed) == WAIT_OBJECT_0 ? InstallerWait::Ended
+                                                                                   : InstallerWait::TimedOut;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (notice && IsDialogMessageW(notice.get(), &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
 }
 

@@ -55,10 +55,12 @@ std::string Lower(std::string text) {
 // A started program, owned until it is waited for.
 struct Started {
     UniqueHandle process;
+    UniqueHandle thread;
     bool ok() const { return static_cast<bool>(process); }
 };
 
-Started Start(const std::string& exe, const std::string& arguments, const std::string& directory) {
+Started Start(const std::string& exe, const std::string& arguments, const std::string& directory,
+              DWORD flags = 0) {
     std::string command = "\"" + exe + "\"";
     if (!arguments.empty()) command += " " + arguments;
     std::vector<char> buffer(command.begin(), command.end());
@@ -66,11 +68,28 @@ Started Start(const std::string& exe, const std::string& arguments, const std::s
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, flags, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info))
         return {};
-    CloseHandle(info.hThread);
-    return {UniqueHandle(info.hProcess)};
+    return {UniqueHandle(info.hProcess), UniqueHandle(info.hThread)};
+}
+
+// Ends a program started here that must not go on, and waits for its end.
+void EndStarted(const Started& started) {
+    TerminateProcess(started.process.get(), 1);
+    WaitForSingleObject(started.process.get(), 5000);
+}
+
+// Why a program that ended within its time failed; empty for exit code 0.
+std::string ExitCodeText(const Started& started, const std::string& name) {
+    DWORD code = 1;
+    GetExitCodeProcess(started.process.get(), &code);
+    if (code != 0) return name + "失败（退出码 " + std::to_string(code) + "）";
+    return {};
+}
+
+std::string OverrunText(const std::string& name, DWORD waitMs) {
+    return name + "在 " + std::to_string(waitMs / 1000) + " 秒内没有结束";
 }
 
 // Runs a program to its end. Empty on success (exit code 0), else why not.
@@ -80,14 +99,10 @@ std::string RunToEnd(const std::string& exe, const std::string& arguments, const
     if (!started.ok()) return "无法启动" + name + "：" + LastErrorText();
     if (WaitForSingleObject(started.process.get(), waitMs) != WAIT_OBJECT_0) {
         // Ours to end: it was started here and has overrun its time.
-        TerminateProcess(started.process.get(), 1);
-        WaitForSingleObject(started.process.get(), 5000);
-        return name + "在 " + std::to_string(waitMs / 1000) + " 秒内没有结束";
+        EndStarted(started);
+        return OverrunText(name, waitMs);
     }
-    DWORD code = 1;
-    GetExitCodeProcess(started.process.get(), &code);
-    if (code != 0) return name + "失败（退出码 " + std::to_string(code) + "）";
-    return {};
+    return ExitCodeText(started, name);
 }
 
 // Whether the running Tikora shows its main window; true when that cannot
@@ -114,12 +129,16 @@ bool WaitUntilTikoraGone(DWORD waitMs) {
 
 // Files in the program folder that belong to the user, never backed up or
 // put back: an update must not turn their data back to an older state.
-bool IsUserFile(const std::string& name) {
-    static const char* const kUserFiles[] = {"config.db",     "config.db-journal", "config.db-wal", "config.db-shm",
-                                             "config.ini",    "config.obbak",      "orbupdate.log"};
+// The updater's logs count as the user's too: a restore must not turn them
+// back, and the installation's own lines must stay.
+bool IsUserFile(const UpdaterPlaces& places, const std::string& name) {
+    static const char* const kUserFiles[] = {"config.db",  "config.db-journal", "config.db-wal", "config.db-shm",
+                                             "config.ini", "config.obbak"};
     const std::string lower = Lower(name);
     for (const char* user : kUserFiles)
         if (lower == user) return true;
+    for (int age = 0; age < kKeptUpdateLogs; ++age)
+        if (Lower(places.appDir + "\\" + name) == Lower(places.Log(age))) return true;
     return false;
 }
 
@@ -138,14 +157,14 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 // The program's files as they were before the installer ran.
 class ProgramBackup {
 public:
-    ProgramBackup(std::string appDir, std::string backupDir)
-        : appDir_(std::move(appDir)), backupDir_(std::move(backupDir)) {}
+    explicit ProgramBackup(const UpdaterPlaces& places)
+        : places_(places), appDir_(places.appDir), backupDir_(places.workDir + "\\backup") {}
 
     std::string Take() {
         for (const std::string& old : FilesIn(backupDir_)) os::DeleteFileA((backupDir_ + "\\" + old).c_str());
         os::CreateDirectoryA(backupDir_.c_str(), nullptr);
         for (const std::string& name : FilesIn(appDir_)) {
-            if (IsUserFile(name)) continue;
+            if (IsUserFile(places_, name)) continue;
             if (!os::CopyFileA((appDir_ + "\\" + name).c_str(), (backupDir_ + "\\" + name).c_str(), FALSE))
                 return "无法备份 " + name + "：" + LastErrorText();
             names_.push_back(name);
@@ -170,19 +189,43 @@ public:
     }
 
 private:
+    const UpdaterPlaces& places_;
     std::string appDir_, backupDir_;
     std::vector<std::string> names_;
 };
 
 // Reads, parses and verifies a manifest against the built-in key.
-UpdateOutcome AcceptManifest(const std::string& text, ReleaseManifest& manifest, std::string& why) {
+UpdateOutcome AcceptManifest(const std::string& text, ReleaseManifest& manifest, std::string& why,
+                             const std::vector<unsigned char>& key) {
     why = ParseManifest(text, manifest);
     if (!why.empty()) return UpdateOutcome::BadManifest;
-    if (!VerifyManifestSignature(manifest, BuiltInReleaseKey())) {
+    if (!VerifyManifestSignature(manifest, key)) {
         why = "发布说明的签名与内置的公钥不符，已拒绝版本 " + FormatVersion(manifest.version);
         return UpdateOutcome::BadSignature;
     }
     return UpdateOutcome::Updated;  // accepted
+}
+
+// Whether `held` and the file `path` names now are one file.
+bool IsSameFile(HANDLE held, const std::string& path) {
+    UniqueFile named(os::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (!named || !GetFileInformationByHandle(held, &a) || !GetFileInformationByHandle(named.get(), &b)) return false;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Opens the installer so that, while `held` stays open, nobody can write,
+// replace, rename or delete it (read only is shared), then checks it. Empty
+// when it is the announced installer.
+std::string HoldCheckedInstaller(const std::string& path, const ReleaseManifest& manifest, UniqueFile& held) {
+    held.reset(os::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held) return "无法锁定安装程序 " + path + "：" + LastErrorText();
+    UpdateOutcome wrong;
+    return CheckInstallerFile(path, manifest, wrong);
 }
 
 bool InstalledVersion(const UpdaterPlaces& places, ReleaseVersion& installed) {
@@ -216,6 +259,7 @@ const char* OutcomeTag(UpdateOutcome outcome) {
     case UpdateOutcome::InstallStarted: return "[install-started]";
     case UpdateOutcome::Updated: return "[updated]";
     case UpdateOutcome::InstallFailed: return "[install-failed]";
+    case UpdateOutcome::InstallCancelled: return "[install-cancelled]";
     case UpdateOutcome::NoProgram: return "[no-program]";
     }
     return "[?]";
@@ -255,8 +299,14 @@ UpdaterPlaces PlacesFor(const std::string& appDir) {
     return places;
 }
 
-UpdateLog::UpdateLog(std::string path, bool fresh) : path_(std::move(path)) {
-    if (fresh) os::DeleteFileA(path_.c_str());
+UpdateLog::UpdateLog(const UpdaterPlaces& places, bool fresh) : path_(places.Log()) {
+    if (!fresh) return;
+    // The oldest goes, each other moves one place back: the log of an
+    // installation survives the check of the program it started.
+    os::DeleteFileA(places.Log(kKeptUpdateLogs - 1).c_str());
+    for (int age = kKeptUpdateLogs - 1; age > 0; --age)
+        os::MoveFileExA(places.Log(age - 1).c_str(), places.Log(age).c_str(), MOVEFILE_REPLACE_EXISTING);
+    os::DeleteFileA(path_.c_str());
 }
 
 void UpdateLog::Note(const std::string& text) const {
@@ -265,8 +315,12 @@ void UpdateLog::Note(const std::string& text) const {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
                   now.wMinute, now.wSecond);
+    // UTF-8 whatever the machine's code page, marked as such for Notepad
+    // (an appending stream's position says nothing of the file's length).
+    const bool starts = FileSize(path_) <= 0;
     std::ofstream out(path_, std::ios::binary | std::ios::app);
-    out << stamp << text << "\r\n";
+    if (starts) out << "\xEF\xBB\xBF";
+    out << stamp << AnsiToUtf8(text) << "\r\n";
     // Standard output too, for whoever started the updater from a console.
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
@@ -278,7 +332,7 @@ void UpdateLog::Write(UpdateOutcome outcome, const std::string& text) const {
 
 UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
                              const UpdaterUser& user) {
-    const UpdateLog log(places.Log(), true);
+    const UpdateLog log(places, true);
     // The copy an earlier installation ran from, which could not remove itself.
     os::DeleteFileA(places.InstallCopy().c_str());
     auto end = [&](UpdateOutcome outcome, const std::string& text, bool sayIt) {
@@ -302,7 +356,8 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
 
     ReleaseManifest manifest;
     std::string why;
-    if (const UpdateOutcome accepted = AcceptManifest(answer, manifest, why); accepted != UpdateOutcome::Updated)
+    if (const UpdateOutcome accepted = AcceptManifest(answer, manifest, why, BuiltInReleaseKey());
+        accepted != UpdateOutcome::Updated)
         return end(accepted, why, interactive);
 
     const std::string version = FormatVersion(manifest.version);
@@ -325,8 +380,23 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
         const std::string part = installer + ".dl";
         if (FileSize(part) >= manifest.size) os::DeleteFileA(part.c_str());
         log.Note("下载 " + manifest.url);
-        if (!DownloadFile(installer, manifest.url, transfer))
-            return end(UpdateOutcome::DownloadFailed, "安装程序没有下载完整，下次启动时继续下载", interactive);
+        // No more than the signed size is fetched: a server that sends more
+        // is cut off there, not at the general limit.
+        transfer.limits.downloadBytes = manifest.size;
+        int result = 0;
+        if (!DownloadFile(installer, manifest.url, transfer, &result)) {
+            if (result == kTransferTooLarge)
+                return end(UpdateOutcome::WrongSize,
+                           "服务器送来的安装程序超过发布说明写的 " + std::to_string(manifest.size) +
+                               " 字节，已停止下载并删除，不会安装",
+                           interactive);
+            const std::string code = "（传输错误 " + std::to_string(result) + "）";
+            // Only a part file that was kept is resumed.
+            if (FileSize(part) > 0)
+                return end(UpdateOutcome::DownloadFailed, "安装程序没有下载完整" + code + "，下次启动时继续下载",
+                           interactive);
+            return end(UpdateOutcome::DownloadFailed, "安装程序没有下载" + code + "，下次启动时重新下载", interactive);
+        }
         if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) {
             os::DeleteFileA(installer.c_str());
             return end(wrong, why + "，已删除，不会安装", interactive);
@@ -357,8 +427,9 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
     return end(UpdateOutcome::InstallStarted, "开始安装版本 " + version, false);
 }
 
-UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& user) {
-    const UpdateLog log(places.Log(), false);
+UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& user,
+                              const InstallationSeams& seams) {
+    const UpdateLog log(places, false);
     std::string version = "?";
     ReleaseVersion installed;
     auto fail = [&](const std::string& why) {
@@ -371,14 +442,16 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
 
     ReleaseManifest manifest;
     std::string why;
-    if (AcceptManifest(ReadWholeFile(places.ManifestCopy()), manifest, why) != UpdateOutcome::Updated)
+    if (AcceptManifest(ReadWholeFile(places.ManifestCopy()), manifest, why,
+                       seams.releaseKey.empty() ? BuiltInReleaseKey() : seams.releaseKey) != UpdateOutcome::Updated)
         return fail(why);
     version = FormatVersion(manifest.version);
     if (!InstalledVersion(places, installed)) return fail("无法读取 " + places.Program() + " 的版本");
     if (FitOfRelease(manifest, installed, "") != ReleaseFit::Newer) return fail("它并不比已安装的版本新");
     const std::string installer = places.Installer(manifest);
-    UpdateOutcome wrong;
-    if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) return fail(why);
+    // Held from here until the installer has ended.
+    UniqueFile held;
+    if (why = HoldCheckedInstaller(installer, manifest, held); !why.empty()) return fail(why);
 
     const bool wasRunning = RunningCopyExists();
     const bool wasShown = wasRunning && TikoraShown();
@@ -388,19 +461,45 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
         if (!why.empty() || !WaitUntilTikoraGone(kGoneWaitMs)) return fail(why.empty() ? "Tikora 没有退出" : why);
     }
 
-    ProgramBackup backup(places.appDir, places.workDir + "\\backup");
+    ProgramBackup backup(places);
     why = backup.Take();
+    bool cancelled = false;
+    bool ran = false;  // only then can the program's files have changed
     if (why.empty()) {
+        if (seams.beforeInstallerStarts) seams.beforeInstallerStarts(installer);
         log.Note("运行安装程序 " + installer);
         // The installer wants its folder last and unquoted, even with blanks.
-        why = RunToEnd(installer, "/S /D=" + places.appDir, places.workDir, kInstallerWaitMs, "安装程序");
-        if (why.empty()) {
+        // It starts suspended, and runs only when its file is still the one
+        // held and checked.
+        const Started started = Start(installer, "/S /D=" + places.appDir, places.workDir, CREATE_SUSPENDED);
+        if (!started.ok()) {
+            why = "无法启动安装程序：" + LastErrorText();
+        } else if (!IsSameFile(held.get(), installer)) {
+            EndStarted(started);
+            why = "安装程序在核对之后被换掉了，没有运行它";
+        } else {
+            ResumeThread(started.thread.get());
+            ran = true;
+            const InstallerWait waited =
+                user.watchInstaller
+                    ? user.watchInstaller(started.process.get(), kInstallerWaitMs, version)
+                    : (WaitForSingleObject(started.process.get(), kInstallerWaitMs) == WAIT_OBJECT_0
+                           ? InstallerWait::Ended
+                           : InstallerWait::TimedOut);
+            if (waited != InstallerWait::Ended) EndStarted(started);
+            if (waited == InstallerWait::TimedOut) why = OverrunText("安装程序", kInstallerWaitMs);
+            cancelled = waited == InstallerWait::Cancelled;
+            if (waited == InstallerWait::Ended) why = ExitCodeText(started, "安装程序");
+        }
+        held.reset();
+        if (why.empty() && !cancelled) {
             ReleaseVersion now;
             if (!InstalledVersion(places, now) || now != manifest.version)
                 why = "安装之后的程序版本是 " + ReadProductVersion(places.Program()) + "，不是 " + version;
         }
-        if (!why.empty()) {
-            if (const std::string restore = backup.Restore(); !restore.empty()) why += "；" + restore;
+        if ((!why.empty() || cancelled) && ran) {
+            if (const std::string restore = backup.Restore(); !restore.empty())
+                why += (why.empty() ? "" : "；") + restore;
         }
     }
 
@@ -408,6 +507,15 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     std::string restart;
     if (wasRunning && !Start(places.Program(), wasShown ? "" : "-s", places.appDir).ok())
         restart = "无法重新启动 Tikora：" + LastErrorText();
+    if (cancelled && why.empty() && restart.empty()) {
+        // The user chose it and every file is back: nothing to tell.
+        log.Write(UpdateOutcome::InstallCancelled,
+                  "用户取消了到版本 " + version + " 的安装，已恢复原来的文件" +
+                      (InstalledVersion(places, installed) ? "，Tikora 仍是版本 " + FormatVersion(installed)
+                                                           : std::string()));
+        return UpdateOutcome::InstallCancelled;
+    }
+    if (cancelled) why = "安装已取消" + (why.empty() ? std::string() : "；" + why);
     if (!why.empty()) return fail(restart.empty() ? why : why + "；" + restart);
     log.Write(UpdateOutcome::Updated, "已更新到版本 " + version);
     backup.Discard();

@@ -35,6 +35,7 @@ enum class UpdateOutcome {
     InstallStarted, // "[install-started]" the copy that installs runs
     Updated,        // "[updated]"
     InstallFailed,  // "[install-failed]"
+    InstallCancelled, // "[install-cancelled]" the user ended the running installer
     NoProgram,      // "[no-program]" no readable Orbqikey.exe beside the updater
 };
 const char* OutcomeTag(UpdateOutcome outcome);
@@ -54,13 +55,20 @@ std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& m
 // TIKORA_RELEASE_PUBLIC_KEY.
 std::vector<unsigned char> BuiltInReleaseKey();
 
+// How many runs' logs are kept: OrbUpdate.log and the older ones before it.
+constexpr int kKeptUpdateLogs = 5;
+
 // Where one run works. Every path is ANSI and without a trailing backslash.
 struct UpdaterPlaces {
     std::string appDir;   // Orbqikey.exe, config.ini, OrbUpdate.log
     std::string workDir;  // the downloaded installer, the manifest, the backup
     std::string Program() const { return appDir + "\\Orbqikey.exe"; }
     std::string Settings() const { return appDir + "\\config.ini"; }
-    std::string Log() const { return appDir + "\\OrbUpdate.log"; }
+    // This run's log (0), or the log of the run `age` runs before it:
+    // OrbUpdate.log, OrbUpdate.1.log, ...
+    std::string Log(int age = 0) const {
+        return appDir + "\\OrbUpdate" + (age > 0 ? "." + std::to_string(age) : std::string()) + ".log";
+    }
     std::string ManifestCopy() const { return workDir + "\\release.txt"; }
     std::string InstallCopy() const { return workDir + "\\OrbUpdate-install.exe"; }
     std::string Installer(const ReleaseManifest& m) const {
@@ -71,22 +79,40 @@ struct UpdaterPlaces {
 // user's temporary folder.
 UpdaterPlaces PlacesFor(const std::string& appDir);
 
-// What the two runs need from the user: a question and a message.
+// How the wait for the running installer ended.
+enum class InstallerWait { Ended, TimedOut, Cancelled };
+
+// What the two runs need from the user: a question, a message, and a notice
+// while the installer runs.
 struct UpdaterUser {
     std::function<OfferChoice(const ReleaseManifest&)> ask;
     std::function<void(const std::string& message)> tell;  // ANSI
+    // Waits up to `waitMs` for the installer `process` (a HANDLE) to end,
+    // showing that it runs and letting the user cancel it. Null: waits
+    // without showing anything.
+    std::function<InstallerWait(void* process, unsigned long waitMs, const std::string& version)> watchInstaller;
 };
 
-// One run's report, kept in OrbUpdate.log beside the program (each check
-// starts it afresh; the installation appends). Lines are ANSI.
+// One run's report, kept in OrbUpdate.log beside the program, in UTF-8. Each
+// check starts a new one and keeps the logs of the kKeptUpdateLogs - 1 runs
+// before it (OrbUpdate.1.log the latest of them); the installation appends
+// to the log of the check that started it.
 class UpdateLog {
 public:
-    UpdateLog(std::string path, bool fresh);
-    void Write(UpdateOutcome outcome, const std::string& text) const;
-    void Note(const std::string& text) const;
+    UpdateLog(const UpdaterPlaces& places, bool fresh);
+    void Write(UpdateOutcome outcome, const std::string& text) const;  // ANSI text
+    void Note(const std::string& text) const;                          // ANSI text
 
 private:
     std::string path_;
+};
+
+// What a test puts in place of fixed parts of the installation.
+struct InstallationSeams {
+    // The key the release must verify with; empty: BuiltInReleaseKey().
+    std::vector<unsigned char> releaseKey;
+    // Called after the installer was checked and before it is started.
+    std::function<void(const std::string& installer)> beforeInstallerStarts;
 };
 
 // The check, against the update server of `settings` and with its roots of
@@ -94,5 +120,8 @@ private:
 // when there is nothing to install.
 UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
                              const UpdaterUser& user);
-// The installation of the release in places.ManifestCopy().
-UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& user);
+// The installation of the release in places.ManifestCopy(). The installer
+// is held open, so that nobody can change, replace or delete it, from its
+// check until it has ended: what runs is what was checked.
+UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& user,
+                              const InstallationSeams& seams = {});

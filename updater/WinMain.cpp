@@ -68,7 +68,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     for (int i = 1; argv && i < argc; ++i) args.push_back(Narrow(argv[i]));
     if (argv) LocalFree(argv);
 
-    const UpdaterUser user{AskAboutRelease, TellUser};
+    const UpdaterUser user{AskAboutRelease, TellUser, WatchInstaller};
     UniqueHandle turn;
     if (args.size() == 2 && args[0] == "-install") {
         std::string appDir = args[1];

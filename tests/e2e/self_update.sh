@@ -7,20 +7,26 @@
 #   - refusals, each leaving 1.0.0.1 installed and running no installer: a
 #     tampered installer, another key, fields edited after signing, an older
 #     and an equal version, a truncated download;
+#   - a server that sends more than the signed size is cut off there, and
+#     the log says the part is gone;
 #   - a download that was cut off resumes where it stopped ("稍后");
 #   - an installer that fails half-way: the old program is put back and the
 #     user is told; a running copy that does not quit: nothing is replaced;
+#   - an installer that hangs: a notice with "取消" shows while it runs, and
+#     "取消" ends it and brings the old copy back, running as before;
 #   - 1.0.0.1 -> 1.0.0.2 answered "立即更新" while Tikora runs hidden: the
 #     program reads 1.0.0.2, runs again hidden, and its data is unchanged;
 #     then 1.0.0.5 while it shows its window: it comes back shown;
-#   - "跳过此版本" is not asked again for that version, but for the next.
+#   - "跳过此版本" is not asked again for that version, but for the next;
+#   - the log of an installation survives the next check (older logs are
+#     kept, a bounded number, in UTF-8).
 # 1.0.0.1 and 1.0.0.2 are installed by the real installer of
 # scripts/package.sh; the releases that must never run, and the one that
 # fails, carry a small fake that writes the files packed onto it and notes
 # each run (tests/tools/fake_installer.cpp). The versions are copies of the
 # build's Orbqikey.exe with another version resource (tests/tools/reversion.cpp),
 # packaged from a folder laid out as a build, so no second build is needed.
-# Screenshots of the question and of a failure go to BUILD/screenshots/.
+# Screenshots of the question, the notice and a failure go to BUILD/screenshots/.
 #   self_update.sh BUILD_DIR SRC_DIR
 set -uo pipefail
 build=$1 src=$2
@@ -61,13 +67,15 @@ updates=$(unix_of TEMP)/TikoraUpdate
 appw=$(win "$app")
 ctl() { wine "$tools/update_ctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
 version_of() { ctl version "$(win "$1")"; }
-log_text() { iconv -f gbk -t utf-8 "$app/OrbUpdate.log" 2>/dev/null; }
+log_text() { cat "$app/OrbUpdate.log" 2>/dev/null; }  # UTF-8
 installer_runs() { grep -c '^ran ' "$app/../fake-installer.log" 2>/dev/null || echo 0; }
-wait_log() {  # wait_log TAG SECONDS
-  local deadline=$((SECONDS + $2))
-  while [ $SECONDS -lt $deadline ]; do grep -qF "$1" "$app/OrbUpdate.log" 2>/dev/null && return 0; sleep 0.2; done
+wait_log() {  # wait_log TAG SECONDS [LOG...]: LOG defaults to OrbUpdate.log
+  local tag=$1 deadline=$((SECONDS + $2)); shift 2
+  local logs=("$@"); [ ${#logs[@]} -gt 0 ] || logs=("$app/OrbUpdate.log")
+  while [ $SECONDS -lt $deadline ]; do cat "${logs[@]}" 2>/dev/null | grep -qF "$tag" && return 0; sleep 0.2; done
   return 1
 }
+wait_running() { local i; for i in $(seq 50); do [ "$(ctl running)" != none ] && break; sleep 0.2; done; ctl running; }
 
 # The versions: copies of the build's program, one per version.
 mkdir -p "$work/v" "$work/www" "$work/nginx"
@@ -211,6 +219,23 @@ publish 1.0.0.2 "$setup2"
 truncate -s $((size2 - 1000)) "$work/www/Tikora-1.0.0.2-setup.exe"
 run_updater -; refused "truncated download" "[size]" 1
 
+# The signed size bounds the download: a server that sends 64 MiB for it is
+# cut off at once. What nginx got out before the updater hung up fits in the
+# sockets' buffers (the updater reads no body beyond the signed size).
+publish 1.0.0.2 "$setup2"
+head -c 64M /dev/zero > "$work/www/Tikora-1.0.0.2-setup.exe"
+: > "$work/nginx/sent.log"
+run_updater -; refused "a server that sends more than the signed size" \
+  "[size] 服务器送来的安装程序超过发布说明写的 $size2 字节，已停止下载并删除，不会安装" 1
+slack=$(( $(awk '{print $3}' /proc/sys/net/ipv4/tcp_wmem) + $(awk '{print $2}' /proc/sys/net/ipv4/tcp_rmem) ))
+sent=$(awk '$1 == "/Tikora-1.0.0.2-setup.exe" { n += $2 } END { print n + 0 }' "$work/nginx/sent.log")
+echo "more than the signed size: $sent of 64 MiB sent for $size2 signed bytes (buffers: $slack)"
+check "more than the signed size: the transfer stops at the signed size and the sockets' buffers" "yes" \
+  "$([ "$sent" -le $((size2 + slack)) ] && echo yes)"
+check "more than the signed size: no part is kept, and the log does not promise to resume" "none, no" \
+  "$(ls "$updates" 2>/dev/null | grep -q '\.dl$' && echo kept || echo none), $(log_text | grep -qF '继续下载' && echo yes || echo no)"
+rm -f "$work/www/Tikora-1.0.0.2-setup.exe"
+
 # --- HTTPS: the updater checks the server's certificate --------------------
 # A CA of this test's own and two servers of the same files: one with a
 # certificate from that CA, one self-signed. nginx is stopped by its PID.
@@ -313,6 +338,36 @@ check "a copy that does not quit: 1.0.0.1 stays, no installer ran" "$v1_sum $run
   "$(sha256sum < "$app/Orbqikey.exe") $(installer_runs)"
 touch "$work/stubborn.release"; wait "$stubborn" 2>/dev/null
 
+# --- an installer that hangs: the notice, and "取消" -------------------------
+# (BUILD/screenshots/update-installing.png shows the notice.) Once the
+# question is answered the server offers nothing newer, so the restarted
+# copy's own check asks nothing.
+hung=$(python3 "$src/tests/tools/pack_fake_installer.py" "$tools/fake_installer.exe" "$work/v/hung-setup.exe" \
+  "!sleep=600000" "Orbqikey.exe=$work/v/1.0.0.2/Orbqikey.exe"; echo "$work/v/hung-setup.exe")
+publish 1.0.0.2 "$hung"
+rm -rf "$updates"
+wine "$app/Orbqikey.exe" -s >/dev/null 2>&1 &
+hidden_copy=$!
+ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
+publish 1.0.0.1 "$work/v/setup-1.0.0.1.exe"
+check "a hanging installer: offered by a hidden Tikora" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.2' "$work/answer.txt" && echo yes)"
+# Control 0 does not exist: this only waits for the notice.
+ctl answer "Tikora 安装更新" 0 60000 > "$work/notice.txt"
+sleep 0.5
+import -window root "$build/screenshots/update-installing.png" 2>/dev/null
+check "a hanging installer: the notice says it installs and offers 取消" "yes yes" \
+  "$(grep -qF '正在安装更新…' "$work/notice.txt" && echo yes) $(grep -qxF '2: 取消' "$work/notice.txt" && echo yes)"
+check "a hanging installer: it runs" "$((runs_before + 1))" "$(installer_runs)"
+ctl answer "Tikora 安装更新" 2 20000 >/dev/null
+wait_log "[install-cancelled]" 60
+check "取消: logged" "yes" "$(log_text | grep -qF '[install-cancelled] 用户取消了到版本 1.0.0.2 的安装' && echo yes)"
+check "取消: 1.0.0.1 is back byte for byte" "$v1_sum" "$(sha256sum < "$app/Orbqikey.exe")"
+check "取消: Tikora runs again, hidden as before" "hidden" "$(wait_running)"
+for i in $(seq 100); do kill -0 "$hidden_copy" 2>/dev/null || break; sleep 0.2; done
+kill "$hidden_copy" 2>/dev/null; wait "$hidden_copy" 2>/dev/null
+wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+runs_before=$(installer_runs)
+
 # --- "跳过此版本" ---------------------------------------------------------
 publish 1.0.0.3 "$(fake_setup 1.0.0.3)"
 runs_before=$(installer_runs)
@@ -334,7 +389,8 @@ wine "$app/Orbqikey.exe" -s >/dev/null 2>&1 &
 first_copy=$!
 ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
 check "Tikora's start offers 1.0.0.2" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.2' "$work/answer.txt" && echo yes)"
-wait_log "[updated]" 60 || log_text
+# The restarted copy's own check may already have moved this log back.
+wait_log "[updated] 已更新到版本 1.0.0.2" 60 "$app/OrbUpdate.log" "$app/OrbUpdate.1.log" || log_text
 # The first copy ends once it has quit for the installer.
 for i in $(seq 100); do kill -0 "$first_copy" 2>/dev/null || break; sleep 0.2; done
 kill "$first_copy" 2>/dev/null; wait "$first_copy" 2>/dev/null
@@ -343,18 +399,24 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tikora'
 check "updated: installed into the same folder, as the Apps list says" "1.0.0.2 $appw" \
   "$(wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $3}') $(wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | iconv -f gbk -t utf-8 | tr -d '\r' | sed -n 's/.*REG_SZ *//p')"
 check "updated: config.ini kept" "yes" "$(grep -qF "update=$base" "$app/config.ini" && echo yes)"
-wait_running() { local i; for i in $(seq 50); do [ "$(ctl running)" != none ] && break; sleep 0.2; done; ctl running; }
 check "updated: Tikora runs again, hidden as before" "hidden" "$(wait_running)"
 check "updated: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
 check "updated: no installer or backup is left behind" "" "$(ls "$updates" 2>/dev/null | grep -v '^OrbUpdate-install.exe$')"
 wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+# The next check starts a log of its own and keeps the installation's.
+run_updater -
+wait_log "[not-newer]" 30
+check "the next check: the installation's log is kept beside its own" "yes" \
+  "$(cat "$app"/OrbUpdate.[1-4].log 2>/dev/null | grep -qF '[updated] 已更新到版本 1.0.0.2' && echo yes)"
+check "the logs: a bounded number, each UTF-8" "5 yes" \
+  "$(ls "$app" | grep -ciE '^orbupdate(\.[0-9]+)?\.log$') $(cat "$app"/OrbUpdate*.log | iconv -f utf-8 -t utf-8 >/dev/null && echo yes)"
 
 # --- and again while Tikora shows its window: it comes back shown ---------
 publish_build 1.0.0.5 "$src/tests/e2e/self_update_notes.txt"
 : > "$app/OrbUpdate.log"
 wine "$tools/tikora_ctl.exe" launch Tikora 30000 "$appw\\Orbqikey.exe" >/dev/null 2>&1
 ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
-wait_log "[updated]" 60 || log_text
+wait_log "[updated] 已更新到版本 1.0.0.5" 60 "$app/OrbUpdate.log" "$app/OrbUpdate.1.log" || log_text
 check "updated while shown: the program reads 1.0.0.5" "1.0.0.5" "$(version_of "$app/Orbqikey.exe")"
 wait_shown() { local i; for i in $(seq 50); do [ "$(ctl running)" = shown ] && break; sleep 0.2; done; ctl running; }
 check "updated while shown: Tikora runs again, shown" "shown" "$(wait_shown)"

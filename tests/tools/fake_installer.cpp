@@ -3,7 +3,8 @@
 // FOLDER and notes each run in fake-installer.log beside FOLDER (outside it,
 // so that the updater's backup of the program files does not take it back). A packed entry
 // named "!exit" holds the exit code to end with after writing the rest, so a
-// test can have an installer that fails half-way.
+// test can have an installer that fails half-way, and one named "!sleep" the
+// milliseconds to wait where it stands, so a test can have one that hangs.
 //
 // Packed form, after the program's own bytes: for each file a 4-byte name
 // length, the name, an 8-byte size and the bytes; then the 8-byte offset of
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,6 +70,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         at += static_cast<std::size_t>(size);
         if (name == "!exit") {
             exitCode = std::atoi(bytes.c_str());
+            continue;
+        }
+        if (name == "!sleep") {
+            Sleep(static_cast<DWORD>(std::strtoul(bytes.c_str(), nullptr, 10)));
             continue;
         }
         std::ofstream out(folder + "\\" + name, std::ios::binary | std::ios::trunc);

@@ -4,7 +4,8 @@
 #   peer_start WORK ROOT [ANSWER]   serves ROOT; /goto.php answers ANSWER, in
 #                                   which {port} becomes the port. Sets
 #                                   PEER_PORT; the access log is WORK/access.log
-#                                   ("METHOD URI STATUS range=RANGE").
+#                                   ("METHOD URI STATUS range=RANGE"), and
+#                                   WORK/sent.log has "URI BODY_BYTES_SENT".
 #                                   With PEER_LOCATIONS naming a file of nginx
 #                                   locations, that file answers /goto.php
 #                                   instead (the update server's static form).
@@ -33,6 +34,10 @@ events { worker_connections 64; }
 http {
   log_format peer '\$request_method \$request_uri \$status range=\$http_range';
   access_log $work/access.log peer;
+  # How many bytes of each answer's body went out, apart from the lines above
+  # that tests compare whole.
+  log_format sent '\$request_uri \$body_bytes_sent';
+  access_log $work/sent.log sent;
   sendfile on;
   client_body_temp_path $work/temp/body;
   proxy_temp_path $work/temp/proxy;
