@@ -260,11 +260,7 @@ UpdateLog::UpdateLog(std::string path, bool fresh) : path_(std::move(path)) {
 }
 
 void UpdateLog::Note(const std::string& text) const {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
+    const std::string stamp = LogLineStamp();
     std::ofstream out(path_, std::ios::binary | std::ios::app);
     out << stamp << text << "\r\n";
     // Standard output too, for whoever started the updater from a console.

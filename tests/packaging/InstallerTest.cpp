@@ -138,7 +138,7 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
     EXPECT_TRUE(Exists(defaultFolder_ + "\\uninstall.exe"));
     EXPECT_TRUE(Exists(defaultFolder_ + "\\" + kReadme));
     EXPECT_EQ(ReadFileList(defaultFolder_ + "\\" + kFileList),
-              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}))
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}))
         << "the files the install wrote";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.db")) << "the installer makes no data";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.ini"));
@@ -379,7 +379,7 @@ TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
     InstallSilently();
     const std::string list = File(kFileList);
     ASSERT_EQ(ReadFileList(list),
-              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}));
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}));
     ASSERT_TRUE(WriteFileList(list, {"Orbqikey.exe", kReadme, "notes.txt", "config.ini", "..\\outside.txt",
                                      "uninstall.exe", kFileList}));
     ASSERT_TRUE(WriteBytes(File("notes.txt"), "the user's notes"));
@@ -387,7 +387,7 @@ TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
     ASSERT_TRUE(WriteBytes(root_.File("outside.txt"), "beside the folder"));
 
     ASSERT_TRUE(UninstallSilently(Folder()));
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"config.ini", "notes.txt", "OrbUpdate.exe"}));
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"config.ini", "notes.txt", "Orbstatistics.exe", "OrbUpdate.exe"}));
     EXPECT_EQ(ReadBytes(File("notes.txt")), "the user's notes");
     EXPECT_TRUE(Exists(root_.File("outside.txt")));
 }
@@ -414,7 +414,7 @@ TEST_F(Installer, Upgrade_FromTheLayoutWithoutAList_TakesItsFilesAsItsOwn_AndKee
         EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), BuiltProgram());
         EXPECT_TRUE(Exists(File(kReadme)));
         EXPECT_EQ(ReadFileList(File(kFileList)),
-                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}));
+                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}));
         EXPECT_EQ(Exists(File("readme.txt")), !ours);
         EXPECT_EQ(DatabaseRows(File("config.db")), rows);
 
