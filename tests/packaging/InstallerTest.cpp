@@ -24,6 +24,7 @@ constexpr int kShortcutList = 1009;
 // The program as the build made it, byte for byte.
 std::string BuiltProgram() { return ReadBytes(driver::ProgramPath()); }
 std::string BuiltUpdater() { return ReadBytes(driver::BuildFile("OrbUpdate.exe")); }
+std::string BuiltStatistics() { return ReadBytes(driver::BuildFile("Orbstatistics.exe")); }
 
 std::string VersionString(const std::string& file, const char* name) {
     CGetFileVersion reader;
@@ -165,9 +166,10 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
         EXPECT_EQ(UserValue(kUninstallKey, c.name).value_or("<none>"), c.expected);
     }
     EXPECT_EQ(ReadProductVersion(exe), "1.0.0.1");
-    // In KB: the program, its updater and the uninstaller.
+    // In KB: the program, its updater, its statistics program and the
+    // uninstaller.
     const unsigned long size = std::stoul(UserValue(kUninstallKey, "EstimatedSize").value_or("0"));
-    const std::size_t programs = BuiltProgram().size() + BuiltUpdater().size();
+    const std::size_t programs = BuiltProgram().size() + BuiltUpdater().size() + BuiltStatistics().size();
     EXPECT_GE(size, programs / 1024);
     EXPECT_LE(size, programs / 1024 + 1024);
 
