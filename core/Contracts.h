@@ -132,6 +132,11 @@ public:
     virtual int GetAutoBackupCheck() = 0;
     virtual int GetHotkeysCheck() = 0;
     virtual int GetTimedTasksCheck() = 0;
+    // The box that lets the "open" usage report go (section "basic",
+    // "openreport"). A view without it ignores the setter and answers -1,
+    // and the stored value is then left alone.
+    virtual void SetOpenReportCheck(int state) {}
+    virtual int GetOpenReportCheck() { return -1; }
 
     // A switch could not be applied (the autorun value could not be written
     // or removed); `why` tells the user what happened. The default shows

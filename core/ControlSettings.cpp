@@ -14,6 +14,7 @@
 #include "storage/ConfigStore.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
+#include "update/UsageReport.h"
 
 namespace {
 constexpr unsigned kMenuChecked = 8;  // MF_CHECKED in a menu item's state
@@ -79,6 +80,7 @@ std::string SwitchName(const char* key) {
     if (k == kAutorunKey) return "开机启动本程序";
     if (k == kAutoBackupKey) return "自动备份";
     if (k == kHotkeysKey) return "启用快捷键";
+    if (k == kOpenReportKey) return "发送使用统计";
     return "启用定时任务";
 }
 }  // namespace
@@ -130,6 +132,7 @@ int VokimoControl::LoadSettings() {
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
     ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
     scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
+    if (setBasic_) setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
 
     // Combinations another program holds are tried again from now on; the
     // user hears of them once, here, rather than finding a dead hotkey.
@@ -181,6 +184,11 @@ int VokimoControl::ApplySettings() {
         ApplyTimedTasks(timedTasks);
     else
         ShowTimedTasks(scheduler_.Enabled());
+
+    // The statistics program reads it at its next start.
+    if (const int openReport = setBasic_->GetOpenReportCheck(); openReport >= 0 &&
+        !StoreSwitch(ini, kOpenReportKey, openReport != 0, unsaved))
+        setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
 
     TellUnsaved(ini, unsaved);
     return 1;

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 std::string GetAppDirectory() {
@@ -76,4 +77,13 @@ std::string LinkTooLongText(const std::string& link) {
     if (LinkFitsShell(link)) return {};
     return "目标路径有 " + std::to_string(link.size()) + " 个字符，超过了系统能打开的 " + std::to_string(kLongestLink) +
            " 个字符";
+}
+
+std::string LogLineStamp() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return stamp;
 }

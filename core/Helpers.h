@@ -17,6 +17,10 @@ std::string GetField(const std::string& text, int index, char delimiter);
 std::string AnsiToUtf8(const std::string& text);
 std::string Utf8ToAnsi(const std::string& text);
 
+// The local time as the logs beside the program date their lines:
+// "YYYY-MM-DD HH:MM:SS ".
+std::string LogLineStamp();
+
 // Renames `from` to `to` with the shell's silent file operation. False on
 // any failure, and for paths too long for the shell's fixed buffers.
 bool RenameFileQuietly(const std::string& from, const std::string& to);

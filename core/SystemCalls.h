@@ -32,6 +32,17 @@ public:
     virtual bool StartProcess(const std::string& commandLine, bool useShowWindow, int show,
                               bool wait) = 0;
 
+    // What RunAndWait answers besides an exit code.
+    static constexpr long kRunNotStarted = -1;
+    static constexpr long kRunStopped = -2;
+    // ShellExecuteExA of `file` (verb "open", no owner, the process kept)
+    // with `parameters` and `show`, then waits until the process ends or
+    // `stop` (an event handle; null: none) is set. Returns the process's exit
+    // code, kRunNotStarted when it could not be started, or kRunStopped when
+    // the stop came first (the process goes on by itself).
+    virtual long RunAndWait(const std::string& file, const std::string& parameters, int show,
+                            void* stop) = 0;
+
     // --- the system operations' calls ---
 
     // ExitWindowsEx(flags, reason). False when the system refused.

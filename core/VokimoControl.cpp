@@ -422,6 +422,10 @@ int VokimoControl::ReportUsage(const std::string& action, const std::string& dat
     return 1;
 }
 
+bool VokimoControl::SendFeedback(const std::string& text, std::function<void(ReportOutcome)> done) {
+    return update_.StartReport(GetAppDirectory(), "feedback", text, std::move(done));
+}
+
 int VokimoControl::ShowVersion() {
     const std::string version = store_ != nullptr ? store_->CurrentVersion() : std::string();
     if (mainWnd_ != nullptr) mainWnd_->SetVersionText("版本:" + version);

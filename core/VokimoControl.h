@@ -267,6 +267,10 @@ public:
     int CheckForUpdates();  // the update thread's body, on the calling thread
     bool StartUpdateCheck();
     int ReportUsage(const std::string& action, const std::string& data);
+    // The "feedback" report, waited for: `done` hears on the report's thread
+    // whether the statistics program sent or kept it. False when no report
+    // thread could start (then `done` is never called).
+    bool SendFeedback(const std::string& text, std::function<void(ReportOutcome)> done);
     int ShowVersion();
     int OpenWebsite();
 

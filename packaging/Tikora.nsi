@@ -52,6 +52,7 @@ SetCompressor /SOLID lzma
   !if /FileExists "${STAGE}\OrbUpdate.exe"
     !insertmacro ${action} "OrbUpdate.exe"
   !endif
+  !insertmacro ${action} "Orbstatistics.exe"
   !insertmacro ${action} "${README}"
   !insertmacro ${action} "uninstall.exe"
   !insertmacro ${action} "${FILE_LIST}"
@@ -70,6 +71,9 @@ SetCompressor /SOLID lzma
   !insertmacro ${action} "config.obbak"
   !insertmacro ${action} "config.obbak.part"
   !insertmacro ${action} "bak"
+  ; Usage reports not sent yet: the user's feedback among them.
+  !insertmacro ${action} "Orbstatistics.queue"
+  !insertmacro ${action} "Orbstatistics.queue.new"
 !macroend
 !macro ForEachUpdaterFile action
   !insertmacro ${action} "OrbUpdate.exe.dl"
@@ -79,6 +83,11 @@ SetCompressor /SOLID lzma
   !insertmacro ${action} "OrbUpdate.2.log"
   !insertmacro ${action} "OrbUpdate.3.log"
   !insertmacro ${action} "OrbUpdate.4.log"
+!macroend
+; What the statistics program writes about its work.
+!macro ForEachReportFile action
+  !insertmacro ${action} "Orbstatistics.log"
+  !insertmacro ${action} "Orbstatistics.log.old"
 !macroend
 
 Name "Tikora"
@@ -337,6 +346,7 @@ Function IsTikoraName
   !insertmacro ForEachProgramFile NameIs
   !insertmacro ForEachDataFile NameIs
   !insertmacro ForEachUpdaterFile NameIs
+  !insertmacro ForEachReportFile NameIs
   ${If} $0 == "${OLD_README}"
     Push "$INSTDIR\${OLD_README}"
     Call IsOldReadme
@@ -649,6 +659,7 @@ Section "-Tikora" SecProgram
   !if /FileExists "${STAGE}\OrbUpdate.exe"
     File "${STAGE}\OrbUpdate.exe"
   !endif
+  File "${STAGE}\Orbstatistics.exe"
   File "${STAGE}\${README}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   Call WriteFileList
@@ -787,6 +798,7 @@ Section "Uninstall"
   !insertmacro ForEachProgramFile UninstallerDeleteIfWrittenHere
   ; What the updater wrote about its work, not the user's data.
   !insertmacro ForEachUpdaterFile DeleteFromFolder
+  !insertmacro ForEachReportFile DeleteFromFolder
   Delete "${START_MENU_LINK}"
   Delete "${DESKTOP_LINK}"
   !insertmacro RunValueNamesThisCopy $3

@@ -47,6 +47,24 @@ public:
         return true;
     }
 
+    long RunAndWait(const std::string& file, const std::string& parameters, int show, void* stop) override {
+        SHELLEXECUTEINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = "open";
+        info.lpFile = file.c_str();
+        info.lpParameters = OrNull(parameters);
+        info.nShow = show;
+        if (!ShellExecuteExA(&info) || info.hProcess == nullptr) return kRunNotStarted;
+        const OwnedHandle process(info.hProcess);
+        HANDLE waits[2] = {info.hProcess, static_cast<HANDLE>(stop)};
+        const DWORD woke = WaitForMultipleObjects(stop != nullptr ? 2 : 1, waits, FALSE, INFINITE);
+        if (woke != WAIT_OBJECT_0) return kRunStopped;
+        DWORD code = 0;
+        if (!GetExitCodeProcess(info.hProcess, &code)) return kRunNotStarted;
+        return static_cast<long>(code);
+    }
+
     bool ExitSession(unsigned flags, unsigned reason) override {
         return ExitWindowsEx(flags, reason) != FALSE;
     }

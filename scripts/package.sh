@@ -17,7 +17,7 @@ if [ "${TIKORA_PACKAGE_PREBUILT:-}" != 1 ]; then
   bash "$here/build.sh" "$build" >/dev/null
 fi
 header="$build/generated/TikoraVersion.h"
-[ -f "$build/Orbqikey.exe" ] && [ -f "$header" ] || { echo "no program in $build: build it first" >&2; exit 1; }
+[ -f "$build/Orbqikey.exe" ] && [ -f "$build/Orbstatistics.exe" ] && [ -f "$header" ] || { echo "no program in $build: build it first" >&2; exit 1; }
 command -v makensis >/dev/null || { echo "makensis is missing: run scripts/install-packages.sh" >&2; exit 1; }
 
 define() { sed -n "s/^#define $1 \"\\(.*\\)\"\$/\\1/p" "$header"; }
@@ -29,6 +29,8 @@ trap 'rm -rf "$stage"' EXIT
 cp "$build/Orbqikey.exe" "$stage/"
 # The updater, once the build makes it, goes with the program.
 [ ! -f "$build/OrbUpdate.exe" ] || cp "$build/OrbUpdate.exe" "$stage/"
+# The statistics program sends the usage reports and the feedback.
+cp "$build/Orbstatistics.exe" "$stage/"
 # Windows' editors read the read-me as UTF-8 by its mark, with CRLF lines.
 # Its name is Tikora's own, as the folder it goes into may hold another
 # program's readme.txt; plain ASCII, as not every unzip reads other names right.

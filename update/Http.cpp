@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -324,10 +325,22 @@ std::string ResumeRange(std::int64_t present, std::int64_t expected) {
     return range;
 }
 
-int FetchText(const std::string& url, TransferState& state, std::string& out) {
+namespace {
+
+struct CurlListTraits {
+    using Handle = curl_slist*;
+    static curl_slist* none() { return nullptr; }
+    static void free(curl_slist* list) { curl_slist_free_all(list); }
+};
+using HeaderList = UniqueOwner<CurlListTraits>;
+
+// One request with a text answer; `prepare` adds what the method needs.
+int TextRequest(const std::string& url, TransferState& state, std::string& out,
+                const std::function<void(CURL*)>& prepare) {
     CurlHandle handle(curl_easy_init());
     if (!handle) return CURLE_FAILED_INIT;
     CURL* h = handle.get();
+    if (prepare) prepare(h);
     const Trust trust(state);
     TransferCallbacks::TextSink sink{TransferCallbacks::BodyGate(h, static_cast<std::int64_t>(state.limits.textBytes)),
                                      &out};
@@ -342,6 +355,28 @@ int FetchText(const std::string& url, TransferState& state, std::string& out) {
     Set(h, CURLOPT_CONNECTTIMEOUT, 3L);
     Set(h, CURLOPT_TIMEOUT, 3L);
     return sink.gate.Outcome(trust.Outcome(Perform(h, state)));
+}
+
+}  // namespace
+
+int FetchText(const std::string& url, TransferState& state, std::string& out) {
+    return TextRequest(url, state, out, {});
+}
+
+int PostText(const std::string& url, const std::string& body, const std::string& contentType,
+             TransferState& state, std::string& out) {
+    HeaderList headers(curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str()));
+    if (!headers) return CURLE_FAILED_INIT;
+    // No "Expect: 100-continue": the body is small, and a server that never
+    // answers the expectation would only cost a second's wait.
+    curl_slist* more = curl_slist_append(headers.get(), "Expect:");
+    if (more == nullptr) return CURLE_FAILED_INIT;
+    return TextRequest(url, state, out, [&](CURL* h) {
+        Set(h, CURLOPT_POST, 1L);
+        Set(h, CURLOPT_POSTFIELDS, body.data());
+        Set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        Set(h, CURLOPT_HTTPHEADER, headers.get());
+    });
 }
 
 std::int64_t QueryContentLength(const std::string& url, TransferState& state) {

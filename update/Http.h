@@ -34,6 +34,12 @@ constexpr int kTransferNoRoots = 77;         // no trusted roots for HTTPS (CURL
 // limits.
 int FetchText(const std::string& url, TransferState& state, std::string& out);
 
+// Posts `body` (of type `contentType`) to `url` and appends the answer to
+// `out`, with FetchText's limits, rules and result codes: only a 2xx answer
+// counts as received.
+int PostText(const std::string& url, const std::string& body, const std::string& contentType,
+             TransferState& state, std::string& out);
+
 // The length a header-only request for `url` reports, or -1 when the server
 // gives none, answers with a failed status, or three attempts failed. Each
 // attempt is bounded by state.limits' connect and stall limits.

@@ -31,6 +31,24 @@ void CUpdateService::StartReport(const std::string& directory, const std::string
     if (!started) reports_.pop_back();
 }
 
+bool CUpdateService::StartReport(const std::string& directory, const std::string& action, const std::string& data,
+                                 std::function<void(ReportOutcome)> done) {
+    if (stopped_) return false;
+    JoinFinishedReports();
+    ISystemCalls* system = &system_;
+    HANDLE stop = stopReports_.get();
+    CWorkerThread& report = reports_.emplace_back();
+    const bool started = report.Start(
+        [system, directory, action, data, stop, done = std::move(done)] {
+            const ReportOutcome outcome =
+                DeliverUsageReport(*system, directory, LoadServerSettings().passPhrase, action, data, stop);
+            if (done) done(outcome);
+        },
+        true);
+    if (!started) reports_.pop_back();
+    return started;
+}
+
 void CUpdateService::JoinFinishedReports() {
     reports_.remove_if([](CWorkerThread& report) {
         if (!report.Finished()) return false;
@@ -42,6 +60,7 @@ void CUpdateService::JoinFinishedReports() {
 void CUpdateService::Stop() {
     stopped_ = true;
     transfer_.Abort();
+    if (stopReports_) SetEvent(stopReports_.get());
     check_.Join();
     for (CWorkerThread& report : reports_) report.Join();
     reports_.clear();

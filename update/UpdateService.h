@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/WorkerThread.h"
+#include "core/UniqueOwner.h"
 #include "update/Transfer.h"
+#include "update/UsageReport.h"
 
 class ISystemCalls;
 
@@ -27,6 +29,12 @@ public:
     // Starts one usage report on its own thread with its own copies of the
     // texts. A report that cannot get a thread is dropped.
     void StartReport(const std::string& directory, const std::string& action, const std::string& data);
+    // The same for a report whose fate the caller waits for: the thread
+    // waits for the statistics program and hands `done` its outcome, on the
+    // report's thread (Stopped when Stop came first). False when no thread
+    // could be started; `done` is then never called.
+    bool StartReport(const std::string& directory, const std::string& action, const std::string& data,
+                     std::function<void(ReportOutcome)> done);
     // Aborts the transfer and joins every thread. Nothing starts afterwards.
     void Stop();
 
@@ -35,6 +43,9 @@ private:
 
     ISystemCalls& system_;
     TransferState transfer_;
+    // Set by Stop: a report thread waiting for the statistics program
+    // stops waiting.
+    UniqueHandle stopReports_{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     bool stopped_ = false;
     std::list<CWorkerThread> reports_;
     CWorkerThread check_;

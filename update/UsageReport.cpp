@@ -49,14 +49,32 @@ std::string UsageCommandLine(const std::string& passPhrase, const std::string& a
            (data.empty() ? std::string() : QuoteArgument(data));
 }
 
+std::string StatisticsProgramIn(const std::string& directory) { return directory + "\\Orbstatistics.exe"; }
+
 void SendUsageReport(ISystemCalls& system, const std::string& directory,
                      const std::string& passPhrase, const std::string& action,
                      const std::string& data) {
     if (directory.empty()) return;
-    const std::string program = directory + "\\Orbstatistics.exe";
+    const std::string program = StatisticsProgramIn(directory);
     if (!PathExists(program)) return;
     // A report that cannot be delivered is simply lost; nothing waits for it.
     system.ShellExecute("open", program, UsageCommandLine(passPhrase, action, data), "", SW_HIDE);
+}
+
+ReportOutcome DeliverUsageReport(ISystemCalls& system, const std::string& directory,
+                                 const std::string& passPhrase, const std::string& action,
+                                 const std::string& data, void* stop) {
+    if (directory.empty()) return ReportOutcome::NoProgram;
+    const std::string program = StatisticsProgramIn(directory);
+    if (!PathExists(program)) return ReportOutcome::NoProgram;
+    switch (system.RunAndWait(program, UsageCommandLine(passPhrase, action, data), SW_HIDE, stop)) {
+    case kReportSent: return ReportOutcome::Sent;
+    case kReportQueued: return ReportOutcome::Queued;
+    case kReportRefused: return ReportOutcome::Refused;
+    case ISystemCalls::kRunNotStarted: return ReportOutcome::NotStarted;
+    case ISystemCalls::kRunStopped: return ReportOutcome::Stopped;
+    default: return ReportOutcome::Lost;
+    }
 }
 
 std::string WebsiteAddress(const std::string& websiteServer, const std::string& version) {

@@ -23,6 +23,30 @@ void SendUsageReport(ISystemCalls& system, const std::string& directory,
                      const std::string& passPhrase, const std::string& action,
                      const std::string& data);
 
+// Orbstatistics.exe's exit codes: what became of the report it was given.
+inline constexpr int kReportSent = 0;     // the server took it
+inline constexpr int kReportQueued = 1;   // kept beside the program, sent at a later start
+inline constexpr int kReportRefused = 2;  // not this program's command line (pass phrase, action)
+inline constexpr int kReportLost = 3;     // neither sent nor kept
+
+// In section "basic" of "config.ini": "0" stops the "open" report (the
+// statistics program then sends only what waits in its queue).
+inline constexpr char kOpenReportKey[] = "openreport";
+
+// What became of a report handed to the statistics program, as its caller
+// sees it.
+enum class ReportOutcome { Sent, Queued, Refused, Lost, NoProgram, NotStarted, Stopped };
+
+// The statistics program's path in `directory`.
+std::string StatisticsProgramIn(const std::string& directory);
+
+// One usage report that is waited for: runs "Orbstatistics.exe" from
+// `directory` hidden with the usage command line and waits until it ends or
+// `stop` (an event handle, may be null) is set. Runs on the report's thread.
+ReportOutcome DeliverUsageReport(ISystemCalls& system, const std::string& directory,
+                                 const std::string& passPhrase, const std::string& action,
+                                 const std::string& data, void* stop);
+
 // The website link's address on the redirect server, with the version
 // inserted unchanged.
 std::string WebsiteAddress(const std::string& websiteServer, const std::string& version);

@@ -310,11 +310,7 @@ UpdateLog::UpdateLog(const UpdaterPlaces& places, bool fresh) : path_(places.Log
 }
 
 void UpdateLog::Note(const std::string& text) const {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
+    const std::string stamp = LogLineStamp();
     // UTF-8 whatever the machine's code page, marked as such for Notepad
     // (an appending stream's position says nothing of the file's length).
     const bool starts = FileSize(path_) <= 0;

@@ -49,6 +49,12 @@ public:
                                  wait ? "wait" : "nowait"}});
         return true;
     }
+    // What RunAndWait answers.
+    long runExitCode = 0;
+    long RunAndWait(const std::string& file, const std::string& parameters, int show, void*) override {
+        Record({"RunAndWait", {file, parameters, std::to_string(show)}});
+        return runExitCode;
+    }
     bool ExitSession(unsigned flags, unsigned reason) override {
         Record({"ExitWindowsEx", {std::to_string(flags), std::to_string(reason)}});
         return true;

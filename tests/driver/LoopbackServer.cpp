@@ -153,6 +153,19 @@ bool LoopbackServer::ReadRequest(SOCKET client, std::string& head) {
     return !stop_;
 }
 
+bool LoopbackServer::ReadBody(SOCKET client, const std::string& head, std::size_t length, std::string& body) {
+    body = head.substr(head.find("\r\n\r\n") + 4);
+    char buffer[4096];
+    while (!stop_ && body.size() < length) {
+        if (!Readable(client)) continue;
+        const int n = recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        body.append(buffer, static_cast<std::size_t>(n));
+    }
+    body.resize(std::min(body.size(), length));
+    return !stop_;
+}
+
 void LoopbackServer::HoldUntilClosed(SOCKET client) {
     char buffer[256];
     while (!stop_) {
@@ -176,6 +189,10 @@ void LoopbackServer::Handle(SOCKET client) {
     request.method = head.substr(0, space1);
     request.target = head.substr(space1 + 1, space2 - space1 - 1);
     request.range = HeaderValue(head, "Range");
+    request.contentType = HeaderValue(head, "Content-Type");
+    if (const std::string length = HeaderValue(head, "Content-Length"); !length.empty()) {
+        if (!ReadBody(client, head, static_cast<std::size_t>(std::stoul(length)), request.body)) return;
+    }
 
     LoopbackResource resource;
     bool known = false;

@@ -35,9 +35,11 @@ struct LoopbackResource {
 };
 
 struct LoopbackRequest {
-    std::string method;  // "GET", "HEAD"
+    std::string method;  // "GET", "HEAD", "POST"
     std::string target;  // path and query as sent
     std::string range;   // value of the Range header, empty when none was sent
+    std::string body;    // what a POST sent (its Content-Length bytes)
+    std::string contentType;
 };
 
 class LoopbackServer {
@@ -62,6 +64,9 @@ private:
     void Run();
     void Handle(SOCKET client);
     bool ReadRequest(SOCKET client, std::string& head);
+    // The rest of a request body of `length` bytes, after what `head` holds
+    // beyond its blank line.
+    bool ReadBody(SOCKET client, const std::string& head, std::size_t length, std::string& body);
     void HoldUntilClosed(SOCKET client);
     void SendUntilClosed(SOCKET client, const std::string& piece);
 

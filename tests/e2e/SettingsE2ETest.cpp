@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -429,4 +430,106 @@ TEST(SettingsE2E, Feedback_RefusesAnEmptySuggestion_AndSendsSuggestionPlusContac
     driver::SaveScreenshot(driver::ScreenshotPath("about_box"));
     driver::Click(about, IDOK);
     EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(about); }));
+}
+
+// The feedback on its way to a real receiver (packaging/report-receiver),
+// which tests/e2e/report_receiver.sh starts on a loopback port with a
+// certificate of its own CA, handing over where it listens, where a
+// receiver is not, its CA and the file it writes the reports to.
+namespace {
+struct Receiver {
+    std::string url;      // https://localhost:PORT
+    std::string downUrl;  // the same with a port nobody listens on
+    std::string caFile;   // the receiver's CA, for config.ini's cafile
+    std::string out;      // one JSON line per report received
+    bool ok() const { return !url.empty() && !downUrl.empty() && !caFile.empty() && !out.empty(); }
+};
+
+Receiver ReceiverFromEnvironment() {
+    auto get = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    return {get("TIKORA_RECEIVER_URL"), get("TIKORA_RECEIVER_DOWN_URL"), get("TIKORA_RECEIVER_CA"),
+            get("TIKORA_RECEIVER_OUT")};
+}
+
+bool PointAt(const driver::AppDir& dir, const std::string& server, const std::string& caFile) {
+    return dir.Write("config.ini", "[server]\r\nupdate=" + server + "\r\ncafile=" + caFile + "\r\n");
+}
+
+// The receiver's lines for `action` whose data is `utf8Data`.
+int ReceivedReports(const Receiver& receiver, const std::string& action, const std::string& utf8Data) {
+    const std::string lines = testsupport::ReadFileBytes(receiver.out);
+    int count = 0;
+    for (std::size_t start = 0; start < lines.size();) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        const std::string line = lines.substr(start, end - start);
+        if (line.find("\"action\": \"" + action + "\"") != std::string::npos &&
+            line.find("\"data\": \"" + utf8Data + "\"") != std::string::npos)
+            ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+// Runs the feedback dialog of `app` with `suggestion` and returns what the
+// program said after "提交".
+std::string SubmitFeedback(driver::Tikora& app, const std::string& suggestion) {
+    HWND main = app.WaitForMainDialog();
+    if (!main) return "<no main window>";
+    driver::Command(main, kFeedbackMenu);
+    HWND feedback = WaitForDialogTitled("意见反馈", app.Pid());
+    if (!feedback) return "<no feedback dialog>";
+    driver::Send(driver::Item(feedback, 1114), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(suggestion.c_str()));
+    driver::Send(driver::Item(feedback, 1115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("qq 10001"));
+    driver::Click(feedback, IDOK);
+    return TakeMessage(app.Pid());
+}
+}  // namespace
+
+TEST(ReportReceiver, FeedbackAndTheOpenReport_ReachTheReceiverOverHttps) {
+    const Receiver receiver = ReceiverFromEnvironment();
+    if (!receiver.ok()) GTEST_SKIP() << "run by tests/e2e/report_receiver.sh";
+    driver::AppDir dir;
+    ASSERT_TRUE(testsupport::CopyFileTo(driver::BuildFile("Orbstatistics.exe"), dir.File("Orbstatistics.exe")));
+    ASSERT_TRUE(PointAt(dir, receiver.url, receiver.caFile));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+
+    EXPECT_EQ(SubmitFeedback(app, "希望支持皮肤 一"), "谢谢您的反馈！");
+    EXPECT_EQ(ReceivedReports(receiver, "feedback", AnsiToUtf8("希望支持皮肤 一+qq 10001")), 1)
+        << testsupport::ReadFileBytes(receiver.out);
+    EXPECT_TRUE(driver::WaitUntil([&] { return ReceivedReports(receiver, "open", "") >= 1; }))
+        << "the start's report";
+    EXPECT_FALSE(dir.Exists("Orbstatistics.queue"));
+    EXPECT_NE(dir.Read("Orbstatistics.log").find(AnsiToUtf8("已发送 feedback")), std::string::npos)
+        << dir.Read("Orbstatistics.log");
+}
+
+TEST(ReportReceiver, FeedbackWithTheReceiverDown_IsKept_AndArrivesAtTheNextStart) {
+    const Receiver receiver = ReceiverFromEnvironment();
+    if (!receiver.ok()) GTEST_SKIP() << "run by tests/e2e/report_receiver.sh";
+    driver::AppDir dir;
+    ASSERT_TRUE(testsupport::CopyFileTo(driver::BuildFile("Orbstatistics.exe"), dir.File("Orbstatistics.exe")));
+    const std::string utf8Report = AnsiToUtf8("希望支持皮肤 二+qq 10001");
+    {
+        ASSERT_TRUE(PointAt(dir, receiver.downUrl, receiver.caFile));
+        driver::Tikora app(dir);
+        ASSERT_TRUE(app.ok());
+        const std::string said = SubmitFeedback(app, "希望支持皮肤 二");
+        EXPECT_EQ(said.rfind("谢谢您的反馈！\n", 0), 0u) << said;
+        EXPECT_NE(said.find("下次启动"), std::string::npos) << said;
+        EXPECT_TRUE(dir.Exists("Orbstatistics.queue"));
+        EXPECT_EQ(ReceivedReports(receiver, "feedback", utf8Report), 0);
+        driver::Command(app.MainDialog(), driver::Tikora::kExitCommand);
+        EXPECT_TRUE(app.process().WaitForExit(20000));
+    }
+    ASSERT_TRUE(PointAt(dir, receiver.url, receiver.caFile));
+    driver::Tikora again(dir);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(driver::WaitUntil([&] { return ReceivedReports(receiver, "feedback", utf8Report) == 1; }, 20000))
+        << testsupport::ReadFileBytes(receiver.out);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !dir.Exists("Orbstatistics.queue"); })) << "sent, so no longer kept";
 }

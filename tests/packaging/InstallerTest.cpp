@@ -24,6 +24,7 @@ constexpr int kShortcutList = 1009;
 // The program as the build made it, byte for byte.
 std::string BuiltProgram() { return ReadBytes(driver::ProgramPath()); }
 std::string BuiltUpdater() { return ReadBytes(driver::BuildFile("OrbUpdate.exe")); }
+std::string BuiltStatistics() { return ReadBytes(driver::BuildFile("Orbstatistics.exe")); }
 
 std::string VersionString(const std::string& file, const char* name) {
     CGetFileVersion reader;
@@ -143,7 +144,7 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
     EXPECT_TRUE(Exists(defaultFolder_ + "\\uninstall.exe"));
     EXPECT_TRUE(Exists(defaultFolder_ + "\\" + kReadme));
     EXPECT_EQ(ReadFileList(defaultFolder_ + "\\" + kFileList),
-              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}))
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}))
         << "the files the install wrote";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.db")) << "the installer makes no data";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.ini"));
@@ -170,9 +171,10 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
         EXPECT_EQ(UserValue(kUninstallKey, c.name).value_or("<none>"), c.expected);
     }
     EXPECT_EQ(ReadProductVersion(exe), "1.0.0.1");
-    // In KB: the program, its updater and the uninstaller.
+    // In KB: the program, its updater, its statistics program and the
+    // uninstaller.
     const unsigned long size = std::stoul(UserValue(kUninstallKey, "EstimatedSize").value_or("0"));
-    const std::size_t programs = BuiltProgram().size() + BuiltUpdater().size();
+    const std::size_t programs = BuiltProgram().size() + BuiltUpdater().size() + BuiltStatistics().size();
     EXPECT_GE(size, programs / 1024);
     EXPECT_LE(size, programs / 1024 + 1024);
 
@@ -384,7 +386,7 @@ TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
     InstallSilently();
     const std::string list = File(kFileList);
     ASSERT_EQ(ReadFileList(list),
-              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}));
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}));
     ASSERT_TRUE(WriteFileList(list, {"Orbqikey.exe", kReadme, "notes.txt", "config.ini", "..\\outside.txt",
                                      "uninstall.exe", kFileList}));
     ASSERT_TRUE(WriteBytes(File("notes.txt"), "the user's notes"));
@@ -392,7 +394,7 @@ TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
     ASSERT_TRUE(WriteBytes(root_.File("outside.txt"), "beside the folder"));
 
     ASSERT_TRUE(UninstallSilently(Folder()));
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"config.ini", "notes.txt", "OrbUpdate.exe"}));
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"config.ini", "notes.txt", "Orbstatistics.exe", "OrbUpdate.exe"}));
     EXPECT_EQ(ReadBytes(File("notes.txt")), "the user's notes");
     EXPECT_TRUE(Exists(root_.File("outside.txt")));
 }
@@ -419,7 +421,7 @@ TEST_F(Installer, Upgrade_FromTheLayoutWithoutAList_TakesItsFilesAsItsOwn_AndKee
         EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), BuiltProgram());
         EXPECT_TRUE(Exists(File(kReadme)));
         EXPECT_EQ(ReadFileList(File(kFileList)),
-                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", kReadme, "uninstall.exe", kFileList}));
+                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}));
         EXPECT_EQ(Exists(File("readme.txt")), !ours);
         EXPECT_EQ(DatabaseRows(File("config.db")), rows);
 

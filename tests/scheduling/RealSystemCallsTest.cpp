@@ -29,6 +29,26 @@ TEST(RealSystemCalls, StartProcessReportsAProgramThatCannotStart) {
     EXPECT_FALSE(RealSystemCalls().StartProcess("Z:\\no\\such\\program.exe", false, 0, true));
 }
 
+TEST(RealSystemCalls, RunAndWait_GivesTheExitCodeOnceTheProcessEnded) {
+    TempDir dir("run");
+    const std::string mark = dir.File("mark.txt");
+    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "300 \"" + mark + "\"", SW_HIDE, nullptr), 0);
+    EXPECT_EQ(ReadFileBytes(mark), "done") << "returned before the process had ended";
+    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "", SW_HIDE, nullptr), 2) << "bad arguments";
+    EXPECT_EQ(RealSystemCalls().RunAndWait("Z:\\no\\such\\program.exe", "", SW_HIDE, nullptr),
+              ISystemCalls::kRunNotStarted);
+}
+
+TEST(RealSystemCalls, RunAndWait_StopsWaitingWhenTheStopIsSet) {
+    TempDir dir("run");
+    HANDLE stop = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "20000 \"" + dir.File("late.txt") + "\"",
+                                           SW_HIDE, stop),
+              ISystemCalls::kRunStopped);
+    CloseHandle(stop);
+}
+
 TEST(RealSystemCalls, ShellExecuteOpensTheFileWithItsParameters) {
     TempDir dir("shell");
     const std::string mark = dir.File("opened.txt");

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
@@ -247,4 +248,60 @@ TEST_F(FeedbackDialog, Submit_GivesSuggestionPlusContact) {
         EXPECT_EQ(result, IDOK) << c.suggestion;
         EXPECT_EQ(dialog.ReportText(), c.report);
     }
+}
+
+// "提交" with a sender ends the dialog only once the report was sent or kept
+// for later; otherwise it says why and keeps the texts for another try.
+TEST(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts) {
+    const struct {
+        ReportOutcome outcome;
+        bool started;
+    } failures[] = {
+        {ReportOutcome::NoProgram, true}, {ReportOutcome::NotStarted, true}, {ReportOutcome::Refused, true},
+        {ReportOutcome::Lost, true},      {ReportOutcome::Sent, false},
+    };
+    for (const auto& failure : failures) {
+        CFeedBackDlg dialog;
+        ReportOutcome answer = failure.outcome;
+        bool starts = failure.started;
+        std::vector<std::string> sent;
+        dialog.send = [&](const std::string& text, std::function<void(ReportOutcome)> done) {
+            sent.push_back(text);
+            if (!starts) return false;
+            std::thread([done, result = answer] { done(result); }).join();
+            return true;
+        };
+        std::string message;
+        std::string suggestionAfter;
+        bool stillOpen = false;
+        const INT_PTR result = RunFeedback(dialog, [&](HWND window) {
+            SetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, "希望增加皮肤");
+            SetDlgItemTextA(window, IDC_FEEDBACK_CONTACT, "qq 1");
+            PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+            HWND box = WaitForDialog("Tikora");
+            if (!box) return;
+            message = MessageBoxText(box);
+            SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            stillOpen = IsWindowVisible(window) != FALSE;
+            char text[64] = {};
+            GetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, text, sizeof(text));
+            suggestionAfter = text;
+            // Another try that the statistics program keeps for later.
+            answer = ReportOutcome::Queued;
+            starts = true;
+            SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+        });
+        const ReportOutcome told = failure.started ? failure.outcome : ReportOutcome::NotStarted;
+        EXPECT_EQ(message, CFeedBackDlg::NotSentText(told)) << static_cast<int>(told);
+        EXPECT_NE(message.find("反馈没有发送"), std::string::npos) << message;
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(suggestionAfter, "希望增加皮肤");
+        EXPECT_EQ(sent, (std::vector<std::string>{"希望增加皮肤+qq 1", "希望增加皮肤+qq 1"}));
+        EXPECT_EQ(result, IDOK) << "the second try was kept for later";
+        EXPECT_EQ(dialog.outcome, ReportOutcome::Queued);
+    }
+    EXPECT_EQ(CFeedBackDlg::ThanksText(ReportOutcome::Sent), "谢谢您的反馈！");
+    EXPECT_EQ(CFeedBackDlg::ThanksText(ReportOutcome::Queued).rfind("谢谢您的反馈！\n", 0), 0u);
+    EXPECT_EQ(CFeedBackDlg::NotSentText(ReportOutcome::Sent), "");
+    EXPECT_EQ(CFeedBackDlg::NotSentText(ReportOutcome::Queued), "");
 }

@@ -119,6 +119,40 @@ TEST(SendUsageReport, DoesNothing_WhenTheStatisticsProgramIsMissing) {
     EXPECT_TRUE(system.Calls().empty());
 }
 
+TEST(DeliverUsageReport, WaitsForTheStatisticsProgram_AndTellsWhatBecameOfTheReport) {
+    TempDir dir;
+    const std::string program = dir.File("Orbstatistics.exe");
+    ASSERT_TRUE(testsupport::CopyFileTo(testsupport::ToolPath("fake_statistics"), program));
+    const struct {
+        long exitCode;
+        ReportOutcome outcome;
+    } cases[] = {
+        {kReportSent, ReportOutcome::Sent},
+        {kReportQueued, ReportOutcome::Queued},
+        {kReportRefused, ReportOutcome::Refused},
+        {kReportLost, ReportOutcome::Lost},
+        {99, ReportOutcome::Lost},
+        {ISystemCalls::kRunNotStarted, ReportOutcome::NotStarted},
+        {ISystemCalls::kRunStopped, ReportOutcome::Stopped},
+    };
+    for (const auto& c : cases) {
+        testsupport::FakeSystemCalls system;
+        system.runExitCode = c.exitCode;
+        EXPECT_EQ(DeliverUsageReport(system, dir.Path(), "OrbqikeyStat", "feedback", "a b+1", nullptr), c.outcome)
+            << c.exitCode;
+        EXPECT_EQ(system.Calls(), (std::vector<SystemCall>{
+                                      {"RunAndWait", {program, "OrbqikeyStat feedback \"a b+1\"", "0"}}}));
+    }
+}
+
+TEST(DeliverUsageReport, WithoutTheStatisticsProgram_SaysSo_AndStartsNothing) {
+    TempDir dir;
+    testsupport::FakeSystemCalls system;
+    EXPECT_EQ(DeliverUsageReport(system, dir.Path(), "OrbqikeyStat", "feedback", "x", nullptr), ReportOutcome::NoProgram);
+    EXPECT_EQ(DeliverUsageReport(system, "", "OrbqikeyStat", "feedback", "x", nullptr), ReportOutcome::NoProgram);
+    EXPECT_TRUE(system.Calls().empty());
+}
+
 TEST(OpenWebAddress, OpensTheAddressItselfInTheDefaultBrowser_NeverABrowserByName) {
     const std::string address = WebsiteAddress("https://www.tikora.net", "1.0 b");
     EXPECT_EQ(address, "https://www.tikora.net/goto.php?ver=1.0 b&action=officialweb");

@@ -7,6 +7,10 @@
 
 namespace {
 constexpr char kTitle[] = "Tikora";
+// Far more than a suggestion needs, and well inside what the statistics
+// program takes.
+constexpr int kMaxSuggestionChars = 4000;
+constexpr int kMaxContactChars = 200;
 
 std::string ItemText(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
@@ -20,14 +24,46 @@ std::string ItemText(HWND dialog, int id) {
 
 CFeedBackDlg::CFeedBackDlg() : CDialogBase(IDD_FEEDBACK) {}
 
+std::string CFeedBackDlg::NotSentText(ReportOutcome outcome) {
+    switch (outcome) {
+    case ReportOutcome::Sent:
+    case ReportOutcome::Queued: return {};
+    case ReportOutcome::NoProgram:
+        return "反馈没有发送：程序文件夹中缺少统计程序 Orbstatistics.exe。\n请重新安装 Tikora 后再试。";
+    case ReportOutcome::NotStarted: return "反馈没有发送：统计程序 Orbstatistics.exe 无法启动。";
+    case ReportOutcome::Refused:
+        return "反馈没有发送：统计程序不接受这份反馈（config.ini 中的口令与统计程序不符）。";
+    case ReportOutcome::Stopped:
+    case ReportOutcome::Lost: break;
+    }
+    return "反馈没有发送，也没能保存下来（详见程序文件夹中的 Orbstatistics.log）。\n请稍后再试。";
+}
+
+std::string CFeedBackDlg::ThanksText(ReportOutcome outcome) {
+    if (outcome == ReportOutcome::Queued)
+        return "谢谢您的反馈！\n暂时连不上服务器，反馈已保存，下次启动 Tikora 时会自动发送。";
+    return "谢谢您的反馈！";
+}
+
 BOOL CFeedBackDlg::OnInitDialog() {
+    SendDlgItemMessageA(hwnd(), IDC_FEEDBACK_SUGGESTIONS, EM_LIMITTEXT, kMaxSuggestionChars, 0);
+    SendDlgItemMessageA(hwnd(), IDC_FEEDBACK_CONTACT, EM_LIMITTEXT, kMaxContactChars, 0);
     // Texts kept from an earlier refused "提交" come back into the boxes.
     SetDlgItemTextA(hwnd(), IDC_FEEDBACK_SUGGESTIONS, suggestions.c_str());
     SetDlgItemTextA(hwnd(), IDC_FEEDBACK_CONTACT, contact.c_str());
     return TRUE;
 }
 
+void CFeedBackDlg::ShowSending(bool sending) {
+    sending_ = sending;
+    EnableWindow(Item(IDC_FEEDBACK_SUGGESTIONS), !sending);
+    EnableWindow(Item(IDC_FEEDBACK_CONTACT), !sending);
+    EnableWindow(Item(IDOK), !sending);
+    SetDlgItemTextA(hwnd(), IDC_FEEDBACK_STATUS, sending ? "正在发送…" : "");
+}
+
 void CFeedBackDlg::OnOK() {
+    if (sending_) return;
     suggestions = ItemText(hwnd(), IDC_FEEDBACK_SUGGESTIONS);
     contact = ItemText(hwnd(), IDC_FEEDBACK_CONTACT);
     if (suggestions.empty()) {
@@ -35,14 +71,52 @@ void CFeedBackDlg::OnOK() {
         SetFocus(GetDlgItem(hwnd(), IDC_FEEDBACK_SUGGESTIONS));
         return;
     }
-    EndDialog(IDOK);
+    if (!send) {
+        EndDialog(IDOK);
+        return;
+    }
+    ShowSending(true);
+    // The answer comes back as a message, so the dialog goes on painting and
+    // the main window's hotkeys and reminders go on working meanwhile. A
+    // dialog closed by then simply never gets it.
+    HWND self = hwnd();
+    const bool started = send(ReportText(), [self](ReportOutcome result) {
+        PostMessageA(self, kSentMessage, static_cast<WPARAM>(result), 0);
+    });
+    if (!started) PostMessageA(self, kSentMessage, static_cast<WPARAM>(ReportOutcome::NotStarted), 0);
+}
+
+void CFeedBackDlg::OnCancel() {
+    // While the report is on its way the dialog waits for its fate, so the
+    // user learns whether it went.
+    if (!sending_) EndDialog(IDCANCEL);
+}
+
+bool CFeedBackDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+    if (message != kSentMessage || !sending_) return false;
+    result = 0;
+    ShowSending(false);
+    outcome = static_cast<ReportOutcome>(wParam);
+    const std::string notSent = NotSentText(outcome);
+    if (notSent.empty()) {
+        EndDialog(IDOK);
+        return true;
+    }
+    // The texts stay, to be sent again or copied.
+    MessageBoxA(hwnd(), notSent.c_str(), kTitle, MB_OK | MB_ICONWARNING);
+    SetFocus(Item(IDOK));
+    return true;
 }
 
 INT_PTR CFeedBackDlg::Run(HWND owner, VokimoControl* control) {
     CFeedBackDlg dialog;
+    if (control) {
+        dialog.send = [control](const std::string& text, std::function<void(ReportOutcome)> done) {
+            return control->SendFeedback(text, std::move(done));
+        };
+    }
     const INT_PTR result = dialog.DoModal(owner);
     if (result != IDOK) return result;
-    MessageBoxA(owner, "谢谢您的反馈！", kTitle, MB_OK);
-    if (control) control->ReportUsage("feedback", dialog.ReportText());
+    MessageBoxA(owner, ThanksText(dialog.outcome).c_str(), kTitle, MB_OK);
     return result;
 }

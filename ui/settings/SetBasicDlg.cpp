@@ -34,6 +34,8 @@ int CSetBasicDlg::GetAutorunCheck() { return GetCheck(IDC_AUTORUN_CHECK); }
 int CSetBasicDlg::GetAutoBackupCheck() { return GetCheck(IDC_AUTOBACKUP_CHECK); }
 int CSetBasicDlg::GetHotkeysCheck() { return GetCheck(IDC_HOTKEYS_CHECK); }
 int CSetBasicDlg::GetTimedTasksCheck() { return GetCheck(IDC_TIMEDTASKS_CHECK); }
+void CSetBasicDlg::SetOpenReportCheck(int state) { SetCheck(IDC_OPENREPORT_CHECK, state); }
+int CSetBasicDlg::GetOpenReportCheck() { return IsWindowCreated() ? GetCheck(IDC_OPENREPORT_CHECK) : -1; }
 
 BOOL CSetBasicDlg::OnCommand(WORD id, WORD code, HWND) {
     if (code != BN_CLICKED) return FALSE;

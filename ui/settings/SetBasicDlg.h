@@ -20,6 +20,8 @@ public:
     int GetAutoBackupCheck() override;
     int GetHotkeysCheck() override;
     int GetTimedTasksCheck() override;
+    void SetOpenReportCheck(int state) override;
+    int GetOpenReportCheck() override;
     void ReportSettingFailure(const std::string& why) override;
     bool ConfirmRestore(const std::string& question) override;
 

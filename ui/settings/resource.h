@@ -20,10 +20,14 @@
 #define IDC_AUTOBACKUP_CHECK 1096
 #define IDC_HOTKEYS_CHECK 1112
 #define IDC_TIMEDTASKS_CHECK 1113
+// Whether the "open" usage report is sent.
+#define IDC_OPENREPORT_CHECK 1117
 
 // The feedback dialog.
 #define IDC_FEEDBACK_SUGGESTIONS 1114
 #define IDC_FEEDBACK_CONTACT 1115
+// Says that the report is on its way.
+#define IDC_FEEDBACK_STATUS 1116
 
 // The about box: the program icon's picture control and the second line.
 #define IDC_ABOUT_ICON 1200
