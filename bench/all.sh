@@ -2,12 +2,15 @@
 # Runs every benchmark against an existing build and prints their figures.
 #   bash bench/all.sh [BUILD_DIR]
 # The programs built from bench/*.cpp run under the build's Wine prefix on a
-# private display; the scripts beside this one set up their own peers.
+# private display; the scripts beside this one set up their own peers. At
+# the end, each goal with its figure, met or not.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build=$(realpath "${1:-$top/build}")
 [ -d "$build/bench" ] || { echo "build first: bash scripts/build.sh $build" >&2; exit 1; }
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 (
   . "$top/scripts/wine-env.sh"
   tikora_wine_env "$build"
@@ -21,9 +24,19 @@ build=$(realpath "${1:-$top/build}")
     (cd "$build/bench" && wine "$exe" 2>&1 | grep -a -v ":fixme:")
     echo
   done
-)
-for script in md5 download startup exit; do
+) | tee -a "$out"
+for script in due_task md5 download startup exit; do
   echo "== $script"
   bash "$here/$script.sh" "$build"
   echo
-done
+done | tee -a "$out"
+
+# Each goal of the work on waiting and idling, with its figure from above.
+. "$here/goals.bash"
+echo "== goals"
+grep -a '^goal: ' "$out" | sed 's/^goal: /  /' || true
+# Goals no benchmark here measures yet.
+bench_goal "reminder popup, due second to visible, 95th percentile of 60" "" 30 ms | sed 's/^goal: /  /'
+bench_goal "reminder popup, due second to visible, slowest of 60" "" 100 ms | sed 's/^goal: /  /'
+bench_goal "first hotkey after a hidden start at 1000+1000, against a bare RegisterHotKey program" "" 1.3 x | sed 's/^goal: /  /'
+bench_goal "first hotkey after a hidden start at 10000+10000, against a bare RegisterHotKey program" "" 1.5 x | sed 's/^goal: /  /'

@@ -16,6 +16,7 @@ exe="$build/bench/bench_download.exe"
 [ -x "$exe" ] || { echo "build first: $exe is missing" >&2; exit 1; }
 . "$top/scripts/wine-env.sh"
 . "$top/tests/update/nginx-peer.bash"
+. "$here/goals.bash"
 tikora_wine_env "$build"
 tikora_start_wineserver
 work=$(mktemp -d)
@@ -44,4 +45,6 @@ out=$(wine "$exe" "$url" "$(winepath -w "$work/out/ours.bin")" "$runs" | tr -d '
 echo "$out"
 [ "$(md5sum "$work/out/ours.bin" | cut -d' ' -f1)" = "$expected" ] || { echo "DownloadFile got a different file" >&2; exit 1; }
 ours_ms=$(grep '^DownloadFile:' <<<"$out" | sed -E 's/.*best ([0-9.]+) ms.*/\1/')
-awk -v a="$curl_ms" -v b="$ours_ms" 'BEGIN { printf "ratio (curl time / DownloadFile time): %.2fx\n", a / b }'
+ratio=$(awk -v a="$curl_ms" -v b="$ours_ms" 'BEGIN { printf "%.2f", a / b }')
+echo "ratio (curl time / DownloadFile time): ${ratio}x"
+bench_goal "download against curl (curl time / DownloadFile time)" "$ratio" 0.8 x at-least

@@ -16,6 +16,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build}")
 runs=${RUNS:-5}
 . "$top/scripts/wine-env.sh"
+. "$top/bench/goals.bash"
 tikora_wine_env "$build"
 tikora_start_display
 tikora_start_wineserver
@@ -103,3 +104,8 @@ echo "time from 退出 to the end of the process (goal < 300 ms):"
 report "nothing open" "${plain[@]}"
 report "stalled update download" "${stalled[@]}"
 report "reminder popup open" "${popup[@]}"
+for state in "nothing open:${plain[*]}" "stalled update download:${stalled[*]}" "reminder popup open:${popup[*]}"; do
+  # The slowest run counts: the goal holds for every exit.
+  worst=$(tr ' ' '\n' <<<"${state#*:}" | sort -n | tail -1)
+  bench_goal "exit, ${state%%:*}, slowest of its runs (a new database)" "$worst" 300 ms
+done

@@ -3,7 +3,9 @@
 // hour with 1,000 tasks, lived through on a fake clock, against the 3,600
 // wake-ups of a scheduler that wakes every second; the same on the real
 // clock over a shorter stretch, switch on and then off; and the delay from
-// a task's due second to the start of its target.
+// a task's due second to the scheduler's call that opens its target (a fake
+// system seam: no process starts; bench/due_task.sh times the real program
+// from the due second to its target process's start).
 //
 //   bench_scheduler.exe [idle seconds per phase, default 60] [firings, default 5]
 #include <windows.h>
@@ -316,7 +318,7 @@ public:
 
 // Daily tasks due a few whole seconds apart, on the real clock, beside
 // 1,000 others; the delay is from the start of each due second to the call
-// that opens the target.
+// of the fake ShellExecute that would open the target.
 void FiringDelay(int firings) {
     using namespace std::chrono;
     TimedSystemCalls system;
@@ -360,8 +362,8 @@ void FiringDelay(int firings) {
         worst = std::max(worst, ms);
         sum += ms;
     }
-    std::printf("due second to target start, %zu of %d firings, 1000 other tasks: mean %.1f ms, worst %.1f ms "
-                "(goal <= 100 ms)\n",
+    std::printf("due second to the scheduler's ShellExecute call (fake, no process starts; the real program: "
+                "due_task), %zu of %d firings, 1000 other tasks: mean %.1f ms, worst %.1f ms (goal <= 100 ms)\n",
                 system.started.size(), firings, system.started.empty() ? 0.0 : sum / system.started.size(), worst);
 }
 

@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Start-up benchmark of the real program against a bare Win32 dialog program
-# (tests/tools/bare_dialog), both started the same way (tikora_ctl launch)
-# under the same Wine, display and wineserver:
-#   - time from process start to its dialog being visible (median of RUNS);
-#   - private memory (Private_Clean + Private_Dirty of the Wine process) after
-#     10 s at idle.
-# Tikora starts with 1,000 shortcuts and 1,000 timed tasks in its database,
-# hotkeys and timed tasks switched on. Prints the figures and the ratios.
+# Start-up and idle benchmark of the real program against a bare Win32
+# dialog program (tests/tools/bare_dialog), both started the same way
+# (tikora_ctl) under the same Wine, display and wineserver, in the same run:
+#   - time from process start to its dialog being visible (median of RUNS),
+#     with SHORTCUTS + TASKS records and with BIG + BIG;
+#   - private memory (Private_Clean + Private_Dirty of the very process
+#     started, found by bench/procstat.py) after IDLE s, Tikora hidden (-s,
+#     as at logon), at both sizes, and its growth per 1,000 records;
+#   - wake-ups per idle hour over WAKE s, Tikora hidden with nothing due,
+#     counted from the context switches of all of its threads.
+# Tikora's records: shortcuts with hotkeys and timed tasks of a moment long
+# past; hotkeys and timed tasks switched on. Prints the figures, the ratios
+# and each goal, met or not.
 #
 #   bash bench/startup.sh [BUILD_DIR]
-# Settings by environment: RUNS=5 IDLE=10 SHORTCUTS=1000 TASKS=1000
-# ONTASK=1 (hotkeys switch) ONTIMER=1 (timed-tasks switch).
+# Settings by environment: RUNS=5 IDLE=10 WAKE=180 SHORTCUTS=1000 TASKS=1000
+# BIG=10000 (0 leaves the large database out) ONTASK=1 (hotkeys switch)
+# ONTIMER=1 (timed-tasks switch).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build}")
 runs=${RUNS:-5}
 idle=${IDLE:-10}
+wake=${WAKE:-180}
 shortcuts=${SHORTCUTS:-1000}
 tasks=${TASKS:-1000}
+big=${BIG:-10000}
+procstat="$top/bench/procstat.py"
 . "$top/scripts/wine-env.sh"
+. "$top/bench/goals.bash"
+. "$top/bench/app.bash"
 tikora_wine_env "$build"
 tikora_start_display
 tikora_start_wineserver
@@ -28,66 +39,95 @@ trap 'tikora_stop_all; rm -rf "$work"' EXIT
 ctl="$build/tools/tikora_ctl.exe"
 [ -f "$ctl" ] && [ -f "$build/tools/bare_dialog.exe" ] || { echo "build the tools first (tests on)" >&2; exit 1; }
 
-app="$work/app"
-mkdir -p "$app"
-cp "$build/Orbqikey.exe" "$app/"
 cp "$build/tools/bare_dialog.exe" "$work/"
-exe=$(winepath -w "$app/Orbqikey.exe")
 bare=$(winepath -w "$work/bare_dialog.exe")
 
-# The program makes its own database; then the rows go in.
-wine "$ctl" launch Tikora 60000 "$exe" >/dev/null
-wine "$ctl" exit 30000 >/dev/null
-printf '[basic]\r\nautorun=0\r\nautobak=0\r\nontask=%s\r\nontimer=%s\r\n' "${ONTASK:-1}" "${ONTIMER:-1}" > "$app/config.ini"
-{
-  echo "begin;"
-  for i in $(seq 0 $((shortcuts - 1))); do
-    mod=$(( 1 + i % 7 )); key=$(( 0x41 + (i / 7) % 26 ))
-    echo "insert into config_info (Name,HotKeyName,Mod,VirtKey,Execute,Value,Type) values ('快捷方式$i','Ctrl+Shift+$i','$mod','$key','C:\\windows\\notepad.exe','无','文件');"
-  done
-  for i in $(seq 0 $((tasks - 1))); do
-    echo "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,ModeType) values ('任务$i','提醒$i','C:\\windows\\notepad.exe','无','文件','2001','1','1','','09:30:00','精确时间','pop');"
-  done
-  echo "commit;"
-} | sqlite3 "$app/config.db"
-echo "database: $(sqlite3 "$app/config.db" 'select count(*) from config_info') shortcuts, $(sqlite3 "$app/config.db" 'select count(*) from timer_info') timed tasks"
+bench_make_app "$work/app" "$shortcuts" "$tasks"
+exe=$(winepath -w "$work/app/Orbqikey.exe")
+if [ "$big" -gt 0 ]; then
+  bench_make_app "$work/big" "$big" "$big"
+  big_exe=$(winepath -w "$work/big/Orbqikey.exe")
+fi
 
-private_kb() {  # private memory of the newest Wine process whose command line holds $1
-  local pid
-  pid=$(pgrep -n -f "$1") || { echo 0; return; }
-  awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$pid/smaps_rollup"
-}
+# The Linux process of the one program started from Windows path $1 (each
+# copy lives in this run's own folder), and figures of it.
+unix_pid() { python3 "$procstat" pid "$1"; }
+private_kb() { python3 "$procstat" private "$1"; }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 
-measure() {  # name title exe process-pattern stop-command...
-  local name=$1 title=$2 program=$3 name_pattern=$4; shift 4
-  local times=() mem=0 out
-  for r in $(seq "$runs"); do
+measure() {  # TITLE EXE STOP-COMMAND...: prints "median runs..."
+  local title=$1 program=$2; shift 2
+  local times=()
+  for _ in $(seq "$runs"); do
     # Through a file: the started program inherits the output and keeps it
     # open, so a pipe would never end.
     wine "$ctl" launch "$title" 60000 "$program" > "$work/launch.txt"
     times+=("$(sed -n 's/.*visible_ms=\([0-9]*\).*/\1/p' "$work/launch.txt")")
-    if [ "$r" = 1 ]; then
-      sleep "$idle"
-      mem=$(private_kb "$name_pattern")
-    fi
     "$@" >/dev/null
     sleep 0.5
   done
-  echo "$name $(printf '%s\n' "${times[@]}" | median) $mem ${times[*]}"
+  echo "$(printf '%s\n' "${times[@]}" | median) ${times[*]}"
 }
 
-tikora=$(measure Tikora Tikora "$exe" 'Orbqikey\.exe' wine "$ctl" exit 30000)
-baseline=$(measure BareDialog BareDialog "$bare" 'bare_dialog\.exe' wine "$ctl" close BareDialog)
-read -r _ t_ms t_kb t_all <<<"$tikora"
-read -r _ b_ms b_kb b_all <<<"$baseline"
+hidden_start() {  # EXE: starts it hidden as at logon, back once its dialog exists
+  wine "$ctl" run 60000 "\"$1\" -s" > "$work/run.txt" || { cat "$work/run.txt" >&2; return 1; }
+}
+
+read -r t_ms t_all <<<"$(measure Tikora "$exe" wine "$ctl" exit 30000)"
+read -r b_ms b_all <<<"$(measure BareDialog "$bare" wine "$ctl" close BareDialog)"
+if [ "$big" -gt 0 ]; then
+  read -r g_ms g_all <<<"$(measure Tikora "$big_exe" wine "$ctl" exit 30000)"
+fi
+
+# At idle: the bare dialog and the hidden program side by side, then the
+# hidden program with the large database alone.
+wine "$ctl" launch BareDialog 60000 "$bare" > "$work/launch.txt"
+hidden_start "$exe"
+b_pid=$(unix_pid "$bare")
+t_pid=$(unix_pid "$exe")
+sleep "$idle"
+t_kb=$(private_kb "$t_pid")
+b_kb=$(private_kb "$b_pid")
+echo "watching $wake s at idle (Linux PIDs: Tikora $t_pid, bare dialog $b_pid)"
+python3 "$procstat" wakeups "$wake" "$t_pid" "$b_pid" > "$work/wake.txt"
+wine "$ctl" exit 30000 >/dev/null
+wine "$ctl" close BareDialog >/dev/null
+t_wake=$(awk -v p="$t_pid" '$1 == p { $1 = ""; print substr($0, 2) }' "$work/wake.txt")
+b_wake=$(awk -v p="$b_pid" '$1 == p { $1 = ""; print substr($0, 2) }' "$work/wake.txt")
+per_hour() { sed -n 's/.*per_hour=\([0-9]*\).*/\1/p' <<<"$1"; }
+if [ "$big" -gt 0 ]; then
+  sleep 0.5
+  hidden_start "$big_exe"
+  g_pid=$(unix_pid "$big_exe")
+  sleep "$idle"
+  g_kb=$(private_kb "$g_pid")
+  wine "$ctl" exit 30000 >/dev/null
+fi
+
+more=$((2 * big - shortcuts - tasks))  # records the large database has more
+sizes() {  # WHAT UNIT SMALL BIG BARE RATIO-GOAL GROWTH-UNIT GROWTH-FORMAT GROWTH-GOAL [SCALE]
+  local what=$1 unit=$2 small=$3 large=$4 baseline=$5 growth
+  echo "$what:"
+  echo "  Tikora ${shortcuts}+${tasks}   ${small} ${unit}"
+  [ "$big" -gt 0 ] && echo "  Tikora ${big}+${big} ${large} ${unit}"
+  echo "  bare dialog       ${baseline} ${unit}"
+  echo "  ratio             $(ratio "$small" "$baseline") x"
+  bench_goal "$what, ${shortcuts}+${tasks}, against a bare dialog" "$(ratio "$small" "$baseline")" "$6" x
+  [ "$big" -gt 0 ] || return 0
+  echo "  ratio at ${big}+${big} $(ratio "$large" "$baseline") x"
+  growth=$(awk -v a="$large" -v b="$small" -v n="$more" -v f="$8" -v k="${10:-1}" 'BEGIN { printf f, (a - b) / k * 1000 / n }')
+  echo "  growth            ${growth} $7 per 1,000 records"
+  bench_goal "$what, growth per 1,000 records" "$growth" "$9" "$7"
+}
 echo
-echo "start to visible dialog (median of $runs runs):"
-echo "  Tikora      ${t_ms} ms   (runs: ${t_all})"
-echo "  bare dialog ${b_ms} ms   (runs: ${b_all})"
-echo "  ratio       $(awk -v a="$t_ms" -v b="$b_ms" 'BEGIN { printf "%.2f", a / b }') x"
-echo "private memory after ${idle} s at idle:"
-echo "  Tikora      ${t_kb} kB"
-echo "  bare dialog ${b_kb} kB"
-echo "  ratio       $(awk -v a="$t_kb" -v b="$b_kb" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }') x"
+echo "start runs: Tikora ${shortcuts}+${tasks}: ${t_all}; bare dialog: ${b_all}"
+[ "$big" -gt 0 ] && echo "start runs: Tikora ${big}+${big}: ${g_all}"
+sizes "start to visible dialog (median of $runs runs)" ms "$t_ms" "${g_ms:-}" "$b_ms" 2 ms "%.0f" 40
+[ "$big" -gt 0 ] && bench_goal "start to visible dialog, ${big}+${big}, against a bare dialog" "$(ratio "$g_ms" "$b_ms")" 3 x
+sizes "private memory after ${idle} s at idle (Tikora hidden)" kB "$t_kb" "${g_kb:-}" "$b_kb" 2.5 MB "%.2f" 0.5 1024
+echo "at idle, ${wake} s watched (a wake-up: any thread switched in within a 250 ms step):"
+echo "  Tikora hidden     ${t_wake}"
+echo "  bare dialog       ${b_wake}"
+bench_goal "wake-ups per idle hour, all threads (bare dialog: $(per_hour "$b_wake"))" "$(per_hour "$t_wake")" 61 ""

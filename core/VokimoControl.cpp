@@ -93,7 +93,7 @@ void VokimoControl::OpenJournal() {
 VokimoControl::~VokimoControl() { Stop(); }
 
 void VokimoControl::Stop() {
-    hotkeyRetry_.Stop();
+    StopHotkeyRetry();
     scheduler_.Stop();
     update_.Stop();
 }
@@ -106,6 +106,9 @@ void VokimoControl::ShowShortcutRow(const ShortcutRecord& record) {
 }
 
 void VokimoControl::ShowHotkeyStates() {
+    // Every change of what is held comes through here, so the retry timer
+    // follows it from here.
+    KeepHotkeyRetryToHeld();
     const std::set<std::string> changed = hotkeys_.TakeChanged();
     if (!shortcutPage_) return;
     // Only shortcuts still in the list have a row to show it in.
@@ -307,7 +310,24 @@ int VokimoControl::UnregisterAllHotkeys() {
 }
 
 bool VokimoControl::StartHotkeyRetry(std::chrono::milliseconds interval) {
-    return hotkeyRetry_.Start(interval, [this] { RetryHotkeys(); });
+    hotkeyRetry_.Stop();  // a new interval counts from now
+    hotkeyRetryInterval_ = interval.count() > 0 ? interval : std::chrono::milliseconds(1);
+    return KeepHotkeyRetryToHeld();
+}
+
+void VokimoControl::StopHotkeyRetry() {
+    hotkeyRetryInterval_ = std::chrono::milliseconds(0);
+    hotkeyRetry_.Stop();
+}
+
+bool VokimoControl::KeepHotkeyRetryToHeld() {
+    const bool wanted = hotkeyRetryInterval_.count() > 0 && hotkeys_.AnyHeldElsewhere();
+    if (!wanted) {
+        hotkeyRetry_.Stop();
+        return true;
+    }
+    if (hotkeyRetry_.Running()) return true;
+    return hotkeyRetry_.Start(hotkeyRetryInterval_, [this] { RetryHotkeys(); });
 }
 
 int VokimoControl::RetryHotkeys() {

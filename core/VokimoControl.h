@@ -199,14 +199,18 @@ public:
     // unknown name, or no valid key).
     HotkeyState HotkeyStateOf(const std::string& name) const { return hotkeys_.StateOf(name); }
     // A combination another program held is tried again: every
-    // kHotkeyRetryInterval while StartHotkeyRetry runs (main thread, whose
+    // kHotkeyRetryInterval after StartHotkeyRetry (main thread, whose
     // message loop drives it), and at once by RetryHotkeys (resume, session
     // unlock). Rows of shortcuts that got theirs turn normal through
     // ShowHotkeyState. RetryHotkeys returns how many combinations it got.
+    // The timer itself runs only while some combination is held elsewhere,
+    // so an idle program with every hotkey its own is never woken by it;
+    // HotkeyRetryTimerRunning says whether it runs now.
     static constexpr std::chrono::seconds kHotkeyRetryInterval{30};
     bool StartHotkeyRetry(std::chrono::milliseconds interval = kHotkeyRetryInterval);
-    void StopHotkeyRetry() { hotkeyRetry_.Stop(); }
+    void StopHotkeyRetry();
     int RetryHotkeys();
+    bool HotkeyRetryTimerRunning() const { return hotkeyRetry_.Running(); }
     // How many shortcuts want a combination another program holds, and the
     // tray notice LoadSettings gives at start when there are any.
     int HotkeysHeldElsewhere() const { return hotkeys_.HeldElsewhereCount(); }
@@ -282,6 +286,9 @@ public:
 
 private:
     void ShowHotkeyStates();
+    // Runs the retry timer exactly while a retry is wanted and something is
+    // held elsewhere; false only when the system had no timer to give.
+    bool KeepHotkeyRetryToHeld();
     void ShowShortcutRow(const ShortcutRecord& record);
     // The four switches, each kept in step on the settings page, in the
     // main menu and in its effect.
@@ -337,6 +344,8 @@ private:
     CHotkeyRegistry hotkeys_;
     CHotkeyRepeatFilter hotkeyRepeats_;
     CThreadTimer hotkeyRetry_;
+    // The interval StartHotkeyRetry asked for; zero while no retry is wanted.
+    std::chrono::milliseconds hotkeyRetryInterval_{0};
     CUpdateService update_;
     // Where the scheduler's memory outlives the process (null without a
     // store); before the scheduler, which saves into it as it stops.

@@ -64,6 +64,12 @@ int CHotkeyRegistry::HeldElsewhereCount() const {
     return held;
 }
 
+bool CHotkeyRegistry::AnyHeldElsewhere() const {
+    for (const auto& [id, combination] : combinations_)
+        if (combination.holders > 0 && !combination.registered) return true;
+    return false;
+}
+
 void CHotkeyRegistry::Release(const std::string& name) {
     const auto held = holders_.find(name);
     if (held == holders_.end()) return;

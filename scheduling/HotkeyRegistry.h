@@ -43,6 +43,8 @@ public:
     int RetryHeldElsewhere();
     // How many shortcuts hold a combination that another program has.
     int HeldElsewhereCount() const;
+    // Whether any combination a shortcut holds is another program's.
+    bool AnyHeldElsewhere() const;
 
     HotkeyState StateOf(const std::string& name) const;
     // True when this program holds combination `id`.

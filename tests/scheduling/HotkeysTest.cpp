@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <future>
 
 #include "core/Keyboard.h"
@@ -289,6 +290,61 @@ TEST(Hotkeys, RetryTakesEveryCombinationTheOtherProgramLetGoAndLeavesTheRestAlon
     rig.shortcutPage.hotkeyCalls.clear();
     EXPECT_EQ(rig.control.RetryHotkeys(), 0);
     EXPECT_TRUE(rig.shortcutPage.hotkeyCalls.empty());
+}
+
+// The retry timer wakes the program, so it runs only while it has something
+// to try: each step below changes what is held elsewhere and says whether
+// the timer should now run.
+TEST(Hotkeys, TheRetryTimerRunsOnlyWhileSomeCombinationIsHeldElsewhere) {
+    ControllerRig rig;
+    rig.control.CreateShortcut(File("free", "4", "118"));
+    ASSERT_TRUE(rig.control.StartHotkeyRetry());
+    EXPECT_FALSE(rig.control.HotkeyRetryTimerRunning()) << "every combination is ours";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool running;
+    };
+    const Step steps[] = {
+        {"a shortcut gets a combination another program holds",
+         [&] {
+             rig.shortcutPage.heldElsewhere = {{2, 116}};
+             rig.control.CreateShortcut(File("taken", "2", "116"));
+         },
+         true},
+        {"a retry while it is still held", [&] { rig.control.RetryHotkeys(); }, true},
+        {"a retry after it was let go",
+         [&] {
+             rig.shortcutPage.heldElsewhere.clear();
+             rig.control.RetryHotkeys();
+         },
+         false},
+        {"another shortcut gets another held combination",
+         [&] {
+             rig.shortcutPage.heldElsewhere = {{1, 117}};
+             rig.control.CreateShortcut(File("waits", "1", "117"));
+         },
+         true},
+        {"the edit dialog lets go of the waiting one", [&] { rig.control.SuspendHotkey("waits"); }, false},
+        {"the edit is cancelled", [&] { rig.control.ResumeHotkey("waits"); }, true},
+        {"the hotkeys switch goes off", [&] { rig.control.UnregisterAllHotkeys(); }, false},
+        {"the hotkeys switch goes on again", [&] { rig.control.RegisterAllHotkeys(); }, true},
+        {"the shortcut that waits is deleted", [&] { rig.control.DeleteShortcut("waits"); }, false},
+        {"the retry is stopped and a held combination comes",
+         [&] {
+             rig.control.StopHotkeyRetry();
+             rig.control.CreateShortcut(File("late", "1", "117"));
+         },
+         false},
+        {"the retry starts again", [&] { rig.control.StartHotkeyRetry(); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(rig.control.HotkeyRetryTimerRunning(), step.running) << step.what;
+    }
+    EXPECT_EQ(rig.control.HotkeysHeldElsewhere(), 1) << "what is held is still known and retried";
+    rig.control.StopHotkeyRetry();
 }
 
 TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterItLetsGo) {
