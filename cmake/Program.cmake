@@ -23,10 +23,6 @@ configure_file(${CMAKE_SOURCE_DIR}/ui/Tikora.manifest ${TIKORA_MANIFEST_FILE} @O
 configure_file(${CMAKE_SOURCE_DIR}/ui/TikoraVersion.h.in ${CMAKE_BINARY_DIR}/generated/TikoraVersion.h @ONLY)
 add_executable(Orbqikey WIN32 ${tikora_app_sources} ${CMAKE_SOURCE_DIR}/ui/Tikora.rc)
 target_link_libraries(Orbqikey PRIVATE tikora_ui)
-# Sections aligned in the file as in memory: the loader can then map the
-# image from the file, shared and paged in as used, instead of copying all
-# of it (about 3.7 MB) into private memory of each running copy.
-target_link_options(Orbqikey PRIVATE -Wl,--file-alignment,4096 -Wl,--section-alignment,4096)
 # windres reads the templates as UTF-8 and needs the ids headers' folders.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/Tikora.rc PROPERTIES
   COMPILE_OPTIONS "-c;65001")
