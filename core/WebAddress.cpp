@@ -1,5 +1,7 @@
 #include "core/WebAddress.h"
 
+#include "core/Records.h"
+
 #include <cctype>
 #include <string_view>
 
@@ -110,11 +112,18 @@ std::optional<std::string> WebAddressFromTyped(const std::string& typed) {
     }
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     if (!IsHostAndPort(authority, namedScheme)) return std::nullopt;
-    return namedScheme ? std::string(text) : "http://" + std::string(text);
+    if (namedScheme) return std::string(text);
+    // The box stops at the store's width; the scheme put before a full box
+    // would make a link the store cannot keep whole.
+    std::string address = "http://" + std::string(text);
+    if (address.size() > static_cast<size_t>(kStoredTextLength)) return std::nullopt;
+    return address;
 }
 
 std::string WebAddressRefusedText(const std::string& typed) {
     const bool empty = typed.find_first_not_of(" \t") == std::string::npos;
+    if (!empty && SchemeLength(typed) == 0 && typed.size() + 7 > static_cast<size_t>(kStoredTextLength))
+        return "网址加上 http:// 后超过 " + std::to_string(kStoredTextLength) + " 个字符，无法保存。\n请写短一些，或自己写上 http:// 或 https://。";
     return (empty ? std::string("请输入网址。") : "“" + typed + "”不是有效的网址。") +
            "\n请输入如 www.example.com 或 https://www.example.com/page 的网址。";
 }

@@ -1,4 +1,5 @@
 #include "core/WebAddress.h"
+#include "core/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,18 @@ TEST(WebAddressRefusedText, NamesWhatWasTyped_OrAsksForAnAddressWhenNothingWas) 
     EXPECT_NE(named.find("“hello world”不是有效的网址"), std::string::npos) << named;
     EXPECT_NE(named.find("www.example.com"), std::string::npos) << named;
     EXPECT_EQ(WebAddressRefusedText(" ").rfind("请输入网址。", 0), 0u);
+}
+
+// A full box is the store's width: the scheme put before it would not fit,
+// so such an address is refused, saying why, rather than cut when stored.
+TEST(WebAddressFromTyped, AnAddressThatTheAddedSchemeWouldPushPastTheStoresWidth_IsRefusedSayingSo) {
+    const std::string fits = "w.cn/" + std::string(kStoredTextLength - 7 - 5, 'p');
+    ASSERT_TRUE(WebAddressFromTyped(fits).has_value());
+    EXPECT_EQ(WebAddressFromTyped(fits)->size(), static_cast<size_t>(kStoredTextLength));
+    const std::string full = fits + "p";
+    EXPECT_FALSE(WebAddressFromTyped(full).has_value());
+    EXPECT_NE(WebAddressRefusedText(full).find("超过 255 个字符"), std::string::npos) << WebAddressRefusedText(full);
+    EXPECT_EQ(WebAddressFromTyped("https://" + fits), "https://" + fits) << "a named scheme adds nothing";
 }
 
 }  // namespace

@@ -940,7 +940,8 @@ TEST_F(ShortcutPage, TypedBoxesTakeNoMoreThanTheStoreKeeps_AndCancelStoresNothin
     ASSERT_TRUE(driver::Click(add, kAddWeb));
     HWND picker = WaitForDialog("添加网址");
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(driver::TypeInto(driver::Item(picker, kWebAddress), std::wstring(300, L'w')), 255);
+    // An address that names its scheme, so that nothing is put before it.
+    EXPECT_EQ(driver::TypeInto(driver::Item(picker, kWebAddress), L"https://w.cn/" + std::wstring(287, L'w')), 255);
     driver::Click(picker, IDOK);
     ASSERT_TRUE(WaitGone(picker));
 

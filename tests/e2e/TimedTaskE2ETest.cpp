@@ -167,6 +167,14 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 1; }));
     ASSERT_TRUE(driver::SelectListRow(list, 0));
     driver::Command(page_, IDC_TIMER_DELETE);
+    // The page asks first; "确定" deletes.
+    HWND question = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+        const std::vector<HWND> boxes = driver::MessageBoxes(app_->Pid());
+        question = boxes.empty() ? nullptr : boxes.front();
+        return question != nullptr;
+    }));
+    driver::Click(question, IDOK);
     ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)) == 0; }));
 
     const std::string marks = "\"" + Marks() + "\" ";

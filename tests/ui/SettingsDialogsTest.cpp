@@ -252,7 +252,7 @@ TEST_F(FeedbackDialog, Submit_GivesSuggestionPlusContact) {
 
 // "提交" with a sender ends the dialog only once the report was sent or kept
 // for later; otherwise it says why and keeps the texts for another try.
-TEST(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts) {
+TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts) {
     const struct {
         ReportOutcome outcome;
         bool started;
