@@ -31,7 +31,7 @@
 set -uo pipefail
 build=$1 src=$2
 tools=$build/tools
-for f in "$build/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/test-release-key.pem" \
+for f in "$build/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/Orbstatistics.exe" "$build/test-release-key.pem" \
          "$tools/fake_installer.exe" "$tools/reversion.exe" "$tools/update_ctl.exe" "$tools/tikora_ctl.exe" \
          "$tools/stubborn_copy.exe"; do
   [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
@@ -97,7 +97,7 @@ fake_setup() {
 like_build() {
   local v=$1 d=$work/b/$1
   mkdir -p "$d/generated"
-  cp "$work/v/$v/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/release-public-key.txt" "$d/"
+  cp "$work/v/$v/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/Orbstatistics.exe" "$build/release-public-key.txt" "$d/"
   sed -e "s/^#define TIKORA_VERSION_BINARY .*/#define TIKORA_VERSION_BINARY ${v//./,}/" \
       -e "s/^#define TIKORA_VERSION_RESOURCE .*/#define TIKORA_VERSION_RESOURCE \"${v//./, }\"/" \
       -e "s/^#define TIKORA_VERSION_TEXT .*/#define TIKORA_VERSION_TEXT \"$v\"/" \
