@@ -219,20 +219,28 @@ int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
     return 1;
 }
 
-int VokimoControl::RemoveTimedTasks(const std::string& name) {
-    timedTasks_.Remove(name);
+void VokimoControl::ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed) {
     // A removed task's snooze and shown reminder go with it.
-    scheduler_.Forget(name);
+    for (const TimedTaskRecord& task : removed) scheduler_.Forget(task.id);
+}
+
+int VokimoControl::RemoveTimedTasks(const std::string& name) {
+    const auto named = [&](const TimedTaskRecord& t) { return t.Name == name; };
+    const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
+    timedTasks_.Remove(name);
+    ForgetTimedTasks(removed);
     return 1;
 }
 
 int VokimoControl::DeleteTimedTask(const std::string& name) {
+    const auto named = [&](const TimedTaskRecord& t) { return t.Name == name; };
+    const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
     if (!timedTasks_.Delete(name)) {
         // The task is still stored, so it stays listed and keeps firing.
         if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", name, store_));
         return 0;
     }
-    scheduler_.Forget(name);
+    ForgetTimedTasks(removed);
     return 1;
 }
 
@@ -258,7 +266,7 @@ int VokimoControl::DeleteTimedTask(int id) {
         if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", entry.Name, store_));
         return 0;
     }
-    scheduler_.Forget(entry.Name);
+    scheduler_.Forget(id);
     return 1;
 }
 
@@ -377,8 +385,13 @@ bool VokimoControl::TakeMissedReminders(const void* sent, DueReminderList& remin
 
 int VokimoControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
     if (minutes != 5 && minutes != 10 && minutes != 30) return 0;
-    if (timedTasks_.CopyIf([&](const TimedTaskRecord& t) { return t.Name == task.Name; }).empty()) return 0;
-    scheduler_.Snooze(task.Name, NowSeconds(clock_) + std::chrono::minutes(minutes));
+    // The popup's record carries its row id; a record without one (made
+    // before it was stored) is found by its name.
+    const std::vector<TimedTaskRecord> listed = timedTasks_.CopyIf([&](const TimedTaskRecord& t) {
+        return task.id > 0 ? t.id == task.id : t.Name == task.Name;
+    });
+    if (listed.empty()) return 0;
+    scheduler_.Snooze(listed.front().id, NowSeconds(clock_) + std::chrono::minutes(minutes));
     return 1;
 }
 

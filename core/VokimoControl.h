@@ -20,11 +20,11 @@
 #include "scheduling/HotkeyRepeat.h"
 #include "scheduling/Scheduler.h"
 #include "scheduling/ThreadTimer.h"
+#include "storage/ReminderJournal.h"
 #include "update/UpdateService.h"
 
 class CConfigStore;
 struct AutoBackupOutcome;
-class CReminderJournal;
 struct AutorunTarget;
 class ISystemCalls;
 class IClock;
@@ -208,6 +208,10 @@ public:
     // tray notice LoadSettings gives at start when there are any.
     int HotkeysHeldElsewhere() const { return hotkeys_.HeldElsewhereCount(); }
     static std::string HeldHotkeysNotice(int count);
+    // What LoadSettings adds to that notice when the scheduler's state
+    // tables in config.db have columns this program does not know: the
+    // program goes on without that memory and leaves the tables alone.
+    static std::string ForeignMemoryNotice(const CReminderJournal::Foreign& foreign);
     // True when this program holds the combination (Mod, VirtKey).
     bool HoldsHotkey(unsigned mod, unsigned key) const { return hotkeys_.IsRegistered(HotkeyIdOf(mod, key)); }
     // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1.
@@ -287,6 +291,7 @@ private:
     };
     bool StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved);
     void TellUnsaved(const std::string& ini, const SettingWrites& unsaved);
+    void ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed);
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
 

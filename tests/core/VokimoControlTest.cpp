@@ -45,17 +45,6 @@ struct MainWnd : IMainWnd {
     void SetVersionText(const std::string&) override {}
 };
 
-struct SetBasic : ISetBasic {
-    void SetAutorunCheck(int) override {}
-    void SetAutoBackupCheck(int) override {}
-    void SetHotkeysCheck(int) override {}
-    void SetTimedTasksCheck(int) override {}
-    int GetAutorunCheck() override { return 0; }
-    int GetAutoBackupCheck() override { return 0; }
-    int GetHotkeysCheck() override { return 0; }
-    int GetTimedTasksCheck() override { return 0; }
-};
-
 // A rig whose store already holds shortcuts and tasks, loaded as the pages
 // load them at start.
 struct LoadedRig : ControllerRig {
@@ -86,7 +75,7 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
     ITimerAdd timerAdd;
     ITimerEdit timerEdit;
     ISetView setView;
-    SetBasic setBasic;
+    QuietSetBasic setBasic;
     VokimoControl control(&store, &mainWnd, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit,
                           &setView, &setBasic, system, clock, dir.Path());
     for (VokimoControl* back : {mainWnd.control, shortcutPage.control, taskAdd.control, taskEdit.control,
