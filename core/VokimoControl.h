@@ -183,18 +183,23 @@ public:
     // whatever the switch; RemoveShortcuts lets the removed ones go.
     int RegisterAllHotkeys();
     int UnregisterAllHotkeys();
-    // Around the edit dialog of shortcut `name`: SuspendHotkey before it is
-    // shown (so the hotkey control can capture the combination), then either
-    // ResumeHotkey on cancel, which takes the unchanged combination again
-    // whatever the switch, or EditShortcut on confirm. An EditShortcut that
-    // the store refuses resumes the old hotkey itself.
+    // Around the edit dialog of the shortcut of row `id`: SuspendHotkey
+    // before it is shown (so the hotkey control can capture the
+    // combination), then either ResumeHotkey on cancel, which takes the
+    // unchanged combination again whatever the switch, or EditShortcut on
+    // confirm. An EditShortcut that the store refuses resumes the old hotkey
+    // itself. The forms by name act on every shortcut of that name.
+    int SuspendHotkey(int id);
+    int ResumeHotkey(int id);
     int SuspendHotkey(const std::string& name);
     int ResumeHotkey(const std::string& name);
     // Registered: this program holds the combination for `name`.
     // HeldElsewhere: the shortcut wants it, but RegisterHotKey failed; another
     // program holds it. Inactive: it does not hold it (switch off, suspended,
-    // unknown name, or no valid key).
-    HotkeyState HotkeyStateOf(const std::string& name) const { return hotkeys_.StateOf(name); }
+    // unknown name, or no valid key). Each shortcut holds its combination by
+    // its row id; by name, this is the first listed shortcut of the name.
+    HotkeyState HotkeyStateOf(int id) const { return hotkeys_.StateOf(id); }
+    HotkeyState HotkeyStateOf(const std::string& name) const;
     // A combination another program held is tried again: every
     // kHotkeyRetryInterval while StartHotkeyRetry runs (main thread, whose
     // message loop drives it), and at once by RetryHotkeys (resume, session
@@ -273,6 +278,8 @@ public:
 
 private:
     void ShowHotkeyStates();
+    // The row ids of the listed shortcuts called `name`.
+    std::vector<int> ShortcutIdsOf(const std::string& name) const;
     void ShowShortcutRow(const ShortcutRecord& record);
     // The four switches, each kept in step on the settings page, in the
     // main menu and in its effect.

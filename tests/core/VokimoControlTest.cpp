@@ -142,7 +142,9 @@ TEST(ControllerLists, EditedShortcutKeepsItsRowUntilTheNextListing) {
     rig.control.ListShortcuts(kCategoryAll);
     ShortcutRecord edited = Shortcut("web 1", LinkType::Web, "70");
     edited.Execute = "www.example.org";
+    const int id = rig.control.Shortcuts().front().id;
     ASSERT_EQ(rig.control.EditShortcut(1, edited), 1);
+    edited.id = id;  // an edit by name keeps the row it rewrote
     EXPECT_EQ(rig.shortcutPage.rows.at(0), edited);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"web 1", "file", "web 2"}));
     EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"file", "web 2", "web 1"}));
