@@ -21,4 +21,9 @@ std::vector<std::string> MarkerWords(const std::string& bytes);
 // before now: a task that fell due while the program was not running.
 std::string ExactTimeMinutesAgo(int ago);
 
+// The UTF-8 bytes of a u8 literal, as the database stores text (a plain
+// literal is in the ANSI code page, and may hold characters the program
+// can read only from UTF-8).
+inline std::string Utf8Bytes(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 }  // namespace testsupport

@@ -359,7 +359,7 @@ TEST(Hotkeys, ShortcutsOfOneNameEachHoldTheirOwnCombination) {
     struct Case {
         const char* what;
         std::vector<std::string> names;  // UTF-8 as stored; empty: "twin" for both
-    } cases[] = {{"one name twice", {}}, {"two names that are one in code page 936", {"快捷😀", "快捷😁"}}};
+    } cases[] = {{"one name twice", {}}, {"two names that are one in code page 936", {Utf8Bytes(u8"快捷😀"), Utf8Bytes(u8"快捷😁")}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ControllerRig rig;

@@ -11,6 +11,7 @@
 #include "storage/ReminderJournal.h"
 #include "storage/Settings.h"
 #include "tests/driver/ControllerRig.h"
+#include "tests/driver/Tools.h"
 
 using namespace testsupport;
 using namespace std::chrono;
@@ -305,7 +306,9 @@ TEST(TasksOfOneName, AllFireInTheirSecondAndEachIsRememberedApart) {
         std::vector<std::string> names;  // UTF-8, as stored; empty: the tasks' own
     } cases[] = {
         {"one name twice", {}},
-        {"two names that are one in code page 936", {"任务😀", "任务😁", "任务😂", "任务😃", "任务😄", "任务😅"}},
+        {"names that are one in code page 936",
+         {Utf8Bytes(u8"任务😀"), Utf8Bytes(u8"任务😁"), Utf8Bytes(u8"任务😂"), Utf8Bytes(u8"任务😃"),
+          Utf8Bytes(u8"任务😄"), Utf8Bytes(u8"任务😅")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,6 +320,9 @@ TEST(TasksOfOneName, AllFireInTheirSecondAndEachIsRememberedApart) {
                    c.names);
         {
             ProgramRun first(dir, clock, {});
+            const TimedTaskList loaded = first.control.TimedTasks();
+            ASSERT_EQ(loaded.size(), 6u);
+            ASSERT_EQ(loaded[0].Name, loaded[1].Name) << "the names read alike";
             clock.SetLocal(2024, 1, 1, 8, 29, 59);
             first.control.CheckTimedTasks();
             clock.SetLocal(2024, 1, 1, 8, 30, 0);
