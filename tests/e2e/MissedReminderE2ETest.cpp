@@ -22,20 +22,6 @@ namespace {
 
 using namespace std::chrono;
 
-TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,
-                           const std::string& marks) {
-    TimedTaskRecord task;
-    task.Name = name;
-    task.Comments = name + "的提醒";
-    task.Execute = testsupport::ToolPath("append_mark");
-    task.Value = "\"" + marks + "\" " + mode;
-    task.Type = "自定义";
-    task.ExactTime = exactTime;
-    task.TimeType = "每日";
-    task.ModeType = mode;
-    return task;
-}
-
 class MissedReminderE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,7 +32,9 @@ protected:
         const std::string due = testsupport::ExactTimeMinutesAgo(2);
         for (const char* mode : {"pop", "execute"}) {
             const std::string name = std::string("错过的") + mode;
-            ASSERT_EQ(store.AddTimedTask(MarkerTask(name, mode, due, dir_.File("marks.txt")), &ids_[name]), 1);
+            const TimedTaskRecord task =
+                testsupport::MarkerTask(name, mode, due, name + "的提醒", dir_.File("marks.txt"), mode);
+            ASSERT_EQ(store.AddTimedTask(task, &ids_[name]), 1);
         }
         stopped_ = NowSeconds(RealClock()) - minutes(5);
         ASSERT_TRUE(journal_.Open(dir_.File("config.db")));

@@ -23,20 +23,6 @@ namespace {
 
 using namespace std::chrono;
 
-TimedTaskRecord DueTask(const std::string& name, const std::string& mode, const std::string& exactTime,
-                        const std::string& text, const std::string& marks) {
-    TimedTaskRecord task;
-    task.Name = name;
-    task.Comments = text;
-    task.Execute = testsupport::ToolPath("append_mark");
-    task.Value = "\"" + marks + "\" " + text;
-    task.Type = "自定义";
-    task.ExactTime = exactTime;
-    task.TimeType = "每日";
-    task.ModeType = mode;
-    return task;
-}
-
 // The visible reminder popup of process `pid`, or null.
 HWND ReminderPopup(DWORD pid) {
     for (HWND w : driver::FindWindows({"#32770", "", pid, true}))
@@ -58,17 +44,17 @@ TEST(TaskIdentityE2E, TasksOfOneNameAndOfNamesOneInCodePage936AllFireInTheirSeco
         CConfigStore store;
         store.Initialise(dir.Path());
         for (const char* word : {"twin-1", "twin-2"})
-            ASSERT_EQ(store.AddTimedTask(DueTask("twin", "execute", due, word, marks)), 1);
+            ASSERT_EQ(store.AddTimedTask(testsupport::MarkerTask("twin", "execute", due, word, marks, word)), 1);
         // Stored as UTF-8 beyond code page 936: both read as "任务?".
         const std::pair<std::string, const char*> alike[] = {{testsupport::Utf8Bytes(u8"任务😀"), "emoji-grin"},
                                                              {testsupport::Utf8Bytes(u8"任务😁"), "emoji-beam"}};
         for (const auto& [name, word] : alike) {
             int id = 0;
-            ASSERT_EQ(store.AddTimedTask(DueTask("任务", "execute", due, word, marks), &id), 1);
+            ASSERT_EQ(store.AddTimedTask(testsupport::MarkerTask("任务", "execute", due, word, marks, word), &id), 1);
             store.db.ExecuteStatement("update timer_info set Name = ? where id = ?", {name, std::to_string(id)});
         }
         for (const char* text : {"第一个同名提醒", "第二个同名提醒"})
-            ASSERT_EQ(store.AddTimedTask(DueTask("提醒", "pop", due, text, marks)), 1);
+            ASSERT_EQ(store.AddTimedTask(testsupport::MarkerTask("提醒", "pop", due, text, marks, text)), 1);
     }
     driver::Tikora app(dir, "-s");
     ASSERT_TRUE(app.ok());
