@@ -71,6 +71,7 @@ bool CReminderJournal::Open(const std::string& databasePath) {
 
 void CReminderJournal::ExamineTables() {
     foreign_ = {};
+    timerStateByName_ = false;
     const Columns scheduler = ColumnsOf(db_, "scheduler_state");
     foreign_.schedulerState = !scheduler.empty() && scheduler != Columns{"id", "lastexamined"};
     const Columns timer = ColumnsOf(db_, "timer_state");
@@ -98,8 +99,8 @@ void CReminderJournal::ExamineTables() {
         } catch (const CppSQLite3Exception&) {
         }
         // Left by name (a read-only file, no timer_info): read as nothing,
-        // and not written.
-        foreign_.timerState = true;
+        // and not written, but ours, so nothing to tell.
+        timerStateByName_ = true;
     }
 }
 
@@ -125,14 +126,14 @@ bool CReminderJournal::Run(Table table, const std::vector<Statement>& statements
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_.IsOpen()) return false;
     // Never written into: its columns mean something this program does not know.
-    if (table == Table::SchedulerState ? foreign_.schedulerState : foreign_.timerState) return false;
+    if (table == Table::SchedulerState ? foreign_.schedulerState : !TimerStateUsable()) return false;
     const bool transaction = statements.size() > 1;
     try {
         // Made with the first thing to keep, so a start that keeps nothing
         // leaves the file as it found it.
         if (!tablesMade_) {
             if (!foreign_.schedulerState) db_.ExecuteStatement(kCreateSchedulerState);
-            if (!foreign_.timerState) db_.ExecuteStatement(kCreateTimerState);
+            if (TimerStateUsable()) db_.ExecuteStatement(kCreateTimerState);
             tablesMade_ = true;
         }
         if (transaction) db_.ExecuteStatement("begin");
@@ -173,7 +174,7 @@ bool CReminderJournal::SaveLastExamined(std::int64_t second) {
 std::map<int, IReminderMemory::TaskState> CReminderJournal::TaskStates() {
     std::map<int, TaskState> states;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_.IsOpen() || foreign_.timerState) return states;
+    if (!db_.IsOpen() || !TimerStateUsable()) return states;
     try {
         if (!db_.TableExists("timer_state")) return states;
         for (auto query = db_.ExecuteQuery("select TaskId, LastShown, SnoozeUntil from timer_state"); !query.IsEof();
@@ -206,7 +207,7 @@ bool CReminderJournal::Forget(int task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         try {
-            if (!db_.IsOpen() || foreign_.timerState || !db_.TableExists("timer_state")) return true;
+            if (!db_.IsOpen() || !TimerStateUsable() || !db_.TableExists("timer_state")) return true;
         } catch (const CppSQLite3Exception&) {
             return false;
         }

@@ -75,9 +75,11 @@ private:
     // With the mutex held.
     void ExamineTables();
     std::map<int, std::string> TaskNames();  // timer_info's id -> Name (UTF-8)
+    bool TimerStateUsable() const { return !foreign_.timerState && !timerStateByName_; }
 
     std::mutex mutex_;
     Corvane::Kernel::DB::CppSQLite3DB db_;
     bool tablesMade_ = false;
     Foreign foreign_;
+    bool timerStateByName_ = false;  // an earlier version's table that could not be moved to ids
 };

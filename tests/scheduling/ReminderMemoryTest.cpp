@@ -533,3 +533,34 @@ TEST(ReminderJournalForeignTables, AStateTableWithOtherColumnsIsNeitherReadNorWr
         EXPECT_EQ(dump(foreign.c_str()), before) << "written into a table it does not know";
     }
 }
+
+TEST(ReminderJournalMigration, AnEarlierTimerStateThatCannotBeMovedIsLeftAsItIsUnreadAndNotToldAsForeign) {
+    TempDir dir{"by_name_kept"};
+    const std::string path = dir.File("config.db");
+    auto rows = [&] {
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(path));
+        std::string text;
+        for (auto query = db.ExecuteQuery("select * from timer_state"); !query.IsEof(); query.NextRow())
+            for (int field = 0; field < query.FieldCount(); ++field)
+                text += std::string(query.FieldValue(field) ? query.FieldValue(field) : "NULL") + "|";
+        return text;
+    };
+    {
+        // No timer_info to find the rows' tasks in, so the move fails.
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(path));
+        db.ExecuteStatement(
+            "create table timer_state (Name varchar(255) PRIMARY KEY, LastShown varchar(50), SnoozeUntil varchar(50))");
+        db.ExecuteStatement("insert into timer_state values ('once', '1704097800', '')");
+    }
+    const std::string before = rows();
+    CReminderJournal journal;
+    ASSERT_TRUE(journal.Open(path));
+    EXPECT_FALSE(journal.ForeignTables().Any()) << "an earlier version's table is ours";
+    EXPECT_TRUE(journal.TaskStates().empty());
+    EXPECT_FALSE(journal.SaveShown({{1, 1704097800}}));
+    EXPECT_FALSE(journal.SaveSnooze(1, 1704098100));
+    journal.Close();
+    EXPECT_EQ(rows(), before);
+}
