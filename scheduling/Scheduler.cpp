@@ -47,9 +47,11 @@ void CScheduler::UseMemory(IReminderMemory* memory, bool lookBackAtStart) {
     }
     std::lock_guard<std::mutex> lock(snoozeMutex_);
     for (const auto& [id, state] : memory_->TaskStates()) {
-        if (state.lastShown && SecondOf(*state.lastShown) <= now) {
+        if (state.lastShown) {
             const sys_seconds shown = SecondOf(*state.lastShown);
-            lastShown_[id] = shown;
+            if (shown <= now) lastShown_[id] = shown;
+            // The local time itself did fire: a clock set back a little
+            // across the restart does not show it twice.
             if (const auto local = LocalSecondsOf(clock_, shown)) ledger_.Claim(id, *local);
         }
         if (state.snoozeUntil) snoozes_[id] = SecondOf(*state.snoozeUntil);
