@@ -411,7 +411,7 @@ bool VokimoControl::TakeMissedReminders(const void* sent, DueReminderList& remin
 }
 
 int VokimoControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
-    if (minutes != 5 && minutes != 10 && minutes != 30) return 0;
+    if (minutes != 5 && minutes != 10 && minutes != CScheduler::kLongestSnoozeMinutes) return 0;
     // The popup's record carries its row id; a record without one (made
     // before it was stored) is found by its name.
     const std::vector<TimedTaskRecord> listed = timedTasks_.CopyIf([&](const TimedTaskRecord& t) {

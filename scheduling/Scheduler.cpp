@@ -54,7 +54,13 @@ void CScheduler::UseMemory(IReminderMemory* memory, bool lookBackAtStart) {
             // across the restart does not show it twice.
             if (const auto local = LocalSecondsOf(clock_, shown)) ledger_.Claim(id, *local);
         }
-        if (state.snoozeUntil) snoozes_[id] = SecondOf(*state.snoozeUntil);
+        // No snooze reaches further than the longest one from now: one that
+        // does was given while the clock was ahead, and comes back at once
+        // rather than when the clock gets there.
+        if (state.snoozeUntil) {
+            const sys_seconds until = SecondOf(*state.snoozeUntil);
+            snoozes_[id] = until <= now + minutes(kLongestSnoozeMinutes) ? until : now;
+        }
     }
 }
 

@@ -91,6 +91,7 @@ public:
     // `until`, also after a restart; a second snooze replaces the first.
     // Forget drops what is kept for a deleted task.
     void Snooze(int id, std::chrono::sys_seconds until);
+    static constexpr int kLongestSnoozeMinutes = 30;
     void Forget(int id);
 
     // The timed-tasks-enabled switch; on at start. Turning it wakes the

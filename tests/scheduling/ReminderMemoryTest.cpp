@@ -423,6 +423,21 @@ TEST(ClockAhead, ASecondRecordedLaterThanNowCountsAsUnknown) {
     }
 }
 
+TEST(ClockAhead, ASnoozeGivenWhileTheClockWasAheadComesBackAtOnce) {
+    TempDir dir{"snooze_ahead"};
+    FakeClock clock;
+    const std::vector<int> ids = StoreTasks(dir, {Daily("remind", "08-30-00", ModeType::Pop)});
+    {
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(dir.File("config.db")));
+        ASSERT_TRUE(journal.SaveSnooze(ids[0], CountAt(FakeClock::Local(2025, 1, 1, 8, 35))));
+    }
+    clock.SetLocal(2024, 1, 1, 9, 0, 0);
+    ProgramRun run(dir, clock, {});
+    run.control.CheckTimedTasks();
+    EXPECT_EQ(run.timerPage.Reminders(), std::vector<std::string>{"remind"});
+}
+
 TEST(RestoreCarryOver, ARestoredDatabaseShowsNoReminderThisCopyShowedAndLooksBackOnlyOnTheHandOver) {
     struct Case {
         const char* what;
