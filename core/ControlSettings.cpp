@@ -137,8 +137,25 @@ int VokimoControl::LoadSettings() {
     // Combinations another program holds are tried again from now on; the
     // user hears of them once, here, rather than finding a dead hotkey.
     StartHotkeyRetry();
-    if (const int held = HotkeysHeldElsewhere(); held > 0 && mainWnd_) mainWnd_->ShowTrayNotice(HeldHotkeysNotice(held));
+    // One notice for all that the start found amiss.
+    std::string notice;
+    if (const int held = HotkeysHeldElsewhere(); held > 0) notice = HeldHotkeysNotice(held);
+    if (journal_) {
+        const std::string memory = ForeignMemoryNotice(journal_->ForeignTables());
+        if (!memory.empty()) notice += (notice.empty() ? "" : "\n") + memory;
+    }
+    if (!notice.empty() && mainWnd_) mainWnd_->ShowTrayNotice(notice);
     return 1;
+}
+
+std::string VokimoControl::ForeignMemoryNotice(const CReminderJournal::Foreign& foreign) {
+    std::string text;
+    if (foreign.schedulerState)
+        text = "config.db 中的 scheduler_state 表不是本程序的格式，Tikora 不读也不改它：程序未运行时错过的提醒不会补显示。";
+    if (foreign.timerState)
+        text += std::string(text.empty() ? "" : "\n") +
+                "config.db 中的 timer_state 表不是本程序的格式，Tikora 不读也不改它：重新启动后不记得已显示和稍后提醒的提醒。";
+    return text;
 }
 
 std::string VokimoControl::HeldHotkeysNotice(int count) {
@@ -262,7 +279,18 @@ int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
     if (!setBasic_ || !setBasic_->ConfirmRestore(RestoreQuestion(path, DatabaseFileIn(directory))))
         return RestoreCancelled;
     if (!StageRestore(path, PendingRestoreFileIn(directory), why)) return RestoreRefused;
-    if (restart_) restart_();
+    // The restored file brings data, not its own memory of what was shown:
+    // the scheduler ends here (nothing shows between this and the new
+    // copy's start) and what it examined and showed goes into the staged
+    // file, so the new copy looks back only on the seconds of the hand-over.
+    // A file that cannot take it costs reminders shown again, not the restore.
+    // Without a restart the staged file waits for the next start, and this
+    // copy goes on as it was.
+    if (restart_) {
+        scheduler_.Stop();
+        if (journal_) journal_->CarryOverInto(PendingRestoreFileIn(directory));
+        restart_();
+    }
     return RestoreRelaunched;
 }
 

@@ -21,11 +21,20 @@ bool CShortcutList::Add(const ShortcutRecord& record) {
 bool CShortcutList::Replace(const ShortcutRecord& record) {
     const ShortcutRecord* before = record.id > 0 ? Find(record.id) : nullptr;
     if (!store_ || !(before ? store_->UpdateShortcut(*before, record) : store_->UpdateShortcut(record))) return false;
-    if (before)
+    ShortcutRecord replaced = record;
+    if (before) {
         std::erase_if(items_, [&](const ShortcutRecord& s) { return s.id == record.id; });
-    else
+    } else {
+        // The hotkeys are held by row id, so an entry replaced by name keeps
+        // the id of the row it stands for.
+        for (const ShortcutRecord& s : items_)
+            if (s.Name == record.Name && s.id > 0) {
+                replaced.id = s.id;
+                break;
+            }
         Remove(record.Name);
-    items_.push_back(record);
+    }
+    items_.push_back(std::move(replaced));
     return true;
 }
 

@@ -25,8 +25,17 @@ bool CTimedTaskList::Replace(const TimedTaskRecord& record) {
     const bool byId = record.id > 0 && Find(record.id, before);
     if (!store_ || !(byId ? store_->UpdateTimedTask(before, record) : store_->UpdateTimedTask(record))) return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    TimedTaskRecord replaced = record;
+    // The scheduler knows a task by its row id, so an entry replaced by
+    // name keeps the id of the row it stands for.
+    if (!byId)
+        for (const TimedTaskRecord& t : items_)
+            if (t.Name == record.Name && t.id > 0) {
+                replaced.id = t.id;
+                break;
+            }
     std::erase_if(items_, [&](const TimedTaskRecord& t) { return byId ? t.id == record.id : t.Name == record.Name; });
-    items_.push_back(record);
+    items_.push_back(std::move(replaced));
     return true;
 }
 

@@ -102,18 +102,31 @@ void VokimoControl::Stop() {
 
 void VokimoControl::ShowShortcutRow(const ShortcutRecord& record) {
     shortcutPage_->AddShortcutRow(record);
-    shortcutPage_->ShowHotkeyState(record.Name, HotkeyStateOf(record.Name));
+    shortcutPage_->ShowHotkeyState(record.Name, hotkeys_.StateOf(record.id));
 }
 
 void VokimoControl::ShowHotkeyStates() {
     // Every change of what is held comes through here, so the retry timer
     // follows it from here.
     KeepHotkeyRetryToHeld();
-    const std::set<std::string> changed = hotkeys_.TakeChanged();
+    const std::set<int> changed = hotkeys_.TakeChanged();
     if (!shortcutPage_) return;
     // Only shortcuts still in the list have a row to show it in.
     for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (changed.count(shortcut.Name)) shortcutPage_->ShowHotkeyState(shortcut.Name, HotkeyStateOf(shortcut.Name));
+        if (changed.count(shortcut.id)) shortcutPage_->ShowHotkeyState(shortcut.Name, hotkeys_.StateOf(shortcut.id));
+}
+
+HotkeyState VokimoControl::HotkeyStateOf(const std::string& name) const {
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
+        if (shortcut.Name == name) return hotkeys_.StateOf(shortcut.id);
+    return HotkeyState::Inactive;
+}
+
+std::vector<int> VokimoControl::ShortcutIdsOf(const std::string& name) const {
+    std::vector<int> ids;
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
+        if (shortcut.Name == name) ids.push_back(shortcut.id);
+    return ids;
 }
 
 int VokimoControl::ListShortcuts(const std::string& category) {
@@ -177,16 +190,20 @@ int VokimoControl::CreateShortcut(ShortcutRecord record) {
 }
 
 int VokimoControl::EditShortcut(int row, ShortcutRecord record) {
+    // The entries the edit replaces: the row of its id, else those of its name.
+    const std::vector<int> replaced =
+        record.id > 0 && shortcuts_.Find(record.id) ? std::vector<int>{record.id} : ShortcutIdsOf(record.Name);
     if (!shortcuts_.Replace(record)) {
         // Everything stays as before the edit dialog opened, its hotkey too.
-        ResumeHotkey(record.Name);
+        for (const int id : replaced) ResumeHotkey(id);
         if (shortcutPage_)
             shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) +
                                               "的修改未能保存到数据库，保持原样。");
         return 0;
     }
     // The old entries' combination goes, the record's is taken.
-    hotkeys_.Release(record.Name);
+    for (const int id : replaced) hotkeys_.Release(id);
+    record = shortcuts_.Items().back();  // with the id of the row it rewrote
     hotkeys_.Take(record);
     // The row keeps its place; the record now stands last in the list.
     if (shortcutPage_) shortcutPage_->RegisterAndUpdateShortcutRow(record, row);
@@ -195,18 +212,20 @@ int VokimoControl::EditShortcut(int row, ShortcutRecord record) {
 }
 
 int VokimoControl::RemoveShortcuts(const std::string& name) {
+    const std::vector<int> removed = ShortcutIdsOf(name);
     if (shortcuts_.Remove(name) == 0) return 1;
-    hotkeys_.Release(name);
+    for (const int id : removed) hotkeys_.Release(id);
     ShowHotkeyStates();
     return 1;
 }
 
 int VokimoControl::DeleteShortcut(const std::string& name) {
+    const std::vector<int> removed = ShortcutIdsOf(name);
     if (!shortcuts_.Delete(name)) {
         if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
         return 0;
     }
-    hotkeys_.Release(name);
+    for (const int id : removed) hotkeys_.Release(id);
     ShowHotkeyStates();
     return 1;
 }
@@ -234,20 +253,28 @@ int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
     return 1;
 }
 
-int VokimoControl::RemoveTimedTasks(const std::string& name) {
-    timedTasks_.Remove(name);
+void VokimoControl::ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed) {
     // A removed task's snooze and shown reminder go with it.
-    scheduler_.Forget(name);
+    for (const TimedTaskRecord& task : removed) scheduler_.Forget(task.id);
+}
+
+int VokimoControl::RemoveTimedTasks(const std::string& name) {
+    const auto named = [&](const TimedTaskRecord& t) { return t.Name == name; };
+    const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
+    timedTasks_.Remove(name);
+    ForgetTimedTasks(removed);
     return 1;
 }
 
 int VokimoControl::DeleteTimedTask(const std::string& name) {
+    const auto named = [&](const TimedTaskRecord& t) { return t.Name == name; };
+    const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
     if (!timedTasks_.Delete(name)) {
         // The task is still stored, so it stays listed and keeps firing.
         if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", name, store_));
         return 0;
     }
-    scheduler_.Forget(name);
+    ForgetTimedTasks(removed);
     return 1;
 }
 
@@ -258,10 +285,8 @@ int VokimoControl::DeleteShortcut(int id) {
         if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
         return 0;
     }
-    // A twin whose name reads alike keeps its combination.
-    hotkeys_.Release(name);
-    for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (shortcut.Name == name) hotkeys_.Take(shortcut);
+    // A twin whose name reads alike holds its combination under its own id.
+    hotkeys_.Release(id);
     ShowHotkeyStates();
     return 1;
 }
@@ -273,7 +298,7 @@ int VokimoControl::DeleteTimedTask(int id) {
         if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", entry.Name, store_));
         return 0;
     }
-    scheduler_.Forget(entry.Name);
+    scheduler_.Forget(id);
     return 1;
 }
 
@@ -302,8 +327,8 @@ int VokimoControl::RegisterAllHotkeys() {
 }
 
 int VokimoControl::UnregisterAllHotkeys() {
-    for (const ShortcutRecord& shortcut : shortcuts_.Items()) hotkeys_.Release(shortcut.Name);
-    // Anything held under a name no longer listed goes as well.
+    for (const ShortcutRecord& shortcut : shortcuts_.Items()) hotkeys_.Release(shortcut.id);
+    // Anything held by a shortcut no longer listed goes as well.
     hotkeys_.ReleaseAll();
     ShowHotkeyStates();
     return 1;
@@ -337,19 +362,29 @@ int VokimoControl::RetryHotkeys() {
 }
 
 int VokimoControl::SuspendHotkey(const std::string& name) {
-    hotkeys_.Release(name);
+    for (const int id : ShortcutIdsOf(name)) hotkeys_.Release(id);
     ShowHotkeyStates();
     return 1;
 }
 
 int VokimoControl::ResumeHotkey(const std::string& name) {
-    for (const ShortcutRecord& shortcut : shortcuts_.Items()) {
-        if (shortcut.Name != name) continue;
-        hotkeys_.Take(shortcut);
-        ShowHotkeyStates();
-        return 1;
-    }
-    return 0;
+    int resumed = 0;
+    for (const int id : ShortcutIdsOf(name)) resumed += ResumeHotkey(id);
+    return resumed > 0 ? 1 : 0;
+}
+
+int VokimoControl::SuspendHotkey(int id) {
+    hotkeys_.Release(id);
+    ShowHotkeyStates();
+    return 1;
+}
+
+int VokimoControl::ResumeHotkey(int id) {
+    const ShortcutRecord* shortcut = shortcuts_.Find(id);
+    if (!shortcut) return 0;
+    hotkeys_.Take(*shortcut);
+    ShowHotkeyStates();
+    return 1;
 }
 
 // --- launching ---
@@ -360,7 +395,7 @@ int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     // stay as they were even if something changed the list meanwhile.
     std::vector<ShortcutRecord> pressed;
     for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (HasCombination(shortcut, modifiers, key) && HotkeyStateOf(shortcut.Name) == HotkeyState::Registered)
+        if (HasCombination(shortcut, modifiers, key) && hotkeys_.StateOf(shortcut.id) == HotkeyState::Registered)
             pressed.push_back(shortcut);
     for (const ShortcutRecord& shortcut : pressed) {
         if (RunShortcut(system_, shortcut) || !shortcutPage_) continue;
@@ -408,9 +443,14 @@ bool VokimoControl::TakeMissedReminders(const void* sent, DueReminderList& remin
 }
 
 int VokimoControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
-    if (minutes != 5 && minutes != 10 && minutes != 30) return 0;
-    if (timedTasks_.CopyIf([&](const TimedTaskRecord& t) { return t.Name == task.Name; }).empty()) return 0;
-    scheduler_.Snooze(task.Name, NowSeconds(clock_) + std::chrono::minutes(minutes));
+    if (minutes != 5 && minutes != 10 && minutes != CScheduler::kLongestSnoozeMinutes) return 0;
+    // The popup's record carries its row id; a record without one (made
+    // before it was stored) is found by its name.
+    const std::vector<TimedTaskRecord> listed = timedTasks_.CopyIf([&](const TimedTaskRecord& t) {
+        return task.id > 0 ? t.id == task.id : t.Name == task.Name;
+    });
+    if (listed.empty()) return 0;
+    scheduler_.Snooze(listed.front().id, NowSeconds(clock_) + std::chrono::minutes(minutes));
     return 1;
 }
 

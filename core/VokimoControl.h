@@ -20,11 +20,11 @@
 #include "scheduling/HotkeyRepeat.h"
 #include "scheduling/Scheduler.h"
 #include "scheduling/ThreadTimer.h"
+#include "storage/ReminderJournal.h"
 #include "update/UpdateService.h"
 
 class CConfigStore;
 struct AutoBackupOutcome;
-class CReminderJournal;
 struct AutorunTarget;
 class ISystemCalls;
 class IClock;
@@ -186,18 +186,23 @@ public:
     // whatever the switch; RemoveShortcuts lets the removed ones go.
     int RegisterAllHotkeys();
     int UnregisterAllHotkeys();
-    // Around the edit dialog of shortcut `name`: SuspendHotkey before it is
-    // shown (so the hotkey control can capture the combination), then either
-    // ResumeHotkey on cancel, which takes the unchanged combination again
-    // whatever the switch, or EditShortcut on confirm. An EditShortcut that
-    // the store refuses resumes the old hotkey itself.
+    // Around the edit dialog of the shortcut of row `id`: SuspendHotkey
+    // before it is shown (so the hotkey control can capture the
+    // combination), then either ResumeHotkey on cancel, which takes the
+    // unchanged combination again whatever the switch, or EditShortcut on
+    // confirm. An EditShortcut that the store refuses resumes the old hotkey
+    // itself. The forms by name act on every shortcut of that name.
+    int SuspendHotkey(int id);
+    int ResumeHotkey(int id);
     int SuspendHotkey(const std::string& name);
     int ResumeHotkey(const std::string& name);
     // Registered: this program holds the combination for `name`.
     // HeldElsewhere: the shortcut wants it, but RegisterHotKey failed; another
     // program holds it. Inactive: it does not hold it (switch off, suspended,
-    // unknown name, or no valid key).
-    HotkeyState HotkeyStateOf(const std::string& name) const { return hotkeys_.StateOf(name); }
+    // unknown name, or no valid key). Each shortcut holds its combination by
+    // its row id; by name, this is the first listed shortcut of the name.
+    HotkeyState HotkeyStateOf(int id) const { return hotkeys_.StateOf(id); }
+    HotkeyState HotkeyStateOf(const std::string& name) const;
     // A combination another program held is tried again: every
     // kHotkeyRetryInterval after StartHotkeyRetry (main thread, whose
     // message loop drives it), and at once by RetryHotkeys (resume, session
@@ -215,6 +220,10 @@ public:
     // tray notice LoadSettings gives at start when there are any.
     int HotkeysHeldElsewhere() const { return hotkeys_.HeldElsewhereCount(); }
     static std::string HeldHotkeysNotice(int count);
+    // What LoadSettings adds to that notice when the scheduler's state
+    // tables in config.db have columns this program does not know: the
+    // program goes on without that memory and leaves the tables alone.
+    static std::string ForeignMemoryNotice(const CReminderJournal::Foreign& foreign);
     // True when this program holds the combination (Mod, VirtKey).
     bool HoldsHotkey(unsigned mod, unsigned key) const { return hotkeys_.IsRegistered(HotkeyIdOf(mod, key)); }
     // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1.
@@ -289,6 +298,8 @@ private:
     // Runs the retry timer exactly while a retry is wanted and something is
     // held elsewhere; false only when the system had no timer to give.
     bool KeepHotkeyRetryToHeld();
+    // The row ids of the listed shortcuts called `name`.
+    std::vector<int> ShortcutIdsOf(const std::string& name) const;
     void ShowShortcutRow(const ShortcutRecord& record);
     // The four switches, each kept in step on the settings page, in the
     // main menu and in its effect.
@@ -310,6 +321,7 @@ private:
     void OpenJournal();
     // Whether what goes wrong in reading the store was told at start.
     bool ToldAtStart() const;
+    void ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed);
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
 

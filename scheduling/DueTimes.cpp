@@ -188,7 +188,7 @@ std::vector<DueTime> FindDueTimes(const TimedTaskList& tasks, const LocalTimelin
     return due;
 }
 
-bool FiringLedger::Claim(const std::string& task, local_seconds local) {
+bool FiringLedger::Claim(int task, local_seconds local) {
     const auto [entry, added] = last_.try_emplace(task, local);
     if (added) return true;
     if (entry->second == local) return false;
@@ -196,9 +196,9 @@ bool FiringLedger::Claim(const std::string& task, local_seconds local) {
     return true;
 }
 
-bool FiringLedger::Fired(const std::string& task, local_seconds local) const {
+bool FiringLedger::Fired(int task, local_seconds local) const {
     const auto entry = last_.find(task);
     return entry != last_.end() && entry->second == local;
 }
 
-void FiringLedger::Forget(const std::string& task) { last_.erase(task); }
+void FiringLedger::Forget(int task) { last_.erase(task); }

@@ -66,16 +66,16 @@ struct DueTime {
 // by the local time, then by list position.
 std::vector<DueTime> FindDueTimes(const TimedTaskList& tasks, const LocalTimeline& timeline);
 
-// The local due time that last fired for each task (by name), so that a
-// local time the clock passes again (a fall-back hour, a clock set back)
-// never fires the same task twice.
+// The local due time that last fired for each task (by its row id, so two
+// tasks of one name both fire), so that a local time the clock passes again
+// (a fall-back hour, a clock set back) never fires the same task twice.
 class FiringLedger {
 public:
     // True, and remembered, unless `local` already fired for `task`.
-    bool Claim(const std::string& task, std::chrono::local_seconds local);
-    bool Fired(const std::string& task, std::chrono::local_seconds local) const;
-    void Forget(const std::string& task);
+    bool Claim(int task, std::chrono::local_seconds local);
+    bool Fired(int task, std::chrono::local_seconds local) const;
+    void Forget(int task);
 
 private:
-    std::unordered_map<std::string, std::chrono::local_seconds> last_;
+    std::unordered_map<int, std::chrono::local_seconds> last_;
 };

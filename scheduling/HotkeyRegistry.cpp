@@ -11,8 +11,8 @@ int CHotkeyRegistry::IdOf(unsigned mod, unsigned key) {
     return static_cast<int>(((mod & kModifierMask) << 8) | key);
 }
 
-HotkeyState CHotkeyRegistry::StateOf(const std::string& name) const {
-    const auto holder = holders_.find(name);
+HotkeyState CHotkeyRegistry::StateOf(int id) const {
+    const auto holder = holders_.find(id);
     if (holder == holders_.end()) return HotkeyState::Inactive;
     return IsRegistered(holder->second) ? HotkeyState::Registered : HotkeyState::HeldElsewhere;
 }
@@ -26,13 +26,13 @@ void CHotkeyRegistry::Take(const ShortcutRecord& record) {
     const unsigned mod = Decimal(record.Mod) & kModifierMask;
     const unsigned key = Decimal(record.VirtKey);
     const int id = IdOf(mod, key);
-    const auto held = holders_.find(record.Name);
-    if (held != holders_.end() && held->second != id) Release(record.Name);
-    changed_.insert(record.Name);
+    const auto held = holders_.find(record.id);
+    if (held != holders_.end() && held->second != id) Release(record.id);
+    changed_.insert(record.id);
     if (id < 0) return;  // no key that could be registered
 
     Combination& combination = combinations_[id];
-    if (holders_.emplace(record.Name, id).second) ++combination.holders;
+    if (holders_.emplace(record.id, id).second) ++combination.holders;
     if (combination.registered) return;
     combination.modifiers = mod;
     combination.key = key;
@@ -40,8 +40,8 @@ void CHotkeyRegistry::Take(const ShortcutRecord& record) {
     combination.registered = window_ && window_->RegisterHotkey(id, mod, key);
     if (!combination.registered) return;
     // Its other holders were waiting for it too.
-    for (const auto& [name, heldId] : holders_)
-        if (heldId == id) changed_.insert(name);
+    for (const auto& [holder, heldId] : holders_)
+        if (heldId == id) changed_.insert(holder);
 }
 
 int CHotkeyRegistry::RetryHeldElsewhere() {
@@ -51,15 +51,15 @@ int CHotkeyRegistry::RetryHeldElsewhere() {
         combination.registered = window_->RegisterHotkey(id, combination.modifiers, combination.key);
         if (!combination.registered) continue;
         ++gained;
-        for (const auto& [name, heldId] : holders_)
-            if (heldId == id) changed_.insert(name);
+        for (const auto& [holder, heldId] : holders_)
+            if (heldId == id) changed_.insert(holder);
     }
     return gained;
 }
 
 int CHotkeyRegistry::HeldElsewhereCount() const {
     int held = 0;
-    for (const auto& [name, id] : holders_)
+    for (const auto& [holder, id] : holders_)
         if (!IsRegistered(id)) ++held;
     return held;
 }
@@ -70,12 +70,12 @@ bool CHotkeyRegistry::AnyHeldElsewhere() const {
     return false;
 }
 
-void CHotkeyRegistry::Release(const std::string& name) {
-    const auto held = holders_.find(name);
+void CHotkeyRegistry::Release(int holder) {
+    const auto held = holders_.find(holder);
     if (held == holders_.end()) return;
     const int id = held->second;
     holders_.erase(held);
-    changed_.insert(name);
+    changed_.insert(holder);
     const auto combination = combinations_.find(id);
     if (combination == combinations_.end() || --combination->second.holders > 0) return;
     // Unregistering can only fail when the window has gone, and with it the
@@ -88,8 +88,8 @@ void CHotkeyRegistry::ReleaseAll() {
     while (!holders_.empty()) Release(holders_.begin()->first);
 }
 
-std::set<std::string> CHotkeyRegistry::TakeChanged() {
-    std::set<std::string> changed;
+std::set<int> CHotkeyRegistry::TakeChanged() {
+    std::set<int> changed;
     changed.swap(changed_);
     return changed;
 }

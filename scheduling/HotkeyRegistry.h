@@ -1,6 +1,7 @@
 #pragma once
 // Which key combinations are registered on the shortcut page's window, and
-// which shortcuts hold each of them. Main thread only.
+// which shortcuts (by row id, so two of one name are two holders) hold each
+// of them. Main thread only.
 //
 // A combination (Mod without the extended-key bit, VirtKey) is registered
 // once, under its own identifier, and stays registered while any shortcut
@@ -8,7 +9,6 @@
 // and letting one of them go never unregisters another's.
 #include <map>
 #include <set>
-#include <string>
 
 #include "core/Contracts.h"
 #include "core/Records.h"
@@ -33,8 +33,8 @@ public:
     // failure means another program has it, and it is tried again whenever
     // a shortcut takes it.
     void Take(const ShortcutRecord& record);
-    // `name` lets go of its combination; the last holder unregisters it.
-    void Release(const std::string& name);
+    // Shortcut `id` lets go of its combination; the last holder unregisters it.
+    void Release(int id);
     // Everything held goes.
     void ReleaseAll();
 
@@ -46,11 +46,12 @@ public:
     // Whether any combination a shortcut holds is another program's.
     bool AnyHeldElsewhere() const;
 
-    HotkeyState StateOf(const std::string& name) const;
-    // True when this program holds combination `id`.
-    bool IsRegistered(int id) const;
-    // The names whose state changed since the last call.
-    std::set<std::string> TakeChanged();
+    // The state of shortcut `id`'s combination.
+    HotkeyState StateOf(int id) const;
+    // True when this program holds combination `combination`.
+    bool IsRegistered(int combination) const;
+    // The shortcut ids whose state changed since the last call.
+    std::set<int> TakeChanged();
 
 private:
     struct Combination {
@@ -62,6 +63,6 @@ private:
 
     IVokimoView* window_;
     std::map<int, Combination> combinations_;
-    std::map<std::string, int> holders_;  // name -> combination id
-    std::set<std::string> changed_;
+    std::map<int, int> holders_;  // shortcut id -> combination id
+    std::set<int> changed_;
 };

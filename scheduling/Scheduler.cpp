@@ -21,7 +21,7 @@ struct DueTask {
 };
 
 struct Snoozed {
-    std::string name;
+    int id;
     sys_seconds until;
     std::optional<TimedTaskRecord> task;  // none: the task is gone
 };
@@ -36,20 +36,38 @@ CScheduler::CScheduler(IClock& clock, const CTimedTaskList& tasks, Runner run, V
 void CScheduler::UseMemory(IReminderMemory* memory, bool lookBackAtStart) {
     memory_ = memory;
     if (!memory_) return;
-    if (const auto last = memory_->LastExamined()) {
+    // A second recorded later than now was recorded while the clock was
+    // ahead: it tells nothing about what this clock has passed, and taken
+    // as known it would silence every reminder until the clock got there.
+    const sys_seconds now = NowSeconds(clock_);
+    if (const auto last = memory_->LastExamined(); last && SecondOf(*last) <= now) {
         std::lock_guard<std::mutex> lock(examinedMutex_);
         lastExamined_ = SecondOf(*last);
         lookBackPending_ = lookBackAtStart;
     }
     std::lock_guard<std::mutex> lock(snoozeMutex_);
-    for (const auto& [name, state] : memory_->TaskStates()) {
+    for (const auto& [id, state] : memory_->TaskStates()) {
         if (state.lastShown) {
             const sys_seconds shown = SecondOf(*state.lastShown);
-            lastShown_[name] = shown;
-            if (const auto local = LocalSecondsOf(clock_, shown)) ledger_.Claim(name, *local);
+            if (shown <= now) lastShown_[id] = shown;
+            // The local time itself did fire: a clock set back a little
+            // across the restart does not show it twice.
+            if (const auto local = LocalSecondsOf(clock_, shown)) ledger_.Claim(id, *local);
         }
-        if (state.snoozeUntil) snoozes_[name] = SecondOf(*state.snoozeUntil);
+        // No snooze reaches further than the longest one from now: one that
+        // does was given while the clock was ahead, and comes back at once
+        // rather than when the clock gets there.
+        if (state.snoozeUntil) {
+            const sys_seconds until = SecondOf(*state.snoozeUntil);
+            snoozes_[id] = until <= now + minutes(kLongestSnoozeMinutes) ? until : now;
+        }
     }
+}
+
+bool CScheduler::ShownAlready(int task, sys_seconds due, sys_seconds now) const {
+    const auto shown = lastShown_.find(task);
+    // Later than now: shown while the clock was ahead, so unknown.
+    return shown != lastShown_.end() && shown->second <= now && due <= shown->second;
 }
 
 std::optional<sys_seconds> CScheduler::LastExamined() const {
@@ -110,7 +128,7 @@ int CScheduler::CheckTimedTasks() {
     const LocalTimeline behind =
         lookingBack ? LocalTimeline::Of(clock_, *missedFrom, now - seconds(1)) : LocalTimeline();
 
-    std::map<std::string, sys_seconds> snoozes;
+    std::map<int, sys_seconds> snoozes;
     {
         std::lock_guard<std::mutex> lock(snoozeMutex_);
         snoozes = snoozes_;
@@ -132,15 +150,15 @@ int CScheduler::CheckTimedTasks() {
         if (lookingBack)
             for (const DueTime& time : FindDueTimes(tasks, behind))
                 if (IsReminder(tasks[time.task])) missed.push_back({tasks[time.task], time});
-        for (const auto& [name, until] : snoozes) {
+        for (const auto& [id, until] : snoozes) {
             if (until > now) continue;
             const auto task =
-                std::find_if(tasks.begin(), tasks.end(), [&](const TimedTaskRecord& t) { return t.Name == name; });
-            snoozed.push_back({name, until, std::nullopt});
+                std::find_if(tasks.begin(), tasks.end(), [&](const TimedTaskRecord& t) { return t.id == id; });
+            snoozed.push_back({id, until, std::nullopt});
             if (task != tasks.end()) snoozed.back().task = *task;
         }
     });
-    for (const auto& [name, until] : snoozes)
+    for (const auto& [id, until] : snoozes)
         if (until > now && (!nextDue || until < *nextDue)) nextDue = until;
     {
         std::lock_guard<std::mutex> lock(examinedMutex_);
@@ -154,23 +172,22 @@ int CScheduler::CheckTimedTasks() {
     // Missed reminders: each task's latest due time not shown yet, in one
     // list, oldest first.
     if (!missed.empty()) {
-        std::map<std::string, const DueTask*> latest;
+        std::map<int, const DueTask*> latest;
         for (const DueTask& entry : missed) {
-            const auto shown = lastShown_.find(entry.task.Name);
-            if (shown != lastShown_.end() && entry.when.at <= shown->second) continue;
-            if (ledger_.Fired(entry.task.Name, entry.when.local)) continue;
-            latest[entry.task.Name] = &entry;  // in time order, so the latest stays
+            if (ShownAlready(entry.task.id, entry.when.at, now)) continue;
+            if (ledger_.Fired(entry.task.id, entry.when.local)) continue;
+            latest[entry.task.id] = &entry;  // in time order, so the latest stays
         }
         std::vector<const DueTask*> order;
-        for (const auto& [name, entry] : latest) order.push_back(entry);
+        for (const auto& [id, entry] : latest) order.push_back(entry);
         std::sort(order.begin(), order.end(), [](const DueTask* l, const DueTask* r) {
             return std::tie(l->when.at, l->when.task) < std::tie(r->when.at, r->when.task);
         });
         DueReminderList reminders;
         IReminderMemory::Shown shown;
         for (const DueTask* entry : order) {
-            shown.emplace_back(entry->task.Name, CountOf(entry->when.at));
-            ledger_.Claim(entry->task.Name, entry->when.local);
+            shown.emplace_back(entry->task.id, CountOf(entry->when.at));
+            ledger_.Claim(entry->task.id, entry->when.local);
             reminders.push_back({entry->task, CountOf(entry->when.at), DueTimeText(entry->when.local)});
         }
         RecordShown(shown);
@@ -182,11 +199,11 @@ int CScheduler::CheckTimedTasks() {
         {
             // A snooze given again meanwhile stays.
             std::lock_guard<std::mutex> lock(snoozeMutex_);
-            const auto pending = snoozes_.find(entry.name);
+            const auto pending = snoozes_.find(entry.id);
             if (pending == snoozes_.end() || pending->second != entry.until) continue;
             snoozes_.erase(pending);
         }
-        if (memory_) memory_->SaveSnooze(entry.name, std::nullopt);
+        if (memory_) memory_->SaveSnooze(entry.id, std::nullopt);
         if (entry.task && views_.showReminder && !stop_.IsSet()) views_.showReminder(*entry.task);
     }
 
@@ -195,11 +212,10 @@ int CScheduler::CheckTimedTasks() {
     // passes it. A stop ends the pass between two tasks.
     for (const DueTask& entry : due) {
         if (stop_.IsSet()) break;
-        if (!ledger_.Claim(entry.task.Name, entry.when.local)) continue;
+        if (!ledger_.Claim(entry.task.id, entry.when.local)) continue;
         if (IsReminder(entry.task)) {
-            const auto shown = lastShown_.find(entry.task.Name);
-            if (shown != lastShown_.end() && entry.when.at <= shown->second) continue;
-            RecordShown({{entry.task.Name, CountOf(entry.when.at)}});
+            if (ShownAlready(entry.task.id, entry.when.at, now)) continue;
+            RecordShown({{entry.task.id, CountOf(entry.when.at)}});
         }
         run_(entry.task);
     }
@@ -249,7 +265,7 @@ void CScheduler::NoticeResume() {
     Wake();
 }
 
-void CScheduler::Snooze(const std::string& task, sys_seconds until) {
+void CScheduler::Snooze(int task, sys_seconds until) {
     {
         std::lock_guard<std::mutex> lock(snoozeMutex_);
         snoozes_[task] = until;
@@ -258,7 +274,7 @@ void CScheduler::Snooze(const std::string& task, sys_seconds until) {
     Wake();
 }
 
-void CScheduler::Forget(const std::string& task) {
+void CScheduler::Forget(int task) {
     {
         std::lock_guard<std::mutex> lock(snoozeMutex_);
         snoozes_.erase(task);

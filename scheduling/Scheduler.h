@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
 
 #include "core/Records.h"
 #include "core/ReminderMemory.h"
@@ -88,11 +87,12 @@ public:
     // Any thread: saves the last examined second now (suspend, session end).
     void SaveLastExamined();
 
-    // Main thread: the reminder of `task` comes back at `until`, also after
-    // a restart; a second snooze replaces the first. Forget drops what is
-    // kept for a deleted task.
-    void Snooze(const std::string& task, std::chrono::sys_seconds until);
-    void Forget(const std::string& task);
+    // Main thread: the reminder of task `id` (its row id) comes back at
+    // `until`, also after a restart; a second snooze replaces the first.
+    // Forget drops what is kept for a deleted task.
+    void Snooze(int id, std::chrono::sys_seconds until);
+    static constexpr int kLongestSnoozeMinutes = 30;
+    void Forget(int id);
 
     // The timed-tasks-enabled switch; on at start. Turning it wakes the
     // thread.
@@ -110,6 +110,8 @@ public:
 private:
     std::optional<std::chrono::sys_seconds> LastExamined() const;
     void RecordShown(const IReminderMemory::Shown& shown);
+    // Whether task `id`'s reminder due at `due` was shown already.
+    bool ShownAlready(int id, std::chrono::sys_seconds due, std::chrono::sys_seconds now) const;
 
     IClock& clock_;
     const CTimedTaskList& tasks_;
@@ -120,10 +122,11 @@ private:
     std::atomic<bool> lookBackEnabled_{true};
     std::atomic<bool> lookBackPending_{false};  // a start or a resume: look back on the next pass
 
-    // Scheduler thread only.
+    // Scheduler thread only. Tasks are known by their row id, never by
+    // name: two tasks may share one.
     bool resumeWithoutBacklog_ = false;  // the switch was off
     FiringLedger ledger_;                // the local due time each task last fired
-    std::map<std::string, std::chrono::sys_seconds> lastShown_;  // due second of the last reminder shown
+    std::map<int, std::chrono::sys_seconds> lastShown_;  // due second of the last reminder shown
     std::optional<std::chrono::sys_seconds> lastSaved_;
 
     // Shared with the main thread, each under its mutex.
@@ -131,7 +134,7 @@ private:
     std::optional<std::chrono::sys_seconds> lastExamined_;  // last second a pass examined
     std::chrono::sys_seconds nextWake_{};
     std::mutex snoozeMutex_;
-    std::map<std::string, std::chrono::sys_seconds> snoozes_;
+    std::map<int, std::chrono::sys_seconds> snoozes_;
 
     StopEvent stop_;
     StopEvent wake_;  // set: the next sleep ends at once

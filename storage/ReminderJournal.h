@@ -4,10 +4,19 @@
 // are, so an older copy of the program still reads the file):
 //   scheduler_state (id 1): LastExamined, the last second the scheduler
 //     examined;
-//   timer_state, one row per task by Name: LastShown, the due second of the
-//     last reminder shown, and SnoozeUntil, a pending snooze ("" for none).
+//   timer_state, one row per task by TaskId (the task's id in timer_info,
+//     so two tasks of one name are two rows): LastShown, the due second of
+//     the last reminder shown, and SnoozeUntil, a pending snooze ("" for
+//     none).
 // Seconds are UTC seconds since 1970 as decimal text (64-bit). The tables
-// are made when there is first something to keep.
+// are made when there is first something to keep. A timer_state of earlier
+// versions, keyed by Name, is moved to TaskId once as the journal opens:
+// each row whose name one task alone bears goes to that task's id, the rest
+// is dropped (at worst a reminder shows once more).
+//
+// A table of either name with other columns is another program's or a
+// later version's: the journal neither reads nor writes it, and says so
+// (ForeignTables), so the program goes on without that memory.
 //
 // The journal has its own connection, guarded by its own mutex, so the
 // scheduler thread and the main thread may both use it; the store's
@@ -19,32 +28,58 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ReminderMemory.h"
 #include "storage/CppSQLite3.h"
 
 class CReminderJournal final : public IReminderMemory {
 public:
-    // Opens `databasePath` (ANSI); the tables come with the first write.
+    // Opens `databasePath` (ANSI), looks at the two tables and moves an
+    // earlier timer_state to row ids; the tables come with the first write.
     bool Open(const std::string& databasePath);
     void Close();
     bool IsOpen();
 
+    // The state tables found with columns the journal does not know.
+    struct Foreign {
+        bool schedulerState = false;  // the look-back has no last examined second
+        bool timerState = false;      // no reminder shown or snoozed is remembered
+        bool Any() const { return schedulerState || timerState; }
+    };
+    Foreign ForeignTables();
+
     std::optional<std::int64_t> LastExamined() override;
     bool SaveLastExamined(std::int64_t second) override;
 
-    // Every task's state, by Name (ANSI).
-    std::map<std::string, TaskState> TaskStates() override;
+    // Every task's state, by row id.
+    std::map<int, TaskState> TaskStates() override;
     bool SaveShown(const Shown& shown) override;
-    bool SaveSnooze(const std::string& task, std::optional<std::int64_t> until) override;
-    bool Forget(const std::string& task) override;
+    bool SaveSnooze(int task, std::optional<std::int64_t> until) override;
+    bool Forget(int task) override;
+
+    // Writes this journal's memory into the database at `databasePath`
+    // (ANSI; a restore's staged file): the last examined second, and what
+    // was shown or snoozed for every task that the other file holds under
+    // the same id and name (a later LastShown there stays). So a copy
+    // started on that file looks back only on what this copy did not
+    // examine. False when nothing could be written.
+    bool CarryOverInto(const std::string& databasePath);
 
 private:
-    // Runs the statements in one transaction (one disk write for many).
+    enum class Table { SchedulerState, TimerState };
+    // Runs the statements in one transaction (one disk write for many),
+    // unless `table` is foreign.
     using Statement = std::pair<std::string, std::vector<std::string>>;
-    bool Run(const std::vector<Statement>& statements);
+    bool Run(Table table, const std::vector<Statement>& statements);
+    // With the mutex held.
+    void ExamineTables();
+    std::map<int, std::string> TaskNames();  // timer_info's id -> Name (UTF-8)
+    bool TimerStateUsable() const { return !foreign_.timerState && !timerStateByName_; }
 
     std::mutex mutex_;
     Corvane::Kernel::DB::CppSQLite3DB db_;
     bool tablesMade_ = false;
+    Foreign foreign_;
+    bool timerStateByName_ = false;  // an earlier version's table that could not be moved to ids
 };

@@ -511,6 +511,19 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_And
     EXPECT_EQ(start.mainWnd.notices.size(), 1u);
 }
 
+TEST_F(ControlSettings, AStartWithAStateTableOfOtherColumns_SaysOnceThatMissedRemindersAreNotShown) {
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        store.db.ExecuteStatement("create table scheduler_state (id INTEGER PRIMARY KEY, LastExamined text, Owner text)");
+    }
+    Start start(dir, clock, valueName);
+    start.control.LoadSettings();
+    ASSERT_EQ(start.mainWnd.notices.size(), 1u);
+    EXPECT_NE(start.mainWnd.notices[0].find("scheduler_state"), std::string::npos) << start.mainWnd.notices[0];
+    EXPECT_NE(start.mainWnd.notices[0].find("错过的提醒不会补显示"), std::string::npos) << start.mainWnd.notices[0];
+}
+
 // ---- writes that fail -------------------------------------------------------------
 
 // The first hide says where the window went, once for good: the next

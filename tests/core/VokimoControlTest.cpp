@@ -45,17 +45,6 @@ struct MainWnd : IMainWnd {
     void SetVersionText(const std::string&) override {}
 };
 
-struct SetBasic : ISetBasic {
-    void SetAutorunCheck(int) override {}
-    void SetAutoBackupCheck(int) override {}
-    void SetHotkeysCheck(int) override {}
-    void SetTimedTasksCheck(int) override {}
-    int GetAutorunCheck() override { return 0; }
-    int GetAutoBackupCheck() override { return 0; }
-    int GetHotkeysCheck() override { return 0; }
-    int GetTimedTasksCheck() override { return 0; }
-};
-
 // A rig whose store already holds shortcuts and tasks, loaded as the pages
 // load them at start.
 struct LoadedRig : ControllerRig {
@@ -86,7 +75,7 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
     ITimerAdd timerAdd;
     ITimerEdit timerEdit;
     ISetView setView;
-    SetBasic setBasic;
+    QuietSetBasic setBasic;
     VokimoControl control(&store, &mainWnd, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit,
                           &setView, &setBasic, system, clock, dir.Path());
     for (VokimoControl* back : {mainWnd.control, shortcutPage.control, taskAdd.control, taskEdit.control,
@@ -153,7 +142,9 @@ TEST(ControllerLists, EditedShortcutKeepsItsRowUntilTheNextListing) {
     rig.control.ListShortcuts(kCategoryAll);
     ShortcutRecord edited = Shortcut("web 1", LinkType::Web, "70");
     edited.Execute = "www.example.org";
+    const int id = rig.control.Shortcuts().front().id;
     ASSERT_EQ(rig.control.EditShortcut(1, edited), 1);
+    edited.id = id;  // an edit by name keeps the row it rewrote
     EXPECT_EQ(rig.shortcutPage.rows.at(0), edited);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"web 1", "file", "web 2"}));
     EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"file", "web 2", "web 1"}));

@@ -108,4 +108,20 @@ private:
     std::vector<DueReminderList> missed_;
 };
 
+// The settings page with no box ticked; a restore's question is answered
+// with `confirm` ("确定" when true).
+class QuietSetBasic : public ISetBasic {
+public:
+    bool confirm = false;
+    void SetAutorunCheck(int) override {}
+    void SetAutoBackupCheck(int) override {}
+    void SetHotkeysCheck(int) override {}
+    void SetTimedTasksCheck(int) override {}
+    int GetAutorunCheck() override { return 0; }
+    int GetAutoBackupCheck() override { return 0; }
+    int GetHotkeysCheck() override { return 0; }
+    int GetTimedTasksCheck() override { return 0; }
+    bool ConfirmRestore(const std::string&) override { return confirm; }
+};
+
 }  // namespace testsupport

@@ -59,4 +59,18 @@ std::string ExactTimeMinutesAgo(int ago) {
     return text;
 }
 
+TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,
+                           const std::string& comments, const std::string& marks, const std::string& word) {
+    TimedTaskRecord task;
+    task.Name = name;
+    task.Comments = comments;
+    task.Execute = ToolPath("append_mark");
+    task.Value = "\"" + marks + "\" " + word;
+    task.Type = LinkType::Custom;
+    task.ExactTime = exactTime;
+    task.TimeType = TimeType::Daily;
+    task.ModeType = mode;
+    return task;
+}
+
 }  // namespace testsupport

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Records.h"
+
 namespace testsupport {
 
 // The Windows path of BUILD/tools/NAME.exe.
@@ -20,5 +22,15 @@ std::vector<std::string> MarkerWords(const std::string& bytes);
 // A timed task's exact time, "HH-MM-00", of the local minute `ago` minutes
 // before now: a task that fell due while the program was not running.
 std::string ExactTimeMinutesAgo(int ago);
+
+// A daily timed task of mode `mode` due at `exactTime` whose target is the
+// marker tool: each run appends the line `word` to the file `marks`.
+TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,
+                           const std::string& comments, const std::string& marks, const std::string& word);
+
+// The UTF-8 bytes of a u8 literal, as the database stores text (a plain
+// literal is in the ANSI code page, and may hold characters the program
+// can read only from UTF-8).
+inline std::string Utf8Bytes(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,20 +22,6 @@ namespace {
 
 using namespace std::chrono;
 
-TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,
-                           const std::string& marks) {
-    TimedTaskRecord task;
-    task.Name = name;
-    task.Comments = name + "的提醒";
-    task.Execute = testsupport::ToolPath("append_mark");
-    task.Value = "\"" + marks + "\" " + mode;
-    task.Type = "自定义";
-    task.ExactTime = exactTime;
-    task.TimeType = "每日";
-    task.ModeType = mode;
-    return task;
-}
-
 class MissedReminderE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,8 +30,12 @@ protected:
         store.Initialise(dir_.Path());
         // Due two minutes ago, while the program was stopped.
         const std::string due = testsupport::ExactTimeMinutesAgo(2);
-        for (const char* mode : {"pop", "execute"})
-            ASSERT_EQ(store.AddTimedTask(MarkerTask(std::string("错过的") + mode, mode, due, dir_.File("marks.txt"))), 1);
+        for (const char* mode : {"pop", "execute"}) {
+            const std::string name = std::string("错过的") + mode;
+            const TimedTaskRecord task =
+                testsupport::MarkerTask(name, mode, due, name + "的提醒", dir_.File("marks.txt"), mode);
+            ASSERT_EQ(store.AddTimedTask(task, &ids_[name]), 1);
+        }
         stopped_ = NowSeconds(RealClock()) - minutes(5);
         ASSERT_TRUE(journal_.Open(dir_.File("config.db")));
         ASSERT_TRUE(journal_.SaveLastExamined(stopped_.time_since_epoch().count()));
@@ -53,7 +44,7 @@ protected:
     // The due second recorded as shown for `task`, 0 when none.
     std::int64_t Shown(const std::string& task) {
         const auto states = journal_.TaskStates();
-        const auto state = states.find(task);
+        const auto state = states.find(ids_[task]);
         return state == states.end() ? 0 : state->second.lastShown.value_or(0);
     }
 
@@ -66,6 +57,7 @@ protected:
 
     driver::AppDir dir_;
     CReminderJournal journal_;
+    std::map<std::string, int> ids_;  // row id by task name
     sys_seconds stopped_;
 };
 

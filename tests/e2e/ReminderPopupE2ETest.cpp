@@ -44,7 +44,7 @@ protected:
         task.ExactTime = testsupport::ExactTimeMinutesAgo(2);
         task.TimeType = "每日";
         task.ModeType = "pop";
-        ASSERT_EQ(store.AddTimedTask(task), 1);
+        ASSERT_EQ(store.AddTimedTask(task, &taskId_), 1);
         ASSERT_TRUE(journal_.Open(dir_.File("config.db")));
         ASSERT_TRUE(journal_.SaveLastExamined((NowSeconds(RealClock()) - minutes(5)).time_since_epoch().count()));
     }
@@ -55,6 +55,7 @@ protected:
 
     driver::AppDir dir_;
     CReminderJournal journal_;
+    int taskId_ = 0;  // the row of "长提醒"
 };
 
 TEST_F(ReminderPopupE2E, AMissedLongReminderShowsWholeAtStart_ItsSnoozeIsKept_AndTheNextStartShowsItNoMore) {
@@ -96,7 +97,7 @@ TEST_F(ReminderPopupE2E, AMissedLongReminderShowsWholeAtStart_ItsSnoozeIsKept_An
         std::int64_t until = 0;
         EXPECT_TRUE(driver::WaitUntil([&] {
             const auto states = journal_.TaskStates();
-            const auto state = states.find("长提醒");
+            const auto state = states.find(taskId_);
             until = state == states.end() ? 0 : state->second.snoozeUntil.value_or(0);
             return until != 0;
         }));

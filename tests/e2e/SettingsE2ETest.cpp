@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Helpers.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
+#include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
 #include "tests/storage/SettingsTestSupport.h"
+#include "ui/timers/resource.h"
 
 namespace {
 constexpr int kSettingsMenu = 32796, kFeedbackMenu = 32787, kAboutMenu = 32798;
@@ -141,6 +145,20 @@ std::string MakeBackup(const TempDir& dir, const std::string& name) {
     store.Initialise(dir.Path());
     EXPECT_EQ(store.AddShortcut(SampleShortcut(name)), 1);
     return store.DatabasePath();
+}
+
+// The main dialog of the copy a restore started in place of process
+// `oldPid`, once it is visible; null when none came.
+HWND WaitForRelaunchedCopy(DWORD oldPid) {
+    HWND fresh = nullptr;
+    driver::WaitUntil(
+        [&] {
+            for (HWND w : driver::FindWindows({"#32770", "Tikora", 0, true}))
+                if (driver::WindowPid(w) != oldPid && driver::ChildDialogHolding(w, kShortcutList)) fresh = w;
+            return fresh != nullptr;
+        },
+        30000);
+    return fresh;
 }
 
 // Started with the given config.ini lines (and a copy of `database` as its
@@ -359,15 +377,8 @@ TEST(SettingsE2E, RestoreOfAnOlderBackup_AsksFirst_RelaunchesVisible_AndKeepsThe
     ASSERT_TRUE(run.app->process().WaitForExit(20000, &code)) << "the old copy must end";
     EXPECT_EQ(code, 0u);
 
-    HWND fresh = nullptr;
-    ASSERT_TRUE(driver::WaitUntil(
-        [&] {
-            for (HWND w : driver::FindWindows({"#32770", "Tikora", 0, true}))
-                if (driver::WindowPid(w) != run.app->Pid() && driver::ChildDialogHolding(w, kShortcutList)) fresh = w;
-            return fresh != nullptr;
-        },
-        30000))
-        << "no new visible copy";
+    HWND fresh = WaitForRelaunchedCopy(run.app->Pid());
+    ASSERT_NE(fresh, nullptr) << "no new visible copy";
     const DWORD freshPid = driver::WindowPid(fresh);
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, freshPid);
     EXPECT_EQ(GetPriorityClass(process), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
@@ -392,6 +403,68 @@ TEST(SettingsE2E, RestoreOfAnOlderBackup_AsksFirst_RelaunchesVisible_AndKeepsThe
     // state saved, before the new copy started and kept that file.
     EXPECT_EQ(StoredCount(kept, "scheduler_state"), 1);
 
+    driver::Command(fresh, 32775);  // 退出
+    if (process && WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+    if (process) CloseHandle(process);
+}
+
+// A restore brings back data, not the backup's memory of what was shown:
+// the backup was taken before a reminder popped up, and the relaunched copy
+// does not pop it up again.
+TEST(SettingsE2E, RestoreOfABackupTakenBeforeAReminderShowed_DoesNotShowItAgain) {
+    using namespace std::chrono;
+    TempDir source("tikora_e_rem");
+    int taskId = 0;
+    const sys_seconds stopped = NowSeconds(RealClock()) - minutes(5);
+    {
+        CConfigStore store;
+        store.Initialise(source.Path());
+        // Due two minutes ago; the last copy stopped five minutes ago.
+        const TimedTaskRecord task = testsupport::MarkerTask("晨会", "pop", testsupport::ExactTimeMinutesAgo(2),
+                                                             "晨会的提醒", source.File("marks.txt"), "pop");
+        ASSERT_EQ(store.AddTimedTask(task, &taskId), 1);
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(store.DatabasePath()));
+        ASSERT_TRUE(journal.SaveLastExamined(stopped.time_since_epoch().count()));
+    }
+    Started run("", source.File("config.db"));
+    ASSERT_NE(run.main, nullptr);
+    // The backup holds the data as it was before the reminder showed.
+    ASSERT_TRUE(testsupport::CopyFileTo(source.File("config.db"), run.dir.File("bak\\chosen.obbak")));
+    auto missedPopup = [](DWORD pid) -> HWND {
+        for (HWND w : driver::FindWindows({"#32770", "错过的提醒", pid, true}))
+            if (driver::Item(w, IDC_REMINDER_TEXT)) return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver::WaitUntil([&] { return missedPopup(run.app->Pid()) != nullptr; }, 15000))
+        << "the missed reminder did not show at start";
+
+    SettingsWindow settings = OpenSettings(*run.app);
+    ASSERT_NE(settings.page, nullptr);
+    driver::Click(settings.page, kRestoreButton);
+    HWND dialog = WaitForFileDialog(run.app->Pid());
+    ASSERT_NE(dialog, nullptr);
+    ChooseFile(dialog, "chosen.obbak");
+    TakeMessage(run.app->Pid(), IDOK);
+    ASSERT_TRUE(run.app->process().WaitForExit(20000)) << "the old copy must end";
+
+    HWND fresh = WaitForRelaunchedCopy(run.app->Pid());
+    ASSERT_NE(fresh, nullptr) << "no new visible copy";
+    const DWORD freshPid = driver::WindowPid(fresh);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, freshPid);
+    EXPECT_FALSE(run.dir.Exists("config.obbak")) << "the new start took the pending file in";
+    Sleep(2500);  // its first pass, which would look back, comes at once
+    EXPECT_EQ(missedPopup(freshPid), nullptr) << "the reminder this copy showed showed again";
+    driver::SaveScreenshot(driver::ScreenshotPath("after_restore_no_reminder"));
+    {
+        // What the restored file remembers is this copy's: the reminder
+        // shown, and a last examined second after the backup's.
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(run.dir.File("config.db")));
+        const auto states = journal.TaskStates();
+        EXPECT_EQ(states.count(taskId), 1u);
+        EXPECT_GT(journal.LastExamined().value_or(0), stopped.time_since_epoch().count());
+    }
     driver::Command(fresh, 32775);  // 退出
     if (process && WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
     if (process) CloseHandle(process);

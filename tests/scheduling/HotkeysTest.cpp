@@ -410,3 +410,45 @@ TEST(RealHotkeys, HeldThroughTenRepeats_RunsOnce_AndTheNextPressRunsAgain) {
     ASSERT_TRUE(Press(rig, 7, 121, [&] { return !rig.system.Calls().empty(); }));
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\held"});
 }
+
+TEST(Hotkeys, ShortcutsOfOneNameEachHoldTheirOwnCombination) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // UTF-8 as stored; empty: "twin" for both
+    } cases[] = {{"one name twice", {}}, {"two names that are one in code page 936", {Utf8Bytes(u8"快捷😀"), Utf8Bytes(u8"快捷😁")}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerRig rig;
+        std::vector<int> ids;
+        for (const char* key : {"116", "117"}) {
+            int id = 0;
+            ASSERT_EQ(rig.store.AddShortcut(File("twin", "2", key), &id), 1);
+            if (!c.names.empty())
+                rig.store.db.ExecuteStatement("update config_info set Name = ?, Execute = ? where id = ?",
+                                              {c.names[ids.size()], std::string("C:\\") + key, std::to_string(id)});
+            else
+                rig.store.db.ExecuteStatement("update config_info set Execute = ? where id = ?",
+                                              {std::string("C:\\") + key, std::to_string(id)});
+            ids.push_back(id);
+        }
+        rig.control.LoadShortcutList();
+        rig.control.RegisterAllHotkeys();
+        EXPECT_EQ(rig.shortcutPage.registered.size(), 2u) << "each combination is registered";
+        EXPECT_EQ(rig.control.HotkeyStateOf(ids[0]), HotkeyState::Registered);
+        EXPECT_EQ(rig.control.HotkeyStateOf(ids[1]), HotkeyState::Registered);
+        rig.control.RunShortcutHotkey(2, 116);
+        rig.control.RunShortcutHotkey(2, 117);
+        EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\116", "C:\\117"}));
+
+        // The edit dialog of one, cancelled, and the delete of the other.
+        rig.control.SuspendHotkey(ids[0]);
+        EXPECT_EQ(rig.control.HotkeyStateOf(ids[1]), HotkeyState::Registered) << "its twin was suspended too";
+        rig.control.ResumeHotkey(ids[0]);
+        ASSERT_EQ(rig.control.DeleteShortcut(ids[1]), 1);
+        EXPECT_EQ(rig.shortcutPage.registered.size(), 1u);
+        rig.system.Clear();
+        rig.control.RunShortcutHotkey(2, 116);
+        rig.control.RunShortcutHotkey(2, 117);
+        EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\116"});
+    }
+}

@@ -4,9 +4,14 @@
 // comes back, also after a restart.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "core/Helpers.h"
+#include "storage/CppSQLite3.h"
 #include "storage/ReminderJournal.h"
 #include "storage/Settings.h"
 #include "tests/driver/ControllerRig.h"
+#include "tests/driver/Tools.h"
 
 using namespace testsupport;
 using namespace std::chrono;
@@ -17,7 +22,7 @@ namespace {
 // One run of the program over a data directory that outlives it.
 struct ProgramRun {
     ProgramRun(const TempDir& dir, FakeClock& clock, TimedTaskList tasks)
-        : control(&store, nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr, nullptr, nullptr, nullptr,
+        : control(&store, nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr, nullptr, nullptr, &setBasic,
                   system, clock, dir.Path()) {
         // The first run stores the tasks; later ones find them stored.
         TimedTaskList stored;
@@ -25,11 +30,13 @@ struct ProgramRun {
         if (stored.empty())
             for (const TimedTaskRecord& task : tasks) store.AddTimedTask(task);
         control.LoadTimedTaskList();
+        setBasic.confirm = true;
     }
     CConfigStore store;
     FakeSystemCalls system;
     FakeShortcutView shortcutPage;
     FakeTimerView timerPage;
+    QuietSetBasic setBasic;
     VokimoControl control;
 };
 
@@ -269,4 +276,306 @@ TEST(MissedReminders, AClockSetForwardPastAReminderShowsItAsMissedAndRunsNoTarge
     EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"remind 2024-01-01 08:30", "click 2024-01-01 08:31"}}));
     EXPECT_TRUE(run.system.Calls().empty()) << "a skipped execute target ran";
     EXPECT_TRUE(run.timerPage.Reminders().empty());
+}
+
+namespace {
+std::int64_t CountAt(sys_seconds t) { return t.time_since_epoch().count(); }
+
+// Stores `tasks` in `dir`'s config.db, each under the UTF-8 name of
+// `names` at its position (texts the ANSI code page cannot hold), and
+// returns their row ids.
+std::vector<int> StoreTasks(const TempDir& dir, const TimedTaskList& tasks, const std::vector<std::string>& names = {}) {
+    CConfigStore store;
+    store.Initialise(dir.Path());
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        int id = 0;
+        EXPECT_EQ(store.AddTimedTask(tasks[i], &id), 1);
+        if (i < names.size())
+            store.db.ExecuteStatement("update timer_info set Name = ? where id = ?", {names[i], std::to_string(id)});
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST(TasksOfOneName, AllFireInTheirSecondAndEachIsRememberedApart) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // UTF-8, as stored; empty: the tasks' own
+    } cases[] = {
+        {"one name twice", {}},
+        {"names that are one in code page 936",
+         {Utf8Bytes(u8"任务😀"), Utf8Bytes(u8"任务😁"), Utf8Bytes(u8"任务😂"), Utf8Bytes(u8"任务😃"),
+          Utf8Bytes(u8"任务😄"), Utf8Bytes(u8"任务😅")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"twins"};
+        FakeClock clock;
+        StoreTasks(dir, {Daily("twin", "08-30-00", ModeType::Execute), Daily("twin", "08-30-00", ModeType::Execute),
+                         Daily("twin", "08-30-00", ModeType::Pop), Daily("twin", "08-30-00", ModeType::Pop),
+                         Daily("twin", "08-40-00", ModeType::Pop), Daily("twin", "08-40-00", ModeType::Pop)},
+                   c.names);
+        {
+            ProgramRun first(dir, clock, {});
+            const TimedTaskList loaded = first.control.TimedTasks();
+            ASSERT_EQ(loaded.size(), 6u);
+            ASSERT_EQ(loaded[0].Name, loaded[1].Name) << "the names read alike";
+            clock.SetLocal(2024, 1, 1, 8, 29, 59);
+            first.control.CheckTimedTasks();
+            clock.SetLocal(2024, 1, 1, 8, 30, 0);
+            first.control.CheckTimedTasks();
+            EXPECT_EQ(first.system.OpenedFiles().size(), 2u) << "both execute tasks run";
+            EXPECT_EQ(first.timerPage.Reminders().size(), 2u) << "both reminders show";
+            clock.SetLocal(2024, 1, 1, 8, 35, 0);
+            first.control.CheckTimedTasks();
+        }  // stopped over 08:40
+        ProgramRun second(dir, clock, {});
+        clock.SetLocal(2024, 1, 1, 8, 45, 0);
+        second.control.CheckTimedTasks();
+        const std::vector<DueReminderList> missed = second.timerPage.Missed();
+        ASSERT_EQ(missed.size(), 1u);
+        EXPECT_EQ(missed[0].size(), 2u) << "each missed reminder is listed";
+        for (const DueReminder& reminder : missed[0]) EXPECT_EQ(reminder.dueText, "2024-01-01 08:40");
+    }
+}
+
+TEST(ReminderJournalMigration, AnEarlierTimerStateByNameMovesToRowIdsWhereTheNameIsOneTasks) {
+    TempDir dir{"by_name"};
+    FakeClock clock;
+    const std::vector<int> ids = StoreTasks(dir, {Daily("once", "08-30-00", ModeType::Pop),
+                                                  Daily("twin", "08-30-00", ModeType::Pop),
+                                                  Daily("twin", "08-30-00", ModeType::Pop)});
+    const std::string shown = std::to_string(CountAt(FakeClock::Local(2024, 1, 1, 8, 30)));
+    {
+        // As earlier versions left it: the three were shown, then a crash
+        // kept the second saved before them.
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(dir.File("config.db")));
+        db.ExecuteStatement("create table scheduler_state (id INTEGER PRIMARY KEY, LastExamined varchar(50))");
+        db.ExecuteStatement("insert into scheduler_state values (1, ?)",
+                            {std::to_string(CountAt(FakeClock::Local(2024, 1, 1, 8)))});
+        db.ExecuteStatement(
+            "create table timer_state (Name varchar(255) PRIMARY KEY, LastShown varchar(50), SnoozeUntil varchar(50))");
+        for (const char* name : {"once", "twin"})
+            db.ExecuteStatement("insert into timer_state values (?, ?, '')", {name, shown});
+    }
+    clock.SetLocal(2024, 1, 1, 8, 45, 0);
+    ProgramRun run(dir, clock, {});
+    run.control.CheckTimedTasks();
+    ASSERT_EQ(run.timerPage.Missed().size(), 1u);
+    EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"twin 2024-01-01 08:30", "twin 2024-01-01 08:30"}}))
+        << "a name two tasks bore tells neither's memory";
+
+    CReminderJournal journal;
+    ASSERT_TRUE(journal.Open(dir.File("config.db")));
+    EXPECT_FALSE(journal.ForeignTables().Any());
+    const auto states = journal.TaskStates();
+    ASSERT_EQ(states.count(ids[0]), 1u);
+    EXPECT_EQ(states.at(ids[0]).lastShown, CountAt(FakeClock::Local(2024, 1, 1, 8, 30)));
+    EXPECT_EQ(states.at(ids[1]).lastShown, CountAt(FakeClock::Local(2024, 1, 1, 8, 30))) << "shown now, kept by id";
+}
+
+TEST(ClockAhead, ASecondRecordedLaterThanNowCountsAsUnknown) {
+    struct Case {
+        const char* what;
+        sys_seconds lastExamined;
+        std::optional<sys_seconds> lastShown;  // of the daily reminder
+        sys_seconds start;
+        Lists missed;
+        std::vector<std::string> shown;  // reminders shown in their second
+        std::size_t ran;                 // execute targets run
+    } cases[] = {
+        {"a reminder shown a year ahead: today's shows", FakeClock::Local(2024, 1, 1, 8, 0),
+         FakeClock::Local(2025, 1, 1, 8, 30), FakeClock::Local(2024, 1, 1, 8, 29, 59), {}, {"daily"}, 1},
+        {"a reminder shown a year ahead: today's missed one shows", FakeClock::Local(2024, 1, 1, 8, 0),
+         FakeClock::Local(2025, 1, 1, 8, 30), FakeClock::Local(2024, 1, 1, 8, 45),
+         {{"daily 2024-01-01 08:30"}}, {}, 0},
+        {"a last examined second a minute ahead: the tasks of that minute fire", FakeClock::Local(2024, 1, 1, 8, 31),
+         std::nullopt, FakeClock::Local(2024, 1, 1, 8, 29, 59), {}, {"daily"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"ahead"};
+        FakeClock clock;
+        const std::vector<int> ids =
+            StoreTasks(dir, {Daily("daily", "08-30-00", ModeType::Pop), Daily("run", "08-30-00", ModeType::Execute)});
+        {
+            CReminderJournal journal;
+            ASSERT_TRUE(journal.Open(dir.File("config.db")));
+            ASSERT_TRUE(journal.SaveLastExamined(CountAt(c.lastExamined)));
+            if (c.lastShown) {
+                ASSERT_TRUE(journal.SaveShown({{ids[0], CountAt(*c.lastShown)}}));
+            }
+        }
+        clock.Set(c.start);
+        ProgramRun run(dir, clock, {});
+        run.control.CheckTimedTasks();
+        if (const sys_seconds due = FakeClock::Local(2024, 1, 1, 8, 30); c.start < due) {
+            clock.Set(due);
+            run.control.CheckTimedTasks();
+        }
+        EXPECT_EQ(MissedOf(run.timerPage), c.missed);
+        EXPECT_EQ(run.timerPage.Reminders(), c.shown);
+        EXPECT_EQ(run.system.OpenedFiles().size(), c.ran);
+    }
+}
+
+TEST(ClockAhead, ASnoozeGivenWhileTheClockWasAheadComesBackAtOnce) {
+    TempDir dir{"snooze_ahead"};
+    FakeClock clock;
+    const std::vector<int> ids = StoreTasks(dir, {Daily("remind", "08-30-00", ModeType::Pop)});
+    {
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(dir.File("config.db")));
+        ASSERT_TRUE(journal.SaveSnooze(ids[0], CountAt(FakeClock::Local(2025, 1, 1, 8, 35))));
+    }
+    clock.SetLocal(2024, 1, 1, 9, 0, 0);
+    ProgramRun run(dir, clock, {});
+    run.control.CheckTimedTasks();
+    EXPECT_EQ(run.timerPage.Reminders(), std::vector<std::string>{"remind"});
+}
+
+TEST(RestoreCarryOver, ARestoredDatabaseShowsNoReminderThisCopyShowedAndLooksBackOnlyOnTheHandOver) {
+    struct Case {
+        const char* what;
+        bool fromElsewhere;  // another copy's database, last used three days ago
+    } cases[] = {{"this copy's backup, taken before the reminder showed", false},
+                 {"another copy's database", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"carry"};
+        TempDir elsewhere{"carry_other"};
+        FakeClock clock;
+        const TimedTaskList tasks = {Daily("remind", "08-30-00", ModeType::Pop),
+                                     Daily("later", "09-00-00", ModeType::Pop)};
+        std::string chosen = dir.File("morning.obbak");
+        if (c.fromElsewhere) {
+            ProgramRun other(elsewhere, clock, tasks);
+            clock.SetLocal(2023, 12, 29, 8, 0, 0);
+            other.control.CheckTimedTasks();
+            other.control.NoticeSessionEnd();
+            chosen = elsewhere.File("config.db");
+        }
+        {
+            ProgramRun first(dir, clock, tasks);
+            clock.SetLocal(2024, 1, 1, 8, 0, 0);
+            first.control.CheckTimedTasks();
+            first.control.NoticeSessionEnd();  // the backup keeps this copy's memory of 08:00
+            std::string why;
+            if (!c.fromElsewhere) {
+                ASSERT_TRUE(first.control.BackupToFile(chosen, &why)) << why;
+            }
+            for (const sys_seconds t : {FakeClock::Local(2024, 1, 1, 8, 29, 59), FakeClock::Local(2024, 1, 1, 8, 30),
+                                        FakeClock::Local(2024, 1, 1, 8, 50)}) {
+                clock.Set(t);
+                first.control.CheckTimedTasks();
+            }
+            ASSERT_EQ(first.timerPage.Reminders(), std::vector<std::string>{"remind"});
+            first.control.SetRestartHook([] {});  // the stop and the new start follow below
+            ASSERT_EQ(first.control.RestoreFromFile(chosen, &why), VokimoControl::RestoreRelaunched) << why;
+        }
+        // The new copy starts on the restored file, after a hand-over that
+        // took past 09:00.
+        clock.SetLocal(2024, 1, 1, 9, 1, 0);
+        ProgramRun second(dir, clock, {});
+        ASSERT_TRUE(second.store.RestoredDatabase());
+        second.control.CheckTimedTasks();
+        EXPECT_EQ(MissedOf(second.timerPage), (Lists{{"later 2024-01-01 09:00"}}));
+        EXPECT_TRUE(second.timerPage.Reminders().empty());
+    }
+}
+
+TEST(ReminderJournalForeignTables, AStateTableWithOtherColumnsIsNeitherReadNorWrittenAndTheLookBackIsOff) {
+    struct Case {
+        const char* what;
+        const char* table;  // made before the program starts, with a row that names 08:00
+        const char* row;
+        bool schedulerState, timerState;
+    } cases[] = {
+        {"scheduler_state with a column more",
+         "create table scheduler_state (id INTEGER PRIMARY KEY, LastExamined varchar(50), Owner text)",
+         "insert into scheduler_state values (1, ?, 'another program')", true, false},
+        {"scheduler_state of other columns", "create table scheduler_state (key text, value text)",
+         "insert into scheduler_state values ('LastExamined', ?)", true, false},
+        {"timer_state of other columns", "create table timer_state (Task text, Shown text)",
+         "insert into timer_state values ('remind', ?)", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir{"foreign_state"};
+        FakeClock clock;
+        StoreTasks(dir, {Daily("remind", "08-30-00", ModeType::Pop)});
+        auto dump = [&](const char* table) {
+            std::string rows;
+            Corvane::Kernel::DB::CppSQLite3DB db;
+            db.Open(AnsiToUtf8(dir.File("config.db")));
+            if (!db.TableExists(table)) return std::string("<none>");
+            for (auto query = db.ExecuteQuery(std::string("select * from ") + table); !query.IsEof(); query.NextRow())
+                for (int field = 0; field < query.FieldCount(); ++field)
+                    rows += std::string(query.FieldValue(field) ? query.FieldValue(field) : "NULL") + "|";
+            return rows;
+        };
+        {
+            Corvane::Kernel::DB::CppSQLite3DB db;
+            db.Open(AnsiToUtf8(dir.File("config.db")));
+            db.ExecuteStatement(c.table);
+            // Its row names a second this program would look back from.
+            db.ExecuteStatement(c.row, {std::to_string(CountAt(FakeClock::Local(2024, 1, 1, 8)))});
+        }
+        const std::string foreign = c.schedulerState ? "scheduler_state" : "timer_state";
+        const std::string before = dump(foreign.c_str());
+
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(dir.File("config.db")));
+        EXPECT_EQ(journal.ForeignTables().schedulerState, c.schedulerState);
+        EXPECT_EQ(journal.ForeignTables().timerState, c.timerState);
+        journal.Close();
+
+        clock.SetLocal(2024, 1, 1, 8, 45, 0);
+        {
+            ProgramRun run(dir, clock, {});
+            run.control.CheckTimedTasks();
+            if (c.schedulerState) {
+                EXPECT_TRUE(run.timerPage.Missed().empty()) << "no second to look back from";
+            }
+            run.control.NoticeSessionEnd();
+            clock.SetLocal(2024, 1, 1, 9, 0, 0);
+            run.control.CheckTimedTasks();
+        }
+        EXPECT_EQ(dump(foreign.c_str()), before) << "written into a table it does not know";
+    }
+}
+
+TEST(ReminderJournalMigration, AnEarlierTimerStateThatCannotBeMovedIsLeftAsItIsUnreadAndNotToldAsForeign) {
+    TempDir dir{"by_name_kept"};
+    const std::string path = dir.File("config.db");
+    auto rows = [&] {
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(path));
+        std::string text;
+        for (auto query = db.ExecuteQuery("select * from timer_state"); !query.IsEof(); query.NextRow())
+            for (int field = 0; field < query.FieldCount(); ++field)
+                text += std::string(query.FieldValue(field) ? query.FieldValue(field) : "NULL") + "|";
+        return text;
+    };
+    {
+        // No timer_info to find the rows' tasks in, so the move fails.
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(path));
+        db.ExecuteStatement(
+            "create table timer_state (Name varchar(255) PRIMARY KEY, LastShown varchar(50), SnoozeUntil varchar(50))");
+        db.ExecuteStatement("insert into timer_state values ('once', '1704097800', '')");
+    }
+    const std::string before = rows();
+    CReminderJournal journal;
+    ASSERT_TRUE(journal.Open(path));
+    EXPECT_FALSE(journal.ForeignTables().Any()) << "an earlier version's table is ours";
+    EXPECT_TRUE(journal.TaskStates().empty());
+    EXPECT_FALSE(journal.SaveShown({{1, 1704097800}}));
+    EXPECT_FALSE(journal.SaveSnooze(1, 1704098100));
+    journal.Close();
+    EXPECT_EQ(rows(), before);
 }

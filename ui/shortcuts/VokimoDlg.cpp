@@ -229,14 +229,14 @@ void CVokimoDlg::EditSelectedShortcut() {
 
     // The combination is free while the dialog is open, so the user can
     // press it into the hotkey control.
-    if (!stored.Name.empty()) control->SuspendHotkey(stored.Name);
+    if (stored.id > 0) control->SuspendHotkey(stored.id);
     if (dialog->DoModal(hwnd()) == IDOK) {
         // Saved or not, the controller takes care of the hotkey from here.
         ShortcutRecord edited = dialog->ToRecord();
         edited.id = stored.id;
         control->EditShortcut(row, edited);
-    } else if (!stored.Name.empty()) {
-        control->ResumeHotkey(stored.Name);
+    } else if (stored.id > 0) {
+        control->ResumeHotkey(stored.id);
     }
 }
 
