@@ -79,11 +79,30 @@ std::string LinkTooLongText(const std::string& link) {
            " 个字符";
 }
 
-std::string LogLineStamp() {
+std::string TimeStamp(const char* pattern, bool utc) {
     SYSTEMTIME now;
-    GetLocalTime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
+    if (utc)
+        GetSystemTime(&now);
+    else
+        GetLocalTime(&now);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, pattern, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     return stamp;
+}
+
+std::string LogLineStamp() { return TimeStamp("%04u-%02u-%02u %02u:%02u:%02u "); }
+
+std::vector<std::string> CommandLineWords(unsigned codePage) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> converted;
+    for (int i = 1; words && i < count; ++i) {
+        const int length = WideCharToMultiByte(codePage, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string word(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+        if (length > 1) WideCharToMultiByte(codePage, 0, words[i], -1, word.data(), length, nullptr, nullptr);
+        word.resize(static_cast<std::size_t>(length > 1 ? length - 1 : 0));
+        converted.push_back(std::move(word));
+    }
+    if (words) LocalFree(words);
+    return converted;
 }

@@ -2,6 +2,7 @@
 // Small stateless helpers shared by every part of the program.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Directory of the running executable, ANSI, without a trailing backslash.
 // Empty when the path does not fit MAX_PATH: a truncated directory would
@@ -20,6 +21,12 @@ std::string Utf8ToAnsi(const std::string& text);
 // The local time as the logs beside the program date their lines:
 // "YYYY-MM-DD HH:MM:SS ".
 std::string LogLineStamp();
+// Local time (or, with `utc`, the system's UTC) through `pattern`, a printf
+// form that takes year, month, day, hour, minute and second in that order.
+std::string TimeStamp(const char* pattern, bool utc = false);
+// The words of this process's command line after the program's own name,
+// each converted into code page `codePage` (CP_ACP, CP_UTF8).
+std::vector<std::string> CommandLineWords(unsigned codePage);
 
 // Renames `from` to `to` with the shell's silent file operation. False on
 // any failure, and for paths too long for the shell's fixed buffers.

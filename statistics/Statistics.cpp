@@ -43,14 +43,7 @@ std::string NewReportId() {
     return id;
 }
 
-std::string UtcNow() {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
-    return text;
-}
+std::string UtcNow() { return TimeStamp("%04u-%02u-%02uT%02u:%02u:%02uZ", true); }
 
 // One run at a time per program folder: two runs would each send what the
 // queue holds and write it back over the other's.

@@ -39,14 +39,7 @@ std::string BeforeRestoreFileIn(const std::string& directory, const std::string&
     return BackupDirectoryIn(directory) + "\\before-restore-" + stamp + ".obbak";
 }
 
-std::string LocalTimestamp() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
-    return text;
-}
+std::string LocalTimestamp() { return TimeStamp("%04u%02u%02u-%02u%02u%02u"); }
 
 namespace {
 std::string LastErrorText() { return LastWindowsErrorText(); }

@@ -50,23 +50,10 @@ int ExitCodeOf(UpdateOutcome outcome) {
     }
 }
 
-std::string Narrow(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(length - 1));
-    return narrow;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::string> args;
-    for (int i = 1; argv && i < argc; ++i) args.push_back(Narrow(argv[i]));
-    if (argv) LocalFree(argv);
+    const std::vector<std::string> args = CommandLineWords(CP_ACP);
 
     const UpdaterUser user{AskAboutRelease, TellUser, WatchInstaller};
     UniqueHandle turn;
