@@ -50,10 +50,6 @@ ReleaseFit FitOfRelease(const ReleaseManifest& manifest, const ReleaseVersion& i
 // otherwise the reason. `outcome` gets WrongSize or WrongDigest.
 std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& manifest, UpdateOutcome& outcome);
 
-// The public key built into this updater (64 bytes), from the build's
-// TIKORA_RELEASE_PUBLIC_KEY.
-std::vector<unsigned char> BuiltInReleaseKey();
-
 // Where one run works. Every path is ANSI and without a trailing backslash.
 struct UpdaterPlaces {
     std::string appDir;   // Orbqikey.exe, config.ini, OrbUpdate.log
