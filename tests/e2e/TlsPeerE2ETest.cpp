@@ -65,7 +65,7 @@ TEST(TlsPeer, RealProgram_StartsTheUpdaterFromTheServerItsCaFileTrusts) {
     const std::string updater = dir.File("OrbUpdate.exe");
     ASSERT_TRUE(WaitForStarts(updater, 1)) << "the trusted server's updater was not started";
     EXPECT_EQ(RecordedStarts(updater)[0].args, std::vector<std::string>{"-s"});
-    EXPECT_FALSE(Exists(updater + ".dl"));
+    EXPECT_FALSE(Exists(updater + ".new.dl"));
     EXPECT_TRUE(app.Exit(20000));
 }
 
@@ -88,7 +88,7 @@ TEST(TlsPeer, RealProgram_RefusesASelfSignedOrWrongNameServer_AndStartsNothing) 
         Sleep(1500);
         const std::string updater = dir.File("OrbUpdate.exe");
         EXPECT_FALSE(Exists(updater));
-        EXPECT_FALSE(Exists(updater + ".dl"));
+        EXPECT_FALSE(Exists(updater + ".new.dl"));
         EXPECT_FALSE(Exists(updater + ".args.txt")) << "an updater was started";
         EXPECT_TRUE(app.Exit(20000));
     }

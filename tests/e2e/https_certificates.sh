@@ -52,8 +52,10 @@ mkdir -p "$work/www" "$work/temp" "$work/out"
     -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost"
 )
 
-# An updater that still runs, with bytes of its own.
-{ cat "$updater"; head -c 5000 /dev/urandom; } > "$work/www/OrbUpdate.exe"
+# An updater that still runs, with bytes of its own, signed for the build's
+# test key, as the program starts no other.
+{ cat "$updater"; head -c 5000 /dev/urandom; } > "$work/unsigned.exe"
+bash "$2/scripts/sign-exe.sh" "$build/test-release-key.pem" "$work/unsigned.exe" "$work/www/OrbUpdate.exe"
 md5=$(md5sum "$work/www/OrbUpdate.exe" | cut -d' ' -f1)
 
 free_port() {

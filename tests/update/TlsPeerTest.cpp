@@ -129,7 +129,7 @@ TEST(TlsPeer, UpdateCheck_StartsTheUpdaterOnlyFromTheTrustedServer) {
             EXPECT_EQ(RecordedStarts(updater)[0].args, std::vector<std::string>{"-s"});
         } else {
             EXPECT_FALSE(Exists(updater));
-            EXPECT_FALSE(Exists(updater + ".dl"));
+            EXPECT_FALSE(Exists(updater + ".new.dl"));
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/driver/FakeSystemCalls.h"
+#include "tests/driver/LoopbackServer.h"
 #include "tests/driver/TempDir.h"
 
 namespace update_test {
@@ -62,6 +63,24 @@ inline std::string CryptoApiMd5(const std::string& data) {
         CryptReleaseContext(provider, 0);
     }
     return hex;
+}
+
+// Serves, behind the update answer "ok}1}<url of /OrbUpdate.exe>}<digest>"
+// (with `answerStatus`), `file` as the announced updater.
+inline void AnnounceUpdater(LoopbackServer& server, const LoopbackResource& file, const std::string& digest,
+                     int answerStatus = 200) {
+    server.Serve("/OrbUpdate.exe", file);
+    LoopbackResource answer;
+    answer.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + digest;
+    answer.status = answerStatus;
+    server.Serve("/goto.php", answer);
+}
+
+inline LoopbackResource Updater(std::string body, LoopbackResource::Get get = LoopbackResource::Get::Answer) {
+    LoopbackResource file;
+    file.body = std::move(body);
+    file.get = get;
+    return file;
 }
 
 // The recording seam that, besides recording, really performs ShellExecute
