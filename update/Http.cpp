@@ -64,7 +64,9 @@ void SetTrace(CURL* handle, const TransferState& state) {
 // The trusted roots of one operation, read once for all its handles.
 class Trust {
 public:
-    explicit Trust(const TransferState& state) : available_(LoadTrustedRoots(state.caFile, pem_)) {}
+    // Read with the transfer's abort: a stop while the roots are read ends
+    // the reading, as it ends the transfer.
+    explicit Trust(const TransferState& state) : available_(LoadTrustedRoots(state.caFile, pem_, &state.abort)) {}
 
     // Every handle checks an HTTPS peer against the roots, by libcurl's own
     // chain and name check. Revocation is checked as far as it can be: a

@@ -266,3 +266,41 @@ TEST(UpdateAtStart, QuittingWhileTheLengthQueryStalls_EndsCleanlyAtOnce) {
     EXPECT_LT(GetTickCount() - before, 10000u) << "the quit waited for the stalled length query";
     EXPECT_TRUE(ReadWhole(dir.File("OrbUpdate.exe.new.dl")) == file.body.substr(0, 100)) << "kept to resume";
 }
+
+// A cafile that names a pipe (one that would connect and then never answer a
+// read), a serial port or a 100 MB file: the check refuses the roots at
+// once, HTTPS with them, and ends (the installed updater starts), and "退出"
+// ends the process within a second. Reading such a cafile held the update
+// thread for ever, and "退出" with it.
+TEST(UpdateAtStart, AHostileCaFile_EndsTheCheck_AndQuitsWithinOneSecond) {
+    const std::string installed = ReadWhole(testsupport::ToolPath("fake_updater_signed"));
+    ASSERT_FALSE(installed.empty()) << "tools/fake_updater_signed.exe is made by a build with the test key";
+    ListeningPipe pipe("tikora-cafile-" + std::to_string(GetCurrentProcessId()));
+    ASSERT_TRUE(pipe.ok());
+    TempDir files;
+    WriteLargeFile(files.File("huge.pem"), "-----BEGIN CERTIFICATE-----\n", 100LL << 20);
+    const std::string cafiles[] = {pipe.path(), "COM1", files.File("huge.pem")};
+    for (const std::string& cafile : cafiles) {
+        SCOPED_TRACE(cafile);
+        LoopbackServer server;
+        driver::AppDir dir;
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(dir.Write("config.ini", "[server]\r\nupdate=https://127.0.0.1:" + std::to_string(server.Port()) +
+                                                "\r\ncafile=" + cafile + "\r\n"));
+        ASSERT_TRUE(dir.Write("OrbUpdate.exe", installed));
+        driver::Tikora app(dir);
+        ASSERT_TRUE(app.ok());
+        ASSERT_NE(app.WaitForMainDialog(), nullptr);
+        const std::string updater = dir.File("OrbUpdate.exe");
+        EXPECT_TRUE(WaitForStarts(updater, 1)) << "the check did not end";
+        EXPECT_TRUE(server.Requests("GET").empty()) << "HTTPS without roots";
+        DWORD code = 1;
+        EXPECT_TRUE(app.Exit(1000, &code)) << "still running 1 s after 退出";
+        EXPECT_EQ(code, 0u);
+        if (app.process().Running()) {
+            // What held it: let the pipe go, then end the process.
+            pipe.Close();
+            app.process().Kill();
+        }
+    }
+}

@@ -83,6 +83,42 @@ inline LoopbackResource Updater(std::string body, LoopbackResource::Get get = Lo
     return file;
 }
 
+// A named pipe with a waiting instance: a client's open connects at once,
+// and its read then waits until this end writes or closes.
+class ListeningPipe {
+public:
+    explicit ListeningPipe(const std::string& name)
+        : path_("\\\\.\\pipe\\" + name),
+          pipe_(CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0,
+                                 nullptr)) {}
+    ~ListeningPipe() { Close(); }
+    // Ends every read that waits on the pipe.
+    void Close() {
+        if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+        pipe_ = INVALID_HANDLE_VALUE;
+    }
+    ListeningPipe(const ListeningPipe&) = delete;
+    ListeningPipe& operator=(const ListeningPipe&) = delete;
+    bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    HANDLE pipe_;
+};
+
+// A file of `size` bytes that begins with `start` (the rest is never
+// written: the host's file system keeps it sparse).
+inline void WriteLargeFile(const std::string& path, const std::string& start, LONGLONG size) {
+    WriteWhole(path, start);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    CloseHandle(file);
+}
+
 // The recording seam that, besides recording, really performs ShellExecute
 // and answers with its result, so the fake programs record their starts.
 class ShellingSystemCalls : public testsupport::FakeSystemCalls {
