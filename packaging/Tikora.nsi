@@ -252,6 +252,11 @@ Section "Uninstall"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\OrbUpdate.exe"
   Delete "$INSTDIR\OrbUpdate.exe.dl"
+  ; The program's download of a new updater, its partial file, and the
+  ; updater it replaces until the new one has verified.
+  Delete "$INSTDIR\OrbUpdate.exe.new"
+  Delete "$INSTDIR\OrbUpdate.exe.new.dl"
+  Delete "$INSTDIR\OrbUpdate.exe.old"
   ; What the updater wrote about its last run, not the user's data.
   Delete "$INSTDIR\OrbUpdate.log"
   Delete "$INSTDIR\readme.txt"
