@@ -304,3 +304,27 @@ TEST(UpdateAtStart, AHostileCaFile_EndsTheCheck_AndQuitsWithinOneSecond) {
         }
     }
 }
+
+// OrbUpdate.exe -s, as the program starts it, reads the same cafile through
+// the same transfers: its check ends too (it waited for ever, holding the
+// updater's mutex, so that no later check ran either).
+TEST(UpdateAtStart, TheUpdatersOwnCheckWithAHostileCaFile_Ends) {
+    ListeningPipe pipe("tikora-updater-cafile-" + std::to_string(GetCurrentProcessId()));
+    ASSERT_TRUE(pipe.ok());
+    for (const std::string& cafile : {pipe.path(), std::string("COM1")}) {
+        SCOPED_TRACE(cafile);
+        driver::AppDir dir;
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(dir.Write("config.ini", "[server]\r\nupdate=https://127.0.0.1:" +
+                                                std::to_string(LoopbackServer::UnusedPort()) + "\r\ncafile=" + cafile +
+                                                "\r\n"));
+        ASSERT_TRUE(testsupport::CopyFileTo(driver::BuildFile("OrbUpdate.exe"), dir.File("OrbUpdate.exe")));
+        driver::Process updater = driver::Process::Launch(dir.File("OrbUpdate.exe"), "-s");
+        ASSERT_TRUE(updater.ok());
+        EXPECT_TRUE(updater.WaitForExit(30000)) << "the updater's check did not end";
+        if (updater.Running()) {
+            pipe.Close();
+            updater.Kill();
+        }
+    }
+}
