@@ -77,6 +77,11 @@ SetCompressor /SOLID lzma
 !macroend
 !macro ForEachUpdaterFile action
   !insertmacro ${action} "OrbUpdate.exe.dl"
+  ; The program's download of a new updater, its partial file, and the
+  ; updater it replaces until the new one has verified.
+  !insertmacro ${action} "OrbUpdate.exe.new"
+  !insertmacro ${action} "OrbUpdate.exe.new.dl"
+  !insertmacro ${action} "OrbUpdate.exe.old"
   !insertmacro ${action} "OrbUpdate.log"
   ; The updater keeps its last runs' logs beside the newest.
   !insertmacro ${action} "OrbUpdate.1.log"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program a second time from the same sources, in a fresh folder
 # elsewhere, and compares the bytes of the programs (Orbqikey.exe,
-# OrbUpdate.exe) and their .debug files with those of BUILD_DIR. Exit code 1 and the differing files when they differ.
+# OrbUpdate.exe, without its signature) and their .debug files with those of
+# BUILD_DIR. Exit code 1 and the differing files when they differ.
 #   bash scripts/check-reproducible.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,8 +24,16 @@ cmake -S "$top" -B "$other" -G Ninja \
 cmake --build "$other" -j "$(nproc)" --target Orbqikey OrbUpdate > "$other/build.log" 2>&1 || { tail -40 "$other/build.log"; exit 1; }
 status=0
 for file in Orbqikey.exe Orbqikey.debug OrbUpdate.exe OrbUpdate.debug; do
-  if cmp -s "$build/$file" "$other/$file"; then
-    echo "same bytes: $file ($(stat -c %s "$build/$file") bytes)"
+  ours=$build/$file theirs=$other/$file
+  if [ "$file" = OrbUpdate.exe ]; then
+    # A signed updater carries an ECDSA signature, which differs at every
+    # signing: what is compared is the program it covers.
+    ours=$other/ours-$file theirs=$other/theirs-$file
+    bash "$here/sign-exe.sh" --unsigned "$build/$file" "$ours"
+    bash "$here/sign-exe.sh" --unsigned "$other/$file" "$theirs"
+  fi
+  if cmp -s "$ours" "$theirs"; then
+    echo "same bytes: $file ($(stat -c %s "$ours") bytes)"
   else
     echo "DIFFERENT: $file" >&2
     status=1

@@ -6,6 +6,8 @@
 #   BUILD_DIR defaults to build/, OUT_DIR to dist/. The build is brought up to
 #   date first (from a clean clone it is made); TIKORA_PACKAGE_PREBUILT=1
 #   packages the build as it is, which the tests do while they run it.
+#   TIKORA_RELEASE_KEY=KEYFILE signs an unsigned OrbUpdate.exe (a build for a
+#   real key) with that private key (scripts/sign-exe.sh).
 # The version is the project's, as the build wrote it into its version header.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,8 +29,19 @@ version=$(define TIKORA_VERSION_TEXT)
 stage=$(mktemp -d "${TMPDIR:-/tmp}/tikora-package.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 cp "$build/Orbqikey.exe" "$stage/"
-# The updater, once the build makes it, goes with the program.
-[ ! -f "$build/OrbUpdate.exe" ] || cp "$build/OrbUpdate.exe" "$stage/"
+# The updater, once the build makes it, goes with the program, signed for the
+# release key: the program starts no other. A test build has signed its own;
+# a build for a real key cannot, so the key file signs the packaged copy
+# (scripts/release.sh gives it, after checking that the build carries its
+# public half).
+if [ -f "$build/OrbUpdate.exe" ]; then
+  cp "$build/OrbUpdate.exe" "$stage/"
+  if ! bash "$here/sign-exe.sh" --is-signed "$stage/OrbUpdate.exe"; then
+    [ -n "${TIKORA_RELEASE_KEY:-}" ] ||
+      { echo "$build/OrbUpdate.exe is not signed: give the release key as TIKORA_RELEASE_KEY=KEYFILE" >&2; exit 1; }
+    bash "$here/sign-exe.sh" "$TIKORA_RELEASE_KEY" "$stage/OrbUpdate.exe" "$stage/OrbUpdate.exe"
+  fi
+fi
 # The statistics program sends the usage reports and the feedback.
 cp "$build/Orbstatistics.exe" "$stage/"
 # Windows' editors read the read-me as UTF-8 by its mark, with CRLF lines.

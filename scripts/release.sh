@@ -58,7 +58,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 if [ -z "$installer" ]; then
-  bash "$here/package.sh" "$build" "$work/packages" >/dev/null
+  TIKORA_RELEASE_KEY=$key bash "$here/package.sh" "$build" "$work/packages" >/dev/null
   installer="$work/packages/Tikora-$version-setup.exe"
 fi
 [ -f "$installer" ] || { echo "no installer $installer" >&2; exit 1; }

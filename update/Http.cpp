@@ -1,8 +1,15 @@
 #include "update/Http.h"
 
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <wincrypt.h>
+#define SECURITY_WIN32
+#include <security.h>
+#include <schannel.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -62,10 +69,109 @@ void SetTrace(CURL* handle, const TransferState& state) {
     Set(handle, CURLOPT_DEBUGFUNCTION, &TraceTransfer);
 }
 
+struct CurlUrlTraits {
+    using Handle = CURLU*;
+    static CURLU* none() { return nullptr; }
+    static void free(CURLU* url) { curl_url_cleanup(url); }
+};
+using UrlHandle = UniqueOwner<CurlUrlTraits>;
+
+struct CurlTextTraits {
+    using Handle = char*;
+    static char* none() { return nullptr; }
+    static void free(char* text) { curl_free(text); }
+};
+using CurlText = UniqueOwner<CurlTextTraits>;
+
+struct CertificateTraits {
+    using Handle = PCCERT_CONTEXT;
+    static PCCERT_CONTEXT none() { return nullptr; }
+    static void free(PCCERT_CONTEXT certificate) { CertFreeCertificateContext(certificate); }
+};
+using Certificate = UniqueOwner<CertificateTraits>;
+
+struct LocalMemoryTraits {
+    using Handle = void*;
+    static void* none() { return nullptr; }
+    static void free(void* memory) { LocalFree(memory); }
+};
+using LocalMemory = UniqueOwner<LocalMemoryTraits>;
+
+// The address bytes (4 or 16) of an HTTPS URL's host when it is an IP
+// literal as libcurl reads it ("127.0.0.1", "[::1]"); empty for a name, for
+// another scheme and for anything unreadable, whose host libcurl checks.
+std::vector<unsigned char> HttpsIpLiteral(const std::string& url) {
+    UrlHandle parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) return {};
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return {};
+    CurlText schemeText(scheme);
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return {};
+    CurlText hostText(host);
+    if (std::strcmp(scheme, "https") != 0) return {};
+    std::string name = host;
+    unsigned char bytes[16];
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
+        if (InetPtonA(AF_INET6, name.substr(1, name.size() - 2).c_str(), bytes) == 1) return {bytes, bytes + 16};
+    } else if (InetPtonA(AF_INET, name.c_str(), bytes) == 1) {
+        return {bytes, bytes + 4};
+    }
+    return {};
+}
+
+// Whether the certificate the peer of `handle` presented names `address`
+// among its IP subject alternative names, as Windows' own check accepts it.
+bool CertificateNamesAddress(CURL* handle, const std::vector<unsigned char>& address) {
+    curl_tlssessioninfo* session = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || session == nullptr ||
+        session->backend != CURLSSLBACKEND_SCHANNEL || session->internals == nullptr)
+        return false;
+    PCCERT_CONTEXT presented = nullptr;
+    if (QueryContextAttributesA(static_cast<PCtxtHandle>(session->internals), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
+                                &presented) != SEC_E_OK ||
+        presented == nullptr)
+        return false;
+    const Certificate certificate(presented);
+    const CERT_INFO* info = certificate.get()->pCertInfo;
+    const PCERT_EXTENSION extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, info->cExtension, info->rgExtension);
+    if (extension == nullptr) return false;
+    CERT_ALT_NAME_INFO* names = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
+                             extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
+        return false;
+    const LocalMemory decoded(names);
+    for (DWORD i = 0; i < names->cAltEntry; ++i) {
+        const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+        if (entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
+            std::memcmp(entry.IPAddress.pbData, address.data(), address.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The IP check of one handle, run by libcurl once the TLS handshake (and
+// libcurl's chain check) is done and before the request is sent.
+struct IpPeerCheck {
+    CURL* handle = nullptr;
+    const std::vector<unsigned char>* address = nullptr;
+    bool refused = false;
+
+    static int Run(void* data, char*, char*, int, int) {
+        auto* check = static_cast<IpPeerCheck*>(data);
+        check->refused = !CertificateNamesAddress(check->handle, *check->address);
+        return check->refused ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+    }
+};
+
 // The trusted roots of one operation, read once for all its handles.
 class Trust {
 public:
-    explicit Trust(const TransferState& state) : available_(LoadTrustedRoots(state.caFile, pem_)) {}
+    // Read with the transfer's abort: a stop while the roots are read ends
+    // the reading, as it ends the transfer.
+    Trust(const TransferState& state, const std::string& url)
+        : available_(LoadTrustedRoots(state.caFile, pem_, &state.abort)), address_(HttpsIpLiteral(url)) {}
 
     // Every handle checks an HTTPS peer against the roots, by libcurl's own
     // chain and name check. Revocation is checked as far as it can be: a
@@ -74,7 +180,14 @@ public:
     // (whose chain engine reports those) and under Wine (whose does not).
     // Without roots, HTTPS is switched off for the handle, so libcurl can
     // never fall back to the system's automatic validation.
-    void Apply(CURL* handle) const {
+    //
+    // libcurl's Schannel host check, used with a CA blob, compares DNS names
+    // only: a server named by IP address failed it whatever its certificate
+    // said. For an IP literal alone, `check` (which must outlive the
+    // transfer) takes its place: the certificate must name the address as an
+    // IP subject alternative name, or nothing is sent. Names keep libcurl's
+    // check.
+    void Apply(CURL* handle, IpPeerCheck& check) const {
         Set(handle, CURLOPT_PROTOCOLS_STR, available_ ? "http,https" : "http");
         Set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
         Set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -82,16 +195,24 @@ public:
         curl_blob blob{const_cast<char*>(pem_.data()), pem_.size(), CURL_BLOB_COPY};
         Set(handle, CURLOPT_CAINFO_BLOB, &blob);
         Set(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+        if (address_.empty()) return;
+        check = IpPeerCheck{handle, &address_, false};
+        Set(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+        Set(handle, CURLOPT_PREREQFUNCTION, &IpPeerCheck::Run);
+        Set(handle, CURLOPT_PREREQDATA, static_cast<void*>(&check));
     }
 
-    // Names the real cause when HTTPS was refused for want of roots.
-    int Outcome(int curlResult) const {
+    // Names the real cause when HTTPS was refused for want of roots, or the
+    // certificate did not name the server's address.
+    int Outcome(int curlResult, const IpPeerCheck& check) const {
+        if (check.refused) return CURLE_PEER_FAILED_VERIFICATION;
         return !available_ && curlResult == CURLE_UNSUPPORTED_PROTOCOL ? CURLE_SSL_CACERT_BADFILE : curlResult;
     }
 
 private:
     std::string pem_;
     bool available_;
+    std::vector<unsigned char> address_;
 };
 
 // The length query's and the download's bounds in time: a server that
@@ -188,12 +309,13 @@ std::int64_t QueryLength(const std::string& url, TransferState& state, const Tru
         if (!handle) return -1;
         CURL* h = handle.get();
         Set(h, CURLOPT_URL, url.c_str());
-        trust.Apply(h);
+        IpPeerCheck check;
+        trust.Apply(h, check);
         SetAbortCheck(h, state);
         Set(h, CURLOPT_NOBODY, 1L);
         Set(h, CURLOPT_NOSIGNAL, 1L);
         SetPatience(h, state.limits);
-        int result = trust.Outcome(Perform(h, state));
+        int result = trust.Outcome(Perform(h, state), check);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         // The length of an error page is not the file's.
@@ -232,7 +354,8 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     TransferCallbacks::FileSink sink{TransferCallbacks::BodyGate(h, state.limits.downloadBytes, present), &state};
     SetTrace(h, state);
     Set(h, CURLOPT_URL, url.c_str());
-    trust.Apply(h);
+    IpPeerCheck check;
+    trust.Apply(h, check);
     Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
     Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToPartFile);
     Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
@@ -246,7 +369,7 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     // gate catches an answer that does not announce one.
     if (present < state.limits.downloadBytes)
         Set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limits.downloadBytes - present));
-    const int result = sink.gate.Outcome(trust.Outcome(Perform(h, state)));
+    const int result = sink.gate.Outcome(trust.Outcome(Perform(h, state), check));
     status = sink.gate.Status();
     return result;
 }
@@ -341,12 +464,13 @@ int TextRequest(const std::string& url, TransferState& state, std::string& out,
     if (!handle) return CURLE_FAILED_INIT;
     CURL* h = handle.get();
     if (prepare) prepare(h);
-    const Trust trust(state);
+    const Trust trust(state, url);
     TransferCallbacks::TextSink sink{TransferCallbacks::BodyGate(h, static_cast<std::int64_t>(state.limits.textBytes)),
                                      &out};
     SetTrace(h, state);
     Set(h, CURLOPT_URL, url.c_str());
-    trust.Apply(h);
+    IpPeerCheck check;
+    trust.Apply(h, check);
     Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
     Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToText);
     Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
@@ -354,7 +478,7 @@ int TextRequest(const std::string& url, TransferState& state, std::string& out,
     Set(h, CURLOPT_NOSIGNAL, 1L);
     Set(h, CURLOPT_CONNECTTIMEOUT, 3L);
     Set(h, CURLOPT_TIMEOUT, 3L);
-    return sink.gate.Outcome(trust.Outcome(Perform(h, state)));
+    return sink.gate.Outcome(trust.Outcome(Perform(h, state), check));
 }
 
 }  // namespace
@@ -380,7 +504,7 @@ int PostText(const std::string& url, const std::string& body, const std::string&
 }
 
 std::int64_t QueryContentLength(const std::string& url, TransferState& state) {
-    return QueryLength(url, state, Trust(state));
+    return QueryLength(url, state, Trust(state, url));
 }
 
 std::int64_t QueryContentLength(const std::string& url) {
@@ -393,7 +517,7 @@ bool DownloadFile(const std::string& path, const std::string& url, TransferState
     if (path.empty() || url.empty()) return false;
     state.partFile = path + ".dl";
     state.progress = nullptr;
-    const Trust trust(state);
+    const Trust trust(state, url);
 
     long status = 0;
     int code = FetchIntoPartFile(url, state, trust, Resume::FromPartialFile, status);

@@ -35,9 +35,11 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
     return settings;
 }
 
-ServerSettings LoadServerSettings() {
-    return LoadServerSettings(GetAppDirectory() + "\\config.ini");
+ServerSettings LoadServerSettingsIn(const std::string& directory) {
+    return LoadServerSettings(directory + "\\config.ini");
 }
+
+ServerSettings LoadServerSettings() { return LoadServerSettingsIn(GetAppDirectory()); }
 
 std::string LoadSkippedVersion(const std::string& iniPath) {
     char buffer[64] = "";

@@ -33,6 +33,8 @@ inline constexpr const char* kDefaultPassPhrase = "OrbqikeyStat";
 
 // Reads the settings from the given "config.ini".
 ServerSettings LoadServerSettings(const std::string& iniPath);
+// Reads them from "config.ini" in `directory`.
+ServerSettings LoadServerSettingsIn(const std::string& directory);
 // Reads them from "config.ini" in the application directory.
 ServerSettings LoadServerSettings();
 

@@ -10,6 +10,7 @@
 // PEM certificates may name other roots instead (for a private update server,
 // and for the tests' own CA); they then replace the system's, they never add
 // a way around the check.
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -24,8 +25,13 @@ std::string PemCertificate(const unsigned char* der, std::size_t size);
 // store's order. Empty when the store cannot be opened or holds nothing.
 std::string SystemRootsPem();
 
+// The largest `cafile` that is read.
+inline constexpr std::size_t kMaxRootsFileBytes = 1u << 20;
+
 // The roots a transfer trusts: the contents of `caFile` when one is named,
 // the system's otherwise. False, with `pem` empty, when the file cannot be
 // read or holds no certificate, or the system store gives none: the caller
 // must then refuse HTTPS rather than fall back to an unchecked connection.
-bool LoadTrustedRoots(const std::string& caFile, std::string& pem);
+// Only a regular disk file of at most kMaxRootsFileBytes is read, never a
+// device or a pipe; `abort`, when set, stops the reading.
+bool LoadTrustedRoots(const std::string& caFile, std::string& pem, const std::atomic<bool>* abort = nullptr);

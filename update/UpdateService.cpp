@@ -5,7 +5,8 @@
 #include "update/UsageReport.h"
 
 int CUpdateService::RunCheck(const std::string& directory) {
-    const ServerSettings settings = LoadServerSettings();
+    // The settings beside the updater it checks: the program's folder.
+    const ServerSettings settings = LoadServerSettingsIn(directory);
     transfer_.caFile = settings.caFile;
     return CheckUpdater(system_, settings.updateServer, directory, transfer_);
 }

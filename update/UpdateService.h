@@ -21,7 +21,7 @@ public:
     CUpdateService& operator=(const CUpdateService&) = delete;
 
     // The check itself, on the calling thread: the update server from the
-    // settings, the updater in `directory`.
+    // settings in `directory`, the updater in `directory`.
     int RunCheck(const std::string& directory);
     // Runs the check once on the update thread; false when it already ran
     // or no thread could be started (then there is simply no update).

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "updater/Signature.h"
+#include "update/Signature.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ bool IsDigits(const std::string& text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // The line without the one carriage return a server or an editor on Windows
@@ -78,19 +71,6 @@ std::string FormatVersion(const ReleaseVersion& version) {
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", version.parts[0], version.parts[1], version.parts[2],
                   version.parts[3]);
     return text;
-}
-
-bool HexToBytes(const std::string& hex, std::vector<unsigned char>& bytes) {
-    if (hex.size() % 2 != 0) return false;
-    std::vector<unsigned char> out;
-    out.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
-        if (high < 0 || low < 0) return false;
-        out.push_back(static_cast<unsigned char>(high * 16 + low));
-    }
-    bytes = std::move(out);
-    return true;
 }
 
 std::string ParseManifest(const std::string& text, ReleaseManifest& manifest) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "update/Signature.h"
+
 // A four-part version, as the version resources carry it (each part 0-65535).
 struct ReleaseVersion {
     std::array<unsigned, 4> parts{};
@@ -45,10 +47,6 @@ struct ReleaseManifest {
 // is wrong with it (ANSI, for the user and the log). Checks the form only;
 // whether the signature holds is VerifyRelease's business.
 std::string ParseManifest(const std::string& text, ReleaseManifest& manifest);
-
-// Hexadecimal digits (either case) to bytes; false for an odd count or any
-// other character.
-bool HexToBytes(const std::string& hex, std::vector<unsigned char>& bytes);
 
 // Whether the manifest's signature verifies with `publicKey`, 64 bytes of the
 // P-256 point's coordinates X and Y. ECDSA with SHA-256 over signedPart.

@@ -51,10 +51,6 @@ ReleaseFit FitOfRelease(const ReleaseManifest& manifest, const ReleaseVersion& i
 // otherwise the reason. `outcome` gets WrongSize or WrongDigest.
 std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& manifest, UpdateOutcome& outcome);
 
-// The public key built into this updater (64 bytes), from the build's
-// TIKORA_RELEASE_PUBLIC_KEY.
-std::vector<unsigned char> BuiltInReleaseKey();
-
 // How many runs' logs are kept: OrbUpdate.log and the older ones before it.
 constexpr int kKeptUpdateLogs = 5;
 

@@ -25,10 +25,13 @@ struct Peers {
     std::string trusted = Env("TIKORA_TLS_TRUSTED");
     std::string selfSigned = Env("TIKORA_TLS_SELF_SIGNED");
     std::string wrongName = Env("TIKORA_TLS_WRONG_NAME");
+    std::string ip = Env("TIKORA_TLS_IP");
+    std::string wrongIp = Env("TIKORA_TLS_WRONG_IP");
     std::string ca = Env("TIKORA_TLS_CA");
     std::string errorLog = Env("TIKORA_TLS_ERROR_LOG");
     bool ok() const {
-        return !trusted.empty() && !selfSigned.empty() && !wrongName.empty() && !ca.empty() && !errorLog.empty();
+        return !trusted.empty() && !selfSigned.empty() && !wrongName.empty() && !ip.empty() && !wrongIp.empty() &&
+               !ca.empty() && !errorLog.empty();
     }
 };
 
@@ -53,26 +56,30 @@ int RefusalsSeenBy(const Peers& peers, const std::string& server) {
 
 }  // namespace
 
+// By name, and by IP address with a certificate for that address.
 TEST(TlsPeer, RealProgram_StartsTheUpdaterFromTheServerItsCaFileTrusts) {
     Peers peers;
     if (!peers.ok()) GTEST_SKIP() << "run by tests/e2e/https_certificates.sh";
-    driver::AppDir dir;
-    ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(WriteConfig(dir, peers.trusted, peers.ca));
-    driver::Tikora app(dir);
-    ASSERT_TRUE(app.ok());
-    ASSERT_NE(app.WaitForMainDialog(), nullptr);
-    const std::string updater = dir.File("OrbUpdate.exe");
-    ASSERT_TRUE(WaitForStarts(updater, 1)) << "the trusted server's updater was not started";
-    EXPECT_EQ(RecordedStarts(updater)[0].args, std::vector<std::string>{"-s"});
-    EXPECT_FALSE(Exists(updater + ".dl"));
-    EXPECT_TRUE(app.Exit(20000));
+    for (const std::string& server : {peers.trusted, peers.ip}) {
+        SCOPED_TRACE(server);
+        driver::AppDir dir;
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(WriteConfig(dir, server, peers.ca));
+        driver::Tikora app(dir);
+        ASSERT_TRUE(app.ok());
+        ASSERT_NE(app.WaitForMainDialog(), nullptr);
+        const std::string updater = dir.File("OrbUpdate.exe");
+        ASSERT_TRUE(WaitForStarts(updater, 1)) << "the trusted server's updater was not started";
+        EXPECT_EQ(RecordedStarts(updater)[0].args, std::vector<std::string>{"-s"});
+        EXPECT_FALSE(Exists(updater + ".new.dl"));
+        EXPECT_TRUE(app.Exit(20000));
+    }
 }
 
-TEST(TlsPeer, RealProgram_RefusesASelfSignedOrWrongNameServer_AndStartsNothing) {
+TEST(TlsPeer, RealProgram_RefusesASelfSignedWrongNameOrWrongAddressServer_AndStartsNothing) {
     Peers peers;
     if (!peers.ok()) GTEST_SKIP() << "run by tests/e2e/https_certificates.sh";
-    for (const std::string& server : {peers.selfSigned, peers.wrongName}) {
+    for (const std::string& server : {peers.selfSigned, peers.wrongName, peers.wrongIp}) {
         SCOPED_TRACE(server);
         driver::AppDir dir;
         ASSERT_TRUE(dir.ok());
@@ -88,7 +95,7 @@ TEST(TlsPeer, RealProgram_RefusesASelfSignedOrWrongNameServer_AndStartsNothing) 
         Sleep(1500);
         const std::string updater = dir.File("OrbUpdate.exe");
         EXPECT_FALSE(Exists(updater));
-        EXPECT_FALSE(Exists(updater + ".dl"));
+        EXPECT_FALSE(Exists(updater + ".new.dl"));
         EXPECT_FALSE(Exists(updater + ".args.txt")) << "an updater was started";
         EXPECT_TRUE(app.Exit(20000));
     }

@@ -1,6 +1,7 @@
 // The real Orbqikey.exe at start: it reports "open" to the statistics
 // program and checks the update server from its config.ini, downloads the
-// announced updater, verifies it and starts it with "-s".
+// announced updater beside the installed one, verifies its digest and its
+// signature for the release key, and starts only a signed updater, with "-s".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,24 +15,6 @@ using namespace update_test;
 
 namespace {
 
-// Serves, behind the update answer "ok}1}<url of /OrbUpdate.exe>}<digest>"
-// (with `answerStatus`), `file` as the announced updater.
-void AnnounceUpdater(LoopbackServer& server, const LoopbackResource& file, const std::string& digest,
-                     int answerStatus = 200) {
-    server.Serve("/OrbUpdate.exe", file);
-    LoopbackResource answer;
-    answer.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + digest;
-    answer.status = answerStatus;
-    server.Serve("/goto.php", answer);
-}
-
-LoopbackResource Updater(std::string body, LoopbackResource::Get get = LoopbackResource::Get::Answer) {
-    LoopbackResource file;
-    file.body = std::move(body);
-    file.get = get;
-    return file;
-}
-
 // The config.ini that sends the update check to `server`.
 std::string UpdateConfig(const LoopbackServer& server) {
     return "[server]\r\nupdate=http://127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
@@ -44,10 +27,16 @@ bool Responsive(HWND window) {
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
 }
 
+// The download's own files beside the updater: the verified-to-be file and
+// its partial file.
+std::string Fresh(const std::string& updater) { return updater + ".new"; }
+std::string Partial(const std::string& updater) { return updater + ".new.dl"; }
+
 }  // namespace
 
 TEST(UpdateAtStart, DownloadsVerifiesAndStartsTheAnnouncedUpdater_AndReportsOpen) {
-    const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
+    const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater_signed"));
+    ASSERT_FALSE(newUpdater.empty()) << "tools/fake_updater_signed.exe is made by a build with the test key";
     LoopbackServer server;
     LoopbackResource file;
     file.body = newUpdater;
@@ -100,9 +89,66 @@ TEST(UpdateAtStart, AWrongDigestLeavesNoUpdaterAndStartsNothing) {
     // The download is the check's last step before the digest comparison.
     ASSERT_TRUE(driver::WaitUntil([&] { return server.Requests("GET").size() >= 2; }, 15000));
     const std::string updater = dir.File("OrbUpdate.exe");
-    EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(updater) && !Exists(updater + ".dl"); }, 10000))
+    EXPECT_TRUE(driver::WaitUntil(
+        [&] { return !Exists(updater) && !Exists(Fresh(updater)) && !Exists(Partial(updater)); }, 10000))
         << "the rejected file was not removed";
     EXPECT_FALSE(Exists(updater + ".args.txt")) << "a rejected updater was started";
+    EXPECT_TRUE(app.Exit(20000));
+}
+
+// The digest comes in the same unsigned answer as the address: an unsigned
+// program with a matching digest is neither started nor kept, and the
+// installed, signed updater stays and is the one that starts.
+TEST(UpdateAtStart, AnUnsignedUpdaterWithAMatchingDigest_IsNotStarted_AndTheSignedOneStays) {
+    const std::string installed = ReadWhole(testsupport::ToolPath("fake_updater_signed"));
+    ASSERT_FALSE(installed.empty()) << "tools/fake_updater_signed.exe is made by a build with the test key";
+    const std::string offered = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
+    LoopbackServer server;
+    AnnounceUpdater(server, Updater(offered), CryptoApiMd5(offered));
+
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
+    ASSERT_TRUE(dir.Write("OrbUpdate.exe", installed));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+
+    const std::string updater = dir.File("OrbUpdate.exe");
+    ASSERT_TRUE(WaitForStarts(updater, 1)) << "the signed updater was not started";
+    const auto requests = server.Requests("GET");
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/goto.php?ver=1.0.2.5&action=downupdate");
+    EXPECT_EQ(requests[1].target, "/OrbUpdate.exe") << "the offered file was fetched";
+    EXPECT_TRUE(ReadWhole(updater) == installed) << "the signed updater was replaced";
+    EXPECT_FALSE(Exists(Fresh(updater)));
+    EXPECT_FALSE(Exists(Fresh(updater) + ".args.txt")) << "the unsigned program ran";
+    EXPECT_EQ(RecordedStarts(updater).size(), 1u);
+    EXPECT_TRUE(app.Exit(20000));
+}
+
+// An updater that carries no signature (put there by hand, or by an older
+// copy that took any file with the right digest) is not started at all.
+TEST(UpdateAtStart, AnUnsignedInstalledUpdater_IsNotStarted) {
+    LoopbackServer server;
+    LoopbackResource answer;
+    answer.body = "ok}0}";
+    server.Serve("/goto.php", answer);
+
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
+    ASSERT_TRUE(dir.Write("OrbUpdate.exe", ReadWhole(testsupport::ToolPath("fake_updater"))));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !server.Requests("GET").empty(); }, 15000));
+    EXPECT_EQ(server.Requests("GET")[0].target, "/goto.php?ver=0&action=downupdate")
+        << "an unsigned updater counts as none";
+    // The start would follow the answer at once.
+    Sleep(1500);
+    EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.args.txt"))) << "the unsigned updater was started";
+    EXPECT_TRUE(Exists(dir.File("OrbUpdate.exe"))) << "not ours to delete";
     EXPECT_TRUE(app.Exit(20000));
 }
 
@@ -169,7 +215,7 @@ TEST(UpdateAtStart, A404ThatAnnouncesAnUpdate_DownloadsAndStartsNothing) {
     const std::string updater = dir.File("OrbUpdate.exe");
     EXPECT_EQ(server.Requests("GET").size(), 1u);
     EXPECT_FALSE(Exists(updater));
-    EXPECT_FALSE(Exists(updater + ".dl"));
+    EXPECT_FALSE(Exists(Partial(updater)));
     EXPECT_FALSE(Exists(updater + ".args.txt"));
     EXPECT_TRUE(app.Exit(20000));
 }
@@ -187,9 +233,9 @@ TEST(UpdateAtStart, AnEndlessDownloadEndsAt64MiB_StartsNothingAndLeavesNoPartial
     const HWND main = app.WaitForMainDialog();
     ASSERT_NE(main, nullptr);
     const std::string updater = dir.File("OrbUpdate.exe");
-    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(updater + ".dl"); }, 15000)) << "the download never began";
+    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(Partial(updater)); }, 15000)) << "the download never began";
     EXPECT_TRUE(Responsive(main));
-    EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(updater + ".dl"); }, 60000)) << "the partial file stayed";
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(Partial(updater)); }, 60000)) << "the partial file stayed";
     EXPECT_FALSE(Exists(updater));
     EXPECT_FALSE(Exists(updater + ".args.txt"));
     EXPECT_TRUE(app.Exit(20000));
@@ -207,7 +253,7 @@ TEST(UpdateAtStart, QuittingWhileTheLengthQueryStalls_EndsCleanlyAtOnce) {
     driver::AppDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(dir.Write("config.ini", UpdateConfig(server)));
-    ASSERT_TRUE(dir.Write("OrbUpdate.exe.dl", file.body.substr(0, 100)));
+    ASSERT_TRUE(dir.Write("OrbUpdate.exe.new.dl", file.body.substr(0, 100)));
     driver::Tikora app(dir);
     ASSERT_TRUE(app.ok());
     ASSERT_NE(app.WaitForMainDialog(), nullptr);
@@ -218,5 +264,67 @@ TEST(UpdateAtStart, QuittingWhileTheLengthQueryStalls_EndsCleanlyAtOnce) {
     EXPECT_TRUE(app.Exit(20000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
     EXPECT_LT(GetTickCount() - before, 10000u) << "the quit waited for the stalled length query";
-    EXPECT_TRUE(ReadWhole(dir.File("OrbUpdate.exe.dl")) == file.body.substr(0, 100)) << "kept to resume";
+    EXPECT_TRUE(ReadWhole(dir.File("OrbUpdate.exe.new.dl")) == file.body.substr(0, 100)) << "kept to resume";
+}
+
+// A cafile that names a pipe (one that would connect and then never answer a
+// read), a serial port or a 100 MB file: the check refuses the roots at
+// once, HTTPS with them, and ends (the installed updater starts), and "退出"
+// ends the process within a second. Reading such a cafile held the update
+// thread for ever, and "退出" with it.
+TEST(UpdateAtStart, AHostileCaFile_EndsTheCheck_AndQuitsWithinOneSecond) {
+    const std::string installed = ReadWhole(testsupport::ToolPath("fake_updater_signed"));
+    ASSERT_FALSE(installed.empty()) << "tools/fake_updater_signed.exe is made by a build with the test key";
+    ListeningPipe pipe("tikora-cafile-" + std::to_string(GetCurrentProcessId()));
+    ASSERT_TRUE(pipe.ok());
+    TempDir files;
+    WriteLargeFile(files.File("huge.pem"), "-----BEGIN CERTIFICATE-----\n", 100LL << 20);
+    const std::string cafiles[] = {pipe.path(), "COM1", files.File("huge.pem")};
+    for (const std::string& cafile : cafiles) {
+        SCOPED_TRACE(cafile);
+        LoopbackServer server;
+        driver::AppDir dir;
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(dir.Write("config.ini", "[server]\r\nupdate=https://127.0.0.1:" + std::to_string(server.Port()) +
+                                                "\r\ncafile=" + cafile + "\r\n"));
+        ASSERT_TRUE(dir.Write("OrbUpdate.exe", installed));
+        driver::Tikora app(dir);
+        ASSERT_TRUE(app.ok());
+        ASSERT_NE(app.WaitForMainDialog(), nullptr);
+        const std::string updater = dir.File("OrbUpdate.exe");
+        EXPECT_TRUE(WaitForStarts(updater, 1)) << "the check did not end";
+        EXPECT_TRUE(server.Requests("GET").empty()) << "HTTPS without roots";
+        DWORD code = 1;
+        EXPECT_TRUE(app.Exit(1000, &code)) << "still running 1 s after 退出";
+        EXPECT_EQ(code, 0u);
+        if (app.process().Running()) {
+            // What held it: let the pipe go, then end the process.
+            pipe.Close();
+            app.process().Kill();
+        }
+    }
+}
+
+// OrbUpdate.exe -s, as the program starts it, reads the same cafile through
+// the same transfers: its check ends too (it waited for ever, holding the
+// updater's mutex, so that no later check ran either).
+TEST(UpdateAtStart, TheUpdatersOwnCheckWithAHostileCaFile_Ends) {
+    ListeningPipe pipe("tikora-updater-cafile-" + std::to_string(GetCurrentProcessId()));
+    ASSERT_TRUE(pipe.ok());
+    for (const std::string& cafile : {pipe.path(), std::string("COM1")}) {
+        SCOPED_TRACE(cafile);
+        driver::AppDir dir;
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(dir.Write("config.ini", "[server]\r\nupdate=https://127.0.0.1:" +
+                                                std::to_string(LoopbackServer::UnusedPort()) + "\r\ncafile=" + cafile +
+                                                "\r\n"));
+        ASSERT_TRUE(testsupport::CopyFileTo(driver::BuildFile("OrbUpdate.exe"), dir.File("OrbUpdate.exe")));
+        driver::Process updater = driver::Process::Launch(dir.File("OrbUpdate.exe"), "-s");
+        ASSERT_TRUE(updater.ok());
+        EXPECT_TRUE(updater.WaitForExit(30000)) << "the updater's check did not end";
+        if (updater.Running()) {
+            pipe.Close();
+            updater.Kill();
+        }
+    }
 }

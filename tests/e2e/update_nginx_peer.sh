@@ -17,8 +17,10 @@ work=$(mktemp -d)
 trap 'peer_stop; rm -rf "$work"' EXIT
 mkdir -p "$work/www" "$work/out"
 
-# An updater that still runs, made large enough to need several reads.
-{ cat "$updater"; head -c 300000 /dev/urandom; } > "$work/www/OrbUpdate.exe"
+# An updater that still runs, made large enough to need several reads, and
+# signed for the build's test key, as the program starts no other.
+{ cat "$updater"; head -c 300000 /dev/urandom; } > "$work/unsigned.exe"
+bash "$2/scripts/sign-exe.sh" "$build/test-release-key.pem" "$work/unsigned.exe" "$work/www/OrbUpdate.exe"
 length=$(stat -c %s "$work/www/OrbUpdate.exe")
 md5=$(md5sum "$work/www/OrbUpdate.exe" | cut -d' ' -f1)
 

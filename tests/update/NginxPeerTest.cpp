@@ -62,7 +62,7 @@ TEST(NginxPeer, UpdateCheckResumesAndVerifiesTheAnnouncedUpdater) {
 
     TempDir dir;
     const std::string updater = dir.File("OrbUpdate.exe");
-    WriteWhole(updater + ".dl", bytes.substr(0, 2048));
+    WriteWhole(updater + ".new.dl", bytes.substr(0, 2048));
     CConfigStore store;
     testsupport::FakeSystemCalls system;
     EXPECT_EQ(store.CheckUpdater(system, peer.url, dir.Path()), 1);

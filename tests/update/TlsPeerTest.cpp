@@ -1,9 +1,13 @@
 // Certificate checks of the transfers and the update check against real TLS
 // servers. tests/e2e/https_certificates.sh makes a CA of its own, starts
-// nginx with three certificates and runs these tests with
+// nginx with five certificates and runs these tests with
 //   TIKORA_TLS_TRUSTED      https://localhost:PORT, a certificate from the CA
 //   TIKORA_TLS_SELF_SIGNED  a self-signed certificate for localhost
 //   TIKORA_TLS_WRONG_NAME   a certificate from the CA for another name
+//   TIKORA_TLS_IP           https://127.0.0.1:PORT, a certificate from the CA
+//                           for that IP address (an IP alternative name)
+//   TIKORA_TLS_WRONG_IP     https://127.0.0.1:PORT, one for 127.0.0.2
+//   TIKORA_TLS_IP_BY_NAME   https://localhost:PORT of the IP server
 //   TIKORA_TLS_CA           the CA's PEM file (Windows path)
 //   TIKORA_TLS_MD5          the digest of the updater each server announces
 // Without them (the ordinary test run) they are skipped.
@@ -24,14 +28,22 @@ namespace {
 constexpr int kCurlOkCode = 0;
 
 struct TlsPeers {
-    std::string trusted, selfSigned, wrongName, ca, md5;
+    std::string trusted, selfSigned, wrongName, ca, md5, ip, wrongIp, ipByName;
 };
+
+// The same server by its IP address.
+std::string ByAddress(const std::string& server) {
+    std::string url = server;
+    url.replace(url.find("localhost"), 9, "127.0.0.1");
+    return url;
+}
 
 bool PeersFromEnvironment(TlsPeers& peers) {
     const char* names[] = {"TIKORA_TLS_TRUSTED", "TIKORA_TLS_SELF_SIGNED", "TIKORA_TLS_WRONG_NAME", "TIKORA_TLS_CA",
-                           "TIKORA_TLS_MD5"};
-    std::string* fields[] = {&peers.trusted, &peers.selfSigned, &peers.wrongName, &peers.ca, &peers.md5};
-    for (int i = 0; i < 5; ++i) {
+                           "TIKORA_TLS_MD5",     "TIKORA_TLS_IP",          "TIKORA_TLS_WRONG_IP",   "TIKORA_TLS_IP_BY_NAME"};
+    std::string* fields[] = {&peers.trusted, &peers.selfSigned, &peers.wrongName, &peers.ca,
+                             &peers.md5,     &peers.ip,         &peers.wrongIp,   &peers.ipByName};
+    for (int i = 0; i < 8; ++i) {
         const char* value = std::getenv(names[i]);
         if (value == nullptr) return false;
         *fields[i] = value;
@@ -61,6 +73,15 @@ TEST(TlsPeer, FetchText_AcceptsOnlyAChainToTheTrustedRootsForTheRightName) {
         {"trusted server, system roots", peers.trusted, "", kTransferPeerUnverified},
         {"self-signed server, system roots", peers.selfSigned, "", kTransferPeerUnverified},
         {"CA file missing", peers.trusted, peers.ca + ".missing", kTransferNoRoots},
+        // A server named by its IP address is accepted, as Windows accepts
+        // it, when the certificate names that address; the chain is still
+        // checked, and a name is still checked as a name.
+        {"server by IP, its address in the certificate", peers.ip, peers.ca, kCurlOkCode},
+        {"server by IP, another address in the certificate", peers.wrongIp, peers.ca, kTransferPeerUnverified},
+        {"server by IP, a certificate for a name only", ByAddress(peers.trusted), peers.ca, kTransferPeerUnverified},
+        {"server by IP, self-signed", ByAddress(peers.selfSigned), peers.ca, kTransferPeerUnverified},
+        {"server by IP, system roots", peers.ip, "", kTransferPeerUnverified},
+        {"the IP server by name: an address is no name", peers.ipByName, peers.ca, kTransferPeerUnverified},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,7 +108,7 @@ TEST(TlsPeer, LengthQueryAndDownload_GoThroughOnlyToTheTrustedServer) {
     EXPECT_EQ(static_cast<std::int64_t>(ReadWhole(dir.File("good.exe")).size()), length);
     EXPECT_EQ(CryptoApiMd5(ReadWhole(dir.File("good.exe"))), peers.md5);
 
-    for (const std::string& refused : {peers.selfSigned, peers.wrongName}) {
+    for (const std::string& refused : {peers.selfSigned, peers.wrongName, peers.wrongIp}) {
         SCOPED_TRACE(refused);
         testing::internal::CaptureStdout();
         EXPECT_EQ(QueryContentLength(refused + "/OrbUpdate.exe", state), -1);
@@ -111,6 +132,8 @@ TEST(TlsPeer, UpdateCheck_StartsTheUpdaterOnlyFromTheTrustedServer) {
         {"trusted", peers.trusted, true},
         {"self-signed", peers.selfSigned, false},
         {"wrong name", peers.wrongName, false},
+        {"by IP", peers.ip, true},
+        {"wrong IP", peers.wrongIp, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +152,7 @@ TEST(TlsPeer, UpdateCheck_StartsTheUpdaterOnlyFromTheTrustedServer) {
             EXPECT_EQ(RecordedStarts(updater)[0].args, std::vector<std::string>{"-s"});
         } else {
             EXPECT_FALSE(Exists(updater));
-            EXPECT_FALSE(Exists(updater + ".dl"));
+            EXPECT_FALSE(Exists(updater + ".new.dl"));
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/update/UpdateTestSupport.h"
@@ -111,4 +113,60 @@ TEST(LoadTrustedRoots, TakesANamedFileInsteadOfTheSystemStore_AndRefusesOneWitho
     }
     EXPECT_TRUE(LoadTrustedRoots("", roots));
     EXPECT_EQ(roots, SystemRootsPem());
+}
+
+// A cafile that names a pipe, a device or a file far beyond any roots file
+// is refused without reading from it: a read from a pipe or a serial port
+// may wait for ever, and held the update check, and "退出", with it.
+TEST(LoadTrustedRoots, RefusesPipesDevicesAndFilesBeyondTheBound_WithoutWaitingOnThem) {
+    TempDir dir;
+    const std::string der = Pattern(300, 5);
+    const std::string pem = PemCertificate(reinterpret_cast<const unsigned char*>(der.data()), der.size());
+    ListeningPipe pipe("tikora-roots-" + std::to_string(GetCurrentProcessId()));
+    ASSERT_TRUE(pipe.ok());
+    WriteLargeFile(dir.File("huge.pem"), pem, 100LL << 20);
+    WriteLargeFile(dir.File("just-over.pem"), pem, static_cast<LONGLONG>(kMaxRootsFileBytes) + 1);
+    WriteLargeFile(dir.File("at-the-bound.pem"), pem, static_cast<LONGLONG>(kMaxRootsFileBytes));
+
+    const std::string refused[] = {pipe.path(), "//./pipe/" + pipe.path().substr(9), "COM1", "com1:", "NUL",
+                                   dir.File("con.pem"), "\\\\.\\COM1", "\\\\?\\GLOBALROOT\\Device\\Null",
+                                   dir.File("huge.pem"), dir.File("just-over.pem")};
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        // On a thread of its own, so a read that waits on the pipe cannot hold
+        // the test for ever.
+        std::string roots = "left over";
+        bool loaded = true;
+        const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread reader([&] {
+            loaded = LoadTrustedRoots(path, roots);
+            SetEvent(done);
+        });
+        const bool ended = WaitForSingleObject(done, 20000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(ended) << "the read waits on what the path names";
+        // A read left waiting on the pipe ends when its end closes.
+        if (!ended) pipe.Close();
+        reader.join();
+        CloseHandle(done);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(roots, "");
+    }
+
+    std::string roots;
+    EXPECT_TRUE(LoadTrustedRoots(dir.File("at-the-bound.pem"), roots)) << "the bound itself is allowed";
+    EXPECT_EQ(roots.size(), kMaxRootsFileBytes);
+    // A long path to a file on a drive is still a file.
+    WriteWhole(dir.File("roots.pem"), pem);
+    EXPECT_TRUE(LoadTrustedRoots("\\\\?\\" + dir.File("roots.pem"), roots));
+}
+
+TEST(LoadTrustedRoots, AnAbortStopsTheReading) {
+    TempDir dir;
+    const std::string der = Pattern(300, 5);
+    WriteWhole(dir.File("roots.pem"), PemCertificate(reinterpret_cast<const unsigned char*>(der.data()), der.size()));
+    std::atomic<bool> abort{true};
+    std::string roots;
+    EXPECT_FALSE(LoadTrustedRoots(dir.File("roots.pem"), roots, &abort));
+    abort = false;
+    EXPECT_TRUE(LoadTrustedRoots(dir.File("roots.pem"), roots, &abort));
 }

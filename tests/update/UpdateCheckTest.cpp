@@ -1,15 +1,19 @@
 // The update check end to end: a loopback update server, a real updater
 // program (tests/tools/fake_updater, version 1.0.2.5) that records how it
-// was started, and the digest check between download and start.
+// was started, signed for the test release key (fake_updater_signed, and a
+// second signed file of it, fake_updater_signed2), and the digest and
+// signature checks between download and start.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "tests/driver/LoopbackServer.h"
-#include "tests/update/UpdateTestSupport.h"
+#include "core/OsCalls.h"
 #include "storage/ConfigStore.h"
+#include "tests/driver/InjectedFailure.h"
+#include "tests/driver/LoopbackServer.h"
 #include "tests/driver/Tools.h"
+#include "tests/update/UpdateTestSupport.h"
 
 using namespace update_test;
 
@@ -21,8 +25,17 @@ std::string Upper(std::string text) {
     return text;
 }
 
-enum class Before { NoUpdater, OldUpdater };
-enum class After { NoUpdater, OldUpdater, NewUpdater };
+std::string Tool(const char* name) { return ReadWhole(testsupport::ToolPath(name)); }
+// The installed updater, and the signed one the server offers in its place.
+std::string SignedOld() { return Tool("fake_updater_signed"); }
+std::string SignedNew() { return Tool("fake_updater_signed2"); }
+// A working updater without a signature, different from both.
+std::string Unsigned() { return Tool("fake_updater") + "a newer build"; }
+
+enum class Before { NoUpdater, OldUpdater, UnsignedUpdater };
+enum class After { NoUpdater, OldUpdater, NewUpdater, UnsignedUpdater };
+// What the server offers as the new updater.
+enum class Offered { Signed, Unsigned };
 
 struct FlowCase {
     const char* what;
@@ -36,6 +49,7 @@ struct FlowCase {
     int expectResult;
     bool expectStarted;
     After after;
+    Offered offered = Offered::Signed;
 };
 
 void PrintTo(const FlowCase& c, std::ostream* out) { *out << c.what; }
@@ -46,11 +60,11 @@ class UpdateFlow : public testing::TestWithParam<FlowCase> {};
 
 TEST_P(UpdateFlow, StartsOnlyAVerifiedUpdater) {
     const FlowCase& c = GetParam();
-    const std::string oldUpdater = ReadWhole(testsupport::ToolPath("fake_updater"));
-    ASSERT_FALSE(oldUpdater.empty()) << "tests/tools/fake_updater.exe is built with the tests";
-    // Still a working program with the same version: the appended bytes
-    // only make it a different file.
-    const std::string newUpdater = oldUpdater + "a newer build";
+    const std::string oldUpdater = SignedOld(), unsignedUpdater = Unsigned();
+    ASSERT_FALSE(oldUpdater.empty()) << "tools/fake_updater_signed.exe is made by a build with the test key";
+    // The same program, signed again: only the file differs.
+    const std::string newUpdater = c.offered == Offered::Signed ? SignedNew() : unsignedUpdater;
+    ASSERT_FALSE(newUpdater == oldUpdater);
     const std::string newDigest = CryptoApiMd5(newUpdater);
     ASSERT_EQ(newDigest.size(), 32u);
 
@@ -74,6 +88,7 @@ TEST_P(UpdateFlow, StartsOnlyAVerifiedUpdater) {
     TempDir dir;
     const std::string updater = dir.File("OrbUpdate.exe");
     if (c.before == Before::OldUpdater) WriteWhole(updater, oldUpdater);
+    if (c.before == Before::UnsignedUpdater) WriteWhole(updater, unsignedUpdater);
 
     CConfigStore store;
     ShellingSystemCalls system;
@@ -92,7 +107,11 @@ TEST_P(UpdateFlow, StartsOnlyAVerifiedUpdater) {
     case After::NoUpdater: EXPECT_FALSE(Exists(updater)); break;
     case After::OldUpdater: EXPECT_TRUE(ReadWhole(updater) == oldUpdater); break;
     case After::NewUpdater: EXPECT_TRUE(ReadWhole(updater) == newUpdater); break;
+    case After::UnsignedUpdater: EXPECT_TRUE(ReadWhole(updater) == unsignedUpdater); break;
     }
+    // Neither a refused download nor the replaced updater is left behind.
+    EXPECT_FALSE(Exists(updater + ".new"));
+    EXPECT_FALSE(Exists(updater + ".old"));
 
     const auto calls = system.Calls("ShellExecute");
     if (!c.expectStarted) {
@@ -120,18 +139,32 @@ INSTANTIATE_TEST_SUITE_P(
                  After::NewUpdater},
         FlowCase{"UpperCaseDigestMatches", Before::OldUpdater, "ok}1}{url}}{MD5}", true, "1.0.2.5", true, 1, true,
                  After::NewUpdater},
-        FlowCase{"WrongDigestRemovesTheFile", Before::OldUpdater, "ok}1}{url}}0123456789abcdef0123456789abcdef",
-                 true, "1.0.2.5", true, 0, false, After::NoUpdater},
+        // A download that does not match its digest never touches the
+        // installed, signed updater.
+        FlowCase{"WrongDigestKeepsTheSignedUpdater", Before::OldUpdater,
+                 "ok}1}{url}}0123456789abcdef0123456789abcdef", true, "1.0.2.5", true, 0, true, After::OldUpdater},
+        // The digest comes in the same unsigned answer: a matching one makes
+        // no program ours.
+        FlowCase{"UnsignedUpdateWithAMatchingDigest_IsRefusedAndTheSignedUpdaterStays", Before::OldUpdater,
+                 "ok}1}{url}}{md5}", true, "1.0.2.5", true, 0, true, After::OldUpdater, Offered::Unsigned},
+        FlowCase{"UnsignedUpdateWithAMatchingDigest_WithoutEarlierUpdater_StartsNothing", Before::NoUpdater,
+                 "ok}1}{url}}{md5}", true, "0", true, 0, false, After::NoUpdater, Offered::Unsigned},
+        // An updater without a signature counts as none: it is asked for as
+        // version 0, never started, and a signed one replaces it.
+        FlowCase{"UnsignedInstalledUpdaterIsNotStarted", Before::UnsignedUpdater, "ok}0}", true, "0", false, 0,
+                 false, After::UnsignedUpdater},
+        FlowCase{"SignedUpdateReplacesAnUnsignedUpdater", Before::UnsignedUpdater, "ok}1}{url}}{md5}", true, "0",
+                 true, 1, true, After::NewUpdater},
         FlowCase{"UnreachableServerStillStartsTheUpdater", Before::OldUpdater, "", false, "", false, 0, true,
                  After::OldUpdater},
         FlowCase{"LeadingBlankIsNoUpdate", Before::OldUpdater, "ok} 1}{url}}{md5}", true, "1.0.2.5", false, 0, true,
                  After::OldUpdater},
         FlowCase{"TrailingBlankIsNoUpdate", Before::OldUpdater, "ok}1 }{url}}{md5}", true, "1.0.2.5", false, 0,
                  true, After::OldUpdater},
-        // The previous updater does not match the new digest, so it goes;
-        // the next start asks with version 0.
-        FlowCase{"FailedDownloadRemovesThePreviousUpdater", Before::OldUpdater, "ok}1}}{md5}", true, "1.0.2.5",
-                 false, 0, false, After::NoUpdater},
+        // A download that fails at once leaves the installed updater as it
+        // was, and it is started.
+        FlowCase{"FailedDownloadKeepsTheSignedUpdater", Before::OldUpdater, "ok}1}}{md5}", true, "1.0.2.5", false,
+                 0, true, After::OldUpdater},
         // A missing file has no digest; it must not "match" an answer that
         // announces none.
         FlowCase{"NoDigestAnnouncedAndNothingDownloaded", Before::NoUpdater, "ok}1}", true, "0", false, 0, false,
@@ -139,13 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FlowCase>& tested) { return std::string(tested.param.what); });
 
 TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgnoredTheRange) {
-    const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
+    const std::string newUpdater = SignedNew();
     LoopbackServer server;
     LoopbackResource text;
     text.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + CryptoApiMd5(newUpdater);
     server.Serve("/goto.php", text);
     TempDir dir;
     const std::string updater = dir.File("OrbUpdate.exe");
+    // The download goes to a file of its own beside the updater.
+    const std::string partial = updater + ".new.dl";
     const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
     CConfigStore store;
     testsupport::FakeSystemCalls system;
@@ -157,14 +192,15 @@ TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgno
     server.Serve("/OrbUpdate.exe", file);
     testing::internal::CaptureStdout();
     EXPECT_EQ(store.CheckUpdater(system, address, dir.Path()), 0);
-    EXPECT_TRUE(ReadWhole(updater + ".dl") == newUpdater.substr(0, 4096));
+    EXPECT_TRUE(ReadWhole(partial) == newUpdater.substr(0, 4096));
 
     file.get = LoopbackResource::Get::Answer;
     file.range = LoopbackResource::Range::Ignore;
     server.Serve("/OrbUpdate.exe", file);
     EXPECT_EQ(store.CheckUpdater(system, address, dir.Path()), 0) << "partial data + whole file";
     EXPECT_FALSE(Exists(updater));
-    EXPECT_FALSE(Exists(updater + ".dl"));
+    EXPECT_FALSE(Exists(partial));
+    EXPECT_FALSE(Exists(updater + ".new"));
 
     file.breakOffAfter = 5000;
     file.get = LoopbackResource::Get::BreakOff;
@@ -184,7 +220,7 @@ TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgno
 // error page or a redirect that announces an update, or an announcement cut
 // off by the text limit, downloads and starts nothing.
 TEST(UpdateCheck, ActsOnNoAnswerThatFailed_EvenWhenItsBodyAnnouncesAnUpdate) {
-    const std::string newUpdater = ReadWhole(testsupport::ToolPath("fake_updater")) + "a newer build";
+    const std::string newUpdater = SignedNew();
     struct Case { const char* what; int status; std::size_t padding; } cases[] = {
         {"404", 404, 0}, {"500", 500, 0}, {"302", 302, 0}, {"beyond the text limit", 200, 70 * 1024},
     };
@@ -206,6 +242,7 @@ TEST(UpdateCheck, ActsOnNoAnswerThatFailed_EvenWhenItsBodyAnnouncesAnUpdate) {
         EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
         EXPECT_EQ(server.Requests("GET").size(), 1u) << "nothing downloaded";
         EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe")));
+        EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.new")));
         EXPECT_TRUE(system.Calls("ShellExecute").empty());
     }
 }
@@ -226,39 +263,51 @@ TEST(UpdateCheck, AnEndlessDownloadStartsNothing_AndLeavesNoPartialFile) {
     EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Maximum file size exceeded");
     EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe")));
-    EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.dl")));
+    EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.new")));
+    EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.new.dl")));
     EXPECT_TRUE(system.Calls("ShellExecute").empty());
 }
 
-// A rejected updater that cannot be removed (it is running, or another
-// program holds it) stays on disk but is never started.
-TEST(UpdateCheck, ARejectedUpdaterThatCannotBeRemoved_IsNeverStarted) {
-    const std::string oldUpdater = ReadWhole(testsupport::ToolPath("fake_updater"));
-    const std::string newUpdater = oldUpdater + "a newer build";
-    LoopbackServer server;
-    LoopbackResource file;
-    file.body = newUpdater;
-    server.Serve("/OrbUpdate.exe", file);
-    LoopbackResource text;
-    text.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}0123456789abcdef0123456789abcdef";
-    server.Serve("/goto.php", text);
-    TempDir dir;
-    const std::string updater = dir.File("OrbUpdate.exe");
-    WriteWhole(updater, oldUpdater);
+// A verified download that cannot take the installed updater's place,
+// because the updater cannot be moved aside (another program holds it) or the
+// download cannot be moved in (the previous updater is then put back): the
+// installed updater stays as it was and is started; the download goes.
+TEST(UpdateCheck, AReplacementThatCannotBeMade_KeepsTheInstalledUpdater) {
+    enum class Obstacle { UpdaterHeld, DownloadStuck };
+    for (const Obstacle obstacle : {Obstacle::UpdaterHeld, Obstacle::DownloadStuck}) {
+        SCOPED_TRACE(obstacle == Obstacle::UpdaterHeld ? "updater held" : "download stuck");
+        const std::string oldUpdater = SignedOld(), newUpdater = SignedNew();
+        LoopbackServer server;
+        AnnounceUpdater(server, Updater(newUpdater), CryptoApiMd5(newUpdater));
+        TempDir dir;
+        const std::string updater = dir.File("OrbUpdate.exe");
+        const std::string fresh = updater + ".new";
+        WriteWhole(updater, oldUpdater);
 
-    // Held open without FILE_SHARE_DELETE, as a running program's image is.
-    const HANDLE held = CreateFileA(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ASSERT_FALSE(DeleteFileA(updater.c_str())) << "the hold must keep it from being removed";
-    CConfigStore store;
-    ShellingSystemCalls system;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
-    testing::internal::GetCapturedStdout();
-    CloseHandle(held);
+        CConfigStore store;
+        testsupport::FakeSystemCalls system;
+        int result = -1;
+        if (obstacle == Obstacle::UpdaterHeld) {
+            // Held open without FILE_SHARE_DELETE: it cannot be moved aside.
+            const HANDLE held =
+                CreateFileA(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            ASSERT_FALSE(MoveFileA(updater.c_str(), dir.File("aside.exe").c_str())) << "the hold must keep it";
+            result = store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path());
+            CloseHandle(held);
+        } else {
+            testsupport::InjectedFailure<&::MoveFileExA> stuck(
+                "MoveFileExA", ERROR_ACCESS_DENIED, [&](LPCSTR from, LPCSTR, DWORD) { return fresh == from; });
+            result = store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path());
+            EXPECT_EQ(stuck.Failures(), 1);
+        }
 
-    EXPECT_EQ(server.Requests("GET").size(), 2u) << "the announced file was fetched";
-    EXPECT_TRUE(Exists(updater)) << "it could not be removed";
-    EXPECT_TRUE(system.Calls("ShellExecute").empty());
-    EXPECT_FALSE(Exists(updater + ".args.txt")) << "the rejected updater ran";
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(server.Requests("GET").size(), 2u) << "the announced file was fetched";
+        EXPECT_TRUE(ReadWhole(updater) == oldUpdater);
+        EXPECT_FALSE(Exists(fresh));
+        EXPECT_FALSE(Exists(updater + ".old"));
+        ASSERT_EQ(system.Calls("ShellExecute").size(), 1u);
+        EXPECT_EQ(system.Calls("ShellExecute")[0].args[1], updater);
+    }
 }

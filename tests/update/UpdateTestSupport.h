@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/driver/FakeSystemCalls.h"
+#include "tests/driver/LoopbackServer.h"
 #include "tests/driver/TempDir.h"
 
 namespace update_test {
@@ -62,6 +63,60 @@ inline std::string CryptoApiMd5(const std::string& data) {
         CryptReleaseContext(provider, 0);
     }
     return hex;
+}
+
+// Serves, behind the update answer "ok}1}<url of /OrbUpdate.exe>}<digest>"
+// (with `answerStatus`), `file` as the announced updater.
+inline void AnnounceUpdater(LoopbackServer& server, const LoopbackResource& file, const std::string& digest,
+                     int answerStatus = 200) {
+    server.Serve("/OrbUpdate.exe", file);
+    LoopbackResource answer;
+    answer.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}" + digest;
+    answer.status = answerStatus;
+    server.Serve("/goto.php", answer);
+}
+
+inline LoopbackResource Updater(std::string body, LoopbackResource::Get get = LoopbackResource::Get::Answer) {
+    LoopbackResource file;
+    file.body = std::move(body);
+    file.get = get;
+    return file;
+}
+
+// A named pipe with a waiting instance: a client's open connects at once,
+// and its read then waits until this end writes or closes.
+class ListeningPipe {
+public:
+    explicit ListeningPipe(const std::string& name)
+        : path_("\\\\.\\pipe\\" + name),
+          pipe_(CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0,
+                                 nullptr)) {}
+    ~ListeningPipe() { Close(); }
+    // Ends every read that waits on the pipe.
+    void Close() {
+        if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+        pipe_ = INVALID_HANDLE_VALUE;
+    }
+    ListeningPipe(const ListeningPipe&) = delete;
+    ListeningPipe& operator=(const ListeningPipe&) = delete;
+    bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    HANDLE pipe_;
+};
+
+// A file of `size` bytes that begins with `start` (the rest is never
+// written: the host's file system keeps it sparse).
+inline void WriteLargeFile(const std::string& path, const std::string& start, LONGLONG size) {
+    WriteWhole(path, start);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    CloseHandle(file);
 }
 
 // The recording seam that, besides recording, really performs ShellExecute

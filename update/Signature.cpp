@@ -1,9 +1,10 @@
-#include "updater/Signature.h"
+#include "update/Signature.h"
 
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <cstring>
+#include <utility>
 
 #include "core/UniqueOwner.h"
 
@@ -50,7 +51,27 @@ bool Sha256(const std::string& message, unsigned char (&digest)[32]) {
            BCRYPT_SUCCESS(BCryptFinishHash(hash.get(), digest, sizeof digest, 0));
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace
+
+bool HexToBytes(const std::string& hex, std::vector<unsigned char>& bytes) {
+    if (hex.size() % 2 != 0) return false;
+    std::vector<unsigned char> out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
+        if (high < 0 || low < 0) return false;
+        out.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    bytes = std::move(out);
+    return true;
+}
 
 bool VerifyP256Signature(const std::vector<unsigned char>& publicKey, const std::string& message,
                          const std::vector<unsigned char>& signature) {

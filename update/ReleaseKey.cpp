@@ -1,7 +1,7 @@
 // The release public key, given by the build (TIKORA_RELEASE_PUBLIC_KEY:
 // 128 hexadecimal digits, the P-256 point's X and Y). Kept in a file of its
 // own, so that another key rebuilds only this file.
-#include "updater/Updater.h"
+#include "update/Signature.h"
 
 #ifndef TIKORA_RELEASE_PUBLIC_KEY
 #error "TIKORA_RELEASE_PUBLIC_KEY must be defined by the build"
