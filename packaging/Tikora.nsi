@@ -810,15 +810,17 @@ Section "Uninstall"
   ${If} $3 == 1
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   ${EndIf}
-  ; Another install of Tikora may have registered itself since.
-  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $0 == "$INSTDIR"
-    DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  ${EndIf}
-
   ${If} $DeleteData == ${BST_CHECKED}
     !insertmacro ForEachDataFile DeleteFromFolder
   ${EndIf}
   ; Only when nothing else is left in it.
   RMDir "$INSTDIR"
+
+  ; The entry goes last: an uninstall cut short stays listed to be run
+  ; again, and whoever waits for the entry to go waits for all of the above.
+  ; Another install of Tikora may have registered itself since.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == "$INSTDIR"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd

@@ -57,7 +57,8 @@ said=$(wine "$ctl" message 20000 2>/dev/null | iconv -f gbk -t utf-8 | tr -d '\r
 seconds=$(( ($(date +%s%N) - start) / 1000000000 ))
 check "the start tells of the locked database" yes "$(grep -q '锁定' <<<"$said" && echo yes || echo "no: $said")"
 check "within a few seconds" yes "$([ "$seconds" -lt 10 ] && echo yes || echo "no: $seconds s")"
-check "in one message" 1 "$(wine "$ctl" message 2000 >/dev/null 2>&1; echo $?)"
+# A second message, if any, is named in the failure.
+check "in one message" "no message after 2000 ms" "$(wine "$ctl" message 2000 2>/dev/null | iconv -f gbk -t utf-8 | tr -d '\r')"
 wine "$ctl" exit 20000 >/dev/null 2>&1 || echo "     the program did not exit"
 
 echo "rollback;" >&3

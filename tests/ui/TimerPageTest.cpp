@@ -741,8 +741,16 @@ TEST_F(TimerPageTest, DeleteAsksFirst_CancelIsTheDefaultAndKeepsTheTask_AndTheLi
                  cancelStyle = GetWindowLongA(GetDlgItem(box, IDCANCEL), GWL_STYLE);
                  cancelText = Text(GetDlgItem(box, IDCANCEL));
                  // Enter, as a user in a hurry presses it, takes the default.
-                 PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
-                 PostMessageA(GetFocus(), WM_KEYUP, VK_RETURN, 1);
+                 // Should another program's window have taken the focus, the
+                 // check above fails and the box is closed all the same, so
+                 // the test cannot wait for ever.
+                 HWND focus = GetFocus();
+                 if (!focus || GetAncestor(focus, GA_ROOT) != box) {
+                     PostMessageA(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+                     return;
+                 }
+                 PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1);
+                 PostMessageA(focus, WM_KEYUP, VK_RETURN, 1);
              }});
     EXPECT_NE(question.find("“二”"), std::string::npos) << question;
     EXPECT_EQ(focused, IDCANCEL) << "取消 is the default";
