@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "TikoraVersion.h"
+#include "core/Helpers.h"
+#include "core/ProgramLog.h"
 #include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
 #include "storage/ConfigStore.h"
@@ -95,12 +98,19 @@ bool CVokimoApp::InitInstance() {
         // Its holder let go while this start waited: this is the one copy now.
     }
 
+    // Only the copy that runs keeps the log: a second start that hands over
+    // to it has nothing to say there.
+    log_.emplace(GetAppDirectory(), kProgramLogName);
+    log_->Write(std::string("start: Tikora ") + TIKORA_VERSION_TEXT + ", command line \"" + AnsiToUtf8(commandLine_) +
+                "\"");
+
     // 9.-15. Everything of the program, its loop, and its end.
     if (Start()) {
         // Until the exit command asks the thread to quit.
         objects_->mainFrame.RunModalLoop();
     }
     Stop();
+    log_->Write("stop");
     return true;
 }
 
@@ -138,6 +148,7 @@ bool CVokimoApp::Start() {
     // The store (opened as the controller is made).
     objects_ = std::make_unique<Objects>();
     VokimoControl& control = objects_->control;
+    control.UseLog(&*log_);
     // A restore starts a new copy and ends this one. Before the new copy
     // starts, this one lets go of everything the new one needs: the
     // database (its start swaps the restored file in), the tray icon and the
@@ -172,8 +183,7 @@ bool CVokimoApp::Start() {
 
     // The scheduler, whether or not the page is ever shown.
     if (!control.StartScheduler()) {
-        MessageBoxA(objects_->mainDlg.hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。",
-                    "Tikora", MB_OK | MB_ICONERROR);
+        TellUser(objects_->mainDlg.hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。");
     }
 
     // Last, the update check.
@@ -211,7 +221,11 @@ void CVokimoApp::ShowStoreError() {
     }
     if (text.empty()) return;
     HWND main = objects_->mainDlg.hwnd();
-    HWND owner = main && IsWindowVisible(main) ? main : nullptr;
+    TellUser(main && IsWindowVisible(main) ? main : nullptr, text);
+}
+
+void CVokimoApp::TellUser(HWND owner, const std::string& text) {
+    objects_->control.Log("told: " + text);
     MessageBoxA(owner, text.c_str(), "Tikora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

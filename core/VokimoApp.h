@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/RotatingLog.h"
 #include "core/RunningCopy.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/Images.h"
@@ -43,6 +44,8 @@ private:
     // failed or missing Start.
     void Stop();
     void ShowStoreError();
+    // Tells the user `text` in a message box and puts it into the log.
+    void TellUser(HWND owner, const std::string& text);
     // Another copy holds the mutex: bring its main dialog `running` forward.
     static void ActivateRunningCopy(HWND running);
     // The mutex is held and no main dialog of ours answered: say who holds
@@ -55,6 +58,8 @@ private:
     bool secondCopy_ = false;
     std::optional<kit::GdiplusSession> graphics_;
     kit::UniqueHandle instanceMutex_;
+    // The program log beside the program, kept by the one copy that runs.
+    std::optional<CRotatingLog> log_;
     struct Objects;
     std::unique_ptr<Objects> objects_;
 };

@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "core/Keyboard.h"
 #include "core/OsCalls.h"
+#include "core/RotatingLog.h"
 #include "core/SystemCalls.h"
 #include "scheduling/Launcher.h"
 #include "scheduling/SystemOperations.h"
@@ -81,6 +82,11 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     const std::string ini = SettingsFileIn(DataDirectory());
     scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
     scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
+    logTexts_ = SettingOnWhenOne(ReadSetting(ini, kLogTextsKey));
+}
+
+void VokimoControl::Log(const std::string& text) {
+    if (log_) log_->Write(AnsiToUtf8(text));
 }
 
 VokimoControl::~VokimoControl() { Stop(); }
@@ -131,7 +137,7 @@ int VokimoControl::LoadShortcutList() {
     if (shortcuts_.Load()) return 1;
     // A database that did not open is told once at start already.
     if (shortcutPage_ && store_ && store_->DatabaseReady())
-        shortcutPage_->ReportStoreFailure("读取快捷键时出错（" + store_->LastFailure() +
+        Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, "读取快捷键时出错（" + store_->LastFailure() +
                                           "），下面的列表可能不完整。");
     return 0;
 }
@@ -141,7 +147,7 @@ int VokimoControl::LoadTimedTaskList() {
     scheduler_.Wake();
     if (whole) return 1;
     if (timerPage_ && store_ && store_->DatabaseReady())
-        timerPage_->ReportStoreFailure("读取定时任务时出错（" + store_->LastFailure() +
+        Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, "读取定时任务时出错（" + store_->LastFailure() +
                                        "），下面的列表可能不完整。");
     return 0;
 }
@@ -149,7 +155,7 @@ int VokimoControl::LoadTimedTaskList() {
 int VokimoControl::CreateShortcut(ShortcutRecord record) {
     if (!shortcuts_.Add(record)) {
         if (shortcutPage_)
-            shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
+            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, "快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
     record = shortcuts_.Items().back();  // with its new row id
@@ -166,7 +172,7 @@ int VokimoControl::EditShortcut(int row, ShortcutRecord record) {
         // Everything stays as before the edit dialog opened, its hotkey too.
         ResumeHotkey(record.Name);
         if (shortcutPage_)
-            shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) +
+            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, "快捷键" + Quoted(record.Name) +
                                               "的修改未能保存到数据库，保持原样。");
         return 0;
     }
@@ -188,7 +194,7 @@ int VokimoControl::RemoveShortcuts(const std::string& name) {
 
 int VokimoControl::DeleteShortcut(const std::string& name) {
     if (!shortcuts_.Delete(name)) {
-        if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
+        if (shortcutPage_) Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, DeleteRefused("快捷键", name, store_));
         return 0;
     }
     hotkeys_.Release(name);
@@ -199,7 +205,7 @@ int VokimoControl::DeleteShortcut(const std::string& name) {
 int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
     if (!timedTasks_.Add(record)) {
         if (timerPage_)
-            timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, "定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
     record = timedTasks_.Items().back();  // with its new row id (main thread: no lock needed)
@@ -211,7 +217,7 @@ int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
 int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
     if (!timedTasks_.Replace(record)) {
         if (timerPage_)
-            timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, "定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
     scheduler_.Wake();
@@ -229,7 +235,7 @@ int VokimoControl::RemoveTimedTasks(const std::string& name) {
 int VokimoControl::DeleteTimedTask(const std::string& name) {
     if (!timedTasks_.Delete(name)) {
         // The task is still stored, so it stays listed and keeps firing.
-        if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", name, store_));
+        if (timerPage_) Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", name, store_));
         return 0;
     }
     scheduler_.Forget(name);
@@ -240,7 +246,7 @@ int VokimoControl::DeleteShortcut(int id) {
     const ShortcutRecord* entry = shortcuts_.Find(id);
     const std::string name = entry ? entry->Name : std::string();
     if (!shortcuts_.Delete(id)) {
-        if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
+        if (shortcutPage_) Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, DeleteRefused("快捷键", name, store_));
         return 0;
     }
     // A twin whose name reads alike keeps its combination.
@@ -255,7 +261,7 @@ int VokimoControl::DeleteTimedTask(int id) {
     TimedTaskRecord entry;
     timedTasks_.Find(id, entry);
     if (!timedTasks_.Delete(id)) {
-        if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", entry.Name, store_));
+        if (timerPage_) Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", entry.Name, store_));
         return 0;
     }
     scheduler_.Forget(entry.Name);
@@ -333,7 +339,7 @@ int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     for (const ShortcutRecord& shortcut : pressed) {
         if (RunShortcut(system_, shortcut) || !shortcutPage_) continue;
         // The one target the launcher refuses is a link too long for the shell.
-        shortcutPage_->ReportLaunchRefused("快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
+        Tell(shortcutPage_, &IVokimoView::ReportLaunchRefused, "快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
                                            "，没有执行。");
     }
     return 1;
@@ -359,6 +365,12 @@ void VokimoControl::ShowReminderOnPage(const TimedTaskRecord& task) {
 
 void VokimoControl::ShowMissedOnPage(const DueReminderList& reminders) {
     if (!timerPage_ || scheduler_.Stopping()) return;
+    std::string line = "missed reminders shown: " + std::to_string(reminders.size());
+    for (const DueReminder& missed : reminders) {
+        line += "; " + Quoted(missed.task.Name) + " due " + missed.dueText;
+        if (logTexts_) line += " text " + Quoted(missed.task.Comments) + " target " + Quoted(missed.task.Execute);
+    }
+    Log(line);
     {
         std::lock_guard<std::mutex> lock(reminderMutex_);
         publishedMissed_ = &reminders;
@@ -399,11 +411,22 @@ int VokimoControl::OpenReminderTarget(const TimedTaskRecord& task) { return ::Op
 // --- update and reporting ---
 
 int VokimoControl::CheckForUpdates() {
-    update_.RunCheck(GetAppDirectory());
+    LogUpdateCheck(update_.RunCheck(GetAppDirectory()));
     return 1;
 }
 
-bool VokimoControl::StartUpdateCheck() { return update_.StartCheck(GetAppDirectory()); }
+bool VokimoControl::StartUpdateCheck() {
+    const bool started = update_.StartCheck(GetAppDirectory(), [this](int result) { LogUpdateCheck(result); });
+    if (!started) Log("update check: not started");
+    return started;
+}
+
+void VokimoControl::LogUpdateCheck(int result) {
+    // The updater it starts writes what it found about the program itself
+    // to OrbUpdate.log.
+    Log(result == 1 ? "update check: a new updater was downloaded and started"
+                    : "update check: no new updater; the updater was started where it exists");
+}
 
 int VokimoControl::ReportUsage(const std::string& action, const std::string& data) {
     update_.StartReport(GetAppDirectory(), action, data);

@@ -23,6 +23,7 @@
 #include "update/UpdateService.h"
 
 class CConfigStore;
+class CRotatingLog;
 struct AutoBackupOutcome;
 class CReminderJournal;
 struct AutorunTarget;
@@ -270,6 +271,17 @@ public:
     int ShowVersion();
     int OpenWebsite();
 
+    // --- the program log (any thread) ---
+    // The log the application keeps beside the program; without one nothing
+    // is logged. Set before Start.
+    void UseLog(CRotatingLog* log) { log_ = log; }
+    // One line of ANSI text into the log.
+    void Log(const std::string& text);
+    // Whether reminders' texts and targets may go into the log: only when
+    // "config.ini" asks for it ("logtexts" = "1"), read as the controller
+    // is made. Names of tasks are logged either way.
+    bool LogsTexts() const { return logTexts_; }
+
     // The user hid the main window (its close button, Escape, Alt+F4): the
     // first time ever, a tray notice says that the program runs on there
     // and how to quit, and "config.ini" remembers that it was said.
@@ -277,6 +289,14 @@ public:
     static const char* const kHiddenToTrayNotice;
 
 private:
+    // Every failure the controller tells the user of passes here, so that
+    // the log says what the user was told.
+    template <class View>
+    void Tell(View* view, void (View::*report)(const std::string&), const std::string& text) {
+        if (!view) return;
+        Log("told: " + text);
+        (view->*report)(text);
+    }
     void ShowHotkeyStates();
     void ShowShortcutRow(const ShortcutRecord& record);
     // The four switches, each kept in step on the settings page, in the
@@ -298,6 +318,7 @@ private:
     void TellUnsaved(const std::string& ini, const SettingWrites& unsaved);
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
+    void LogUpdateCheck(int result);
 
     CConfigStore* store_;
     IMainWnd* mainWnd_;
@@ -318,6 +339,8 @@ private:
     std::function<void()> endProcess_;
     std::string autorunValueName_ = "Orbqikey";
     std::string autorunExePath_;
+    CRotatingLog* log_ = nullptr;
+    bool logTexts_ = false;
 
     // The reminder being shown: the address handed to the page, under its
     // mutex (written on the scheduler thread, taken on the main thread).
