@@ -9,7 +9,7 @@ file(GLOB tikora_logic_sources CONFIGURE_DEPENDS
 list(FILTER tikora_logic_sources EXCLUDE REGEX "/core/(VokimoApp|WinMain)[^/]*\\.cpp$")
 add_library(tikora_logic STATIC ${tikora_logic_sources})
 target_link_libraries(tikora_logic PUBLIC tikora_flags tikora::sqlite3 tikora::curl
-  shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 version ws2_32 shlwapi winmm)
+  shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 version ws2_32 shlwapi winmm dbghelp)
 
 file(GLOB_RECURSE tikora_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 add_library(tikora_ui STATIC ${tikora_ui_sources})

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TikoraVersion.h"
+#include "core/CrashReport.h"
 #include "core/Helpers.h"
 #include "core/ProgramLog.h"
 #include "core/RunningCopy.h"
@@ -50,6 +51,7 @@ CVokimoApp::~CVokimoApp() = default;
 
 int CVokimoApp::Run(const std::string& commandLine) {
     commandLine_ = commandLine;
+    InstallCrashHandler(GetAppDirectory(), TIKORA_VERSION_TEXT);
     // Asked by the installer, the uninstaller or the updater to end the
     // running copy: this process is only the messenger and starts nothing.
     if (IsExitCommand(commandLine)) return QuitRunningCopy(IDM_EXIT);
@@ -189,7 +191,23 @@ bool CVokimoApp::Start() {
     // Last, the update check.
     control.StartUpdateCheck();
     ShowStoreError();
+    ShowCrashNotice();
     return true;
+}
+
+void CVokimoApp::ShowCrashNotice() {
+    const std::string directory = GetAppDirectory();
+    const std::string last = TakeUnannouncedCrash(directory);
+    if (last.empty()) return;
+    VokimoControl& control = objects_->control;
+    control.Log("the last run ended unexpectedly: " + last);
+    const std::string folder = CrashFolderIn(directory);
+    const std::string text = "Tikora 上次意外退出。\n\n错误报告只保存在这台电脑上，不会自动发送：\n" + folder +
+                             "\n\n要打开这个文件夹吗？";
+    HWND main = objects_->mainDlg.hwnd();
+    if (MessageBoxA(main && IsWindowVisible(main) ? main : nullptr, text.c_str(), "Tikora",
+                    MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND) == IDYES)
+        control.OpenFolder(folder);
 }
 
 void CVokimoApp::Stop() {

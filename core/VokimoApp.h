@@ -44,6 +44,9 @@ private:
     // failed or missing Start.
     void Stop();
     void ShowStoreError();
+    // The last run crashed and no start has said so yet: says it once, and
+    // offers to open the folder of the reports.
+    void ShowCrashNotice();
     // Tells the user `text` in a message box and puts it into the log.
     void TellUser(HWND owner, const std::string& text);
     // Another copy holds the mutex: bring its main dialog `running` forward.

@@ -439,6 +439,10 @@ int VokimoControl::ShowVersion() {
     return 1;
 }
 
+int VokimoControl::OpenFolder(const std::string& folder) {
+    return system_.ShellExecute("open", folder, "", "", SW_SHOWNORMAL) > 32 ? 1 : 0;
+}
+
 int VokimoControl::OpenWebsite() {
     OpenWebAddress(system_, WebsiteAddress(LoadServerSettings().websiteServer, LastKnownProgramVersion()));
     return 1;

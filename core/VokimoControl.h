@@ -270,6 +270,8 @@ public:
     int ReportUsage(const std::string& action, const std::string& data);
     int ShowVersion();
     int OpenWebsite();
+    // Opens `folder` in the shell's file window (a crash report's folder).
+    int OpenFolder(const std::string& folder);
 
     // --- the program log (any thread) ---
     // The log the application keeps beside the program; without one nothing
