@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,6 @@
 using testsupport::TempDir;
 
 namespace {
-std::vector<std::string> FilesIn(const std::string& folder, const char* pattern) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 DWORD CrashIn(const std::string& folder) {
     driver::Process tool = driver::Process::Launch(driver::BuildFile("tools\\crash_tool.exe"), "\"" + folder + "\"");
     DWORD code = 0;
@@ -49,8 +36,8 @@ TEST(CrashReport, KeepsTheNewestFiveReports_AndTellsOneStartOfTheNewest) {
     }
     ASSERT_EQ(CrashIn(dir.Path()), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
 
-    const std::vector<std::string> dumps = FilesIn(folder, "*.dmp");
-    const std::vector<std::string> lines = FilesIn(folder, "*.txt");
+    const std::vector<std::string> dumps = testsupport::FolderNames(folder, "*.dmp");
+    const std::vector<std::string> lines = testsupport::FolderNames(folder, "*.txt");
     ASSERT_EQ(dumps.size(), 5u);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(dumps.front(), "Tikora-20200103-120000-000-7.dmp") << "the two oldest go";

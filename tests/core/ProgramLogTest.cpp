@@ -16,16 +16,9 @@
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
 
+using testsupport::CountOf;
 using testsupport::InjectedFailure;
 using testsupport::TempDir;
-
-namespace {
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-}  // namespace
 
 TEST(RotatingLog, WritesEachCallAsOneUtf8LineAfterItsLocalTime) {
     TempDir dir{"log"};

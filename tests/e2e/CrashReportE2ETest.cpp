@@ -11,24 +11,9 @@
 #include <vector>
 
 #include "tests/driver/Driver.h"
+#include "tests/driver/TempDir.h"
 
 namespace {
-std::vector<std::string> FilesIn(const std::string& folder, const char* pattern) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
 
 // The crash notice of `pid` (a question with "是" and "否"), or null.
 HWND CrashNotice(DWORD pid) {
@@ -56,15 +41,15 @@ TEST(CrashReportE2E, AnAccessViolationLeavesOneDumpAndOneLine_AndTheNextStartSay
         ASSERT_TRUE(app.process().WaitForExit(60000, &code));
         EXPECT_EQ(code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     }
-    const std::vector<std::string> dumps = FilesIn(crash, "*.dmp");
-    const std::vector<std::string> lines = FilesIn(crash, "*.txt");
+    const std::vector<std::string> dumps = testsupport::FolderNames(crash, "*.dmp");
+    const std::vector<std::string> lines = testsupport::FolderNames(crash, "*.txt");
     ASSERT_EQ(dumps.size(), 1u);
     ASSERT_EQ(lines.size(), 1u);
     const std::string dump = dir.Read("crash\\" + dumps[0]);
     EXPECT_EQ(dump.substr(0, 4), "MDMP");
     EXPECT_LT(dump.size(), 8u * 1024 * 1024) << "a small dump, without the heap";
     const std::string line = dir.Read("crash\\" + lines[0]);
-    EXPECT_EQ(CountOf(line, "\r\n"), 1) << line;
+    EXPECT_EQ(testsupport::CountOf(line, "\r\n"), 1) << line;
     EXPECT_NE(line.find("Tikora 1.0.0.1: exception 0xC0000005"), std::string::npos) << line;
     EXPECT_NE(line.find(dumps[0] + " written"), std::string::npos) << line;
 
@@ -88,10 +73,10 @@ TEST(CrashReportE2E, AnAccessViolationLeavesOneDumpAndOneLine_AndTheNextStartSay
         ASSERT_TRUE(app.WaitForMainDialog());
         EXPECT_TRUE(app.Exit());
     }
-    EXPECT_EQ(FilesIn(crash, "*.dmp").size(), 1u);
+    EXPECT_EQ(testsupport::FolderNames(crash, "*.dmp").size(), 1u);
     const std::string log = dir.Read("Tikora.log");
-    EXPECT_EQ(CountOf(log, "start: Tikora 1.0.0.1"), 3) << log;
-    EXPECT_EQ(CountOf(log, "\r\n"), CountOf(log, "\n")) << "CRLF lines";
-    EXPECT_EQ(CountOf(log, "the last run ended unexpectedly: " + line.substr(0, line.size() - 2)), 1) << log;
-    EXPECT_EQ(CountOf(log, " stop\r\n"), 2) << log;
+    EXPECT_EQ(testsupport::CountOf(log, "start: Tikora 1.0.0.1"), 3) << log;
+    EXPECT_EQ(testsupport::CountOf(log, "\r\n"), testsupport::CountOf(log, "\n")) << "CRLF lines";
+    EXPECT_EQ(testsupport::CountOf(log, "the last run ended unexpectedly: " + line.substr(0, line.size() - 2)), 1) << log;
+    EXPECT_EQ(testsupport::CountOf(log, " stop\r\n"), 2) << log;
 }
