@@ -11,11 +11,14 @@ given. Both name the files as the update server offers them
 (URL/<file name>) with their SHA-256.
 """
 import argparse
+import base64
 import hashlib
 import json
 import os
 import re
+import sqlite3
 import sys
+import tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MANIFEST_VERSION = "1.6.0"
@@ -70,6 +73,22 @@ def short_description():
     # The read-me's first paragraph after its title says what Tikora is.
     paragraphs = [p.strip() for p in read(os.path.join(TOP, "packaging", "readme.txt")).split("\n\n")]
     return paragraphs[1]
+
+
+def empty_database():
+    """The bytes of an empty SQLite database of one small page.
+
+    Scoop makes a folder for a persisted name that exists nowhere yet, and
+    the program reads an empty config.db as data that was lost; an empty
+    database is neither, and the program adds its tables to it."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "empty.db")
+        connection = sqlite3.connect(path)
+        connection.execute("pragma page_size=512")
+        connection.execute("vacuum")
+        connection.close()
+        with open(path, "rb") as f:
+            return f.read()
 
 
 def yaml_text(value):
@@ -191,6 +210,13 @@ def main():
             # The program keeps its data beside itself; these outlive the
             # version folder that an update replaces.
             "persist": ["config.db", "config.ini", "bak"],
+            # Before the first install links them, the two files must exist
+            # as files (else Scoop makes folders of those names).
+            "pre_install": [
+                'if (!(Test-Path "$persist_dir\\config.ini")) { New-Item "$dir\\config.ini" -ItemType File | Out-Null }',
+                'if (!(Test-Path "$persist_dir\\config.db")) { [IO.File]::WriteAllBytes("$dir\\config.db", '
+                '[Convert]::FromBase64String("%s")) }' % base64.b64encode(empty_database()).decode("ascii"),
+            ],
             # The release's signed manifest, served beside the packages,
             # names the newest version.
             "checkver": {

@@ -112,6 +112,7 @@ SCOOP = {
         "shortcuts": {"type": "array", "items": {"type": "array", "minItems": 2, "maxItems": 4,
                                                   "items": {"type": "string"}}},
         "persist": STRINGS,
+        "pre_install": STRINGS,
         "checkver": {"type": "object", "required": ["url", "regex"],
                      "properties": {"url": URL, "regex": {"type": "string", "format": "regex"}}},
         "autoupdate": {"type": "object", "required": ["url"],
