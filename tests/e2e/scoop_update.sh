@@ -5,6 +5,8 @@
 # from the persist folder into the version folder (a hard link for a file,
 # a folder link for a folder), the program runs from there, and an update
 # unpacks a new version folder and links the same persisted data into it.
+# It runs Orbqikey.exe, so ctest has it take turns with the other tests
+# that start the program.
 #   scoop_update.sh BUILD_DIR SRC_DIR
 set -uo pipefail
 build=$1
@@ -13,15 +15,8 @@ key="$build/test-release-key.pem"
 # Never the user's own prefix: ctest names the build's.
 [ -n "${WINEPREFIX:-}" ] || { echo "WINEPREFIX is not set: run it through scripts/ctest-wine.sh" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-scoop.XXXXXX")
-running=""
-cleanup() {
-  # Only the copy this script started, by its own process id.
-  [ -n "$running" ] && kill "$running" 2>/dev/null && wait "$running" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/store-lib.bash"
-q() { sqlite3 "$1" "$2" 2>/dev/null | tr -d '\r' | paste -sd'|'; }
+trap end_and_clean EXIT
 
 TIKORA_PACKAGE_PREBUILT=1 bash "$src/scripts/release.sh" --out "$work/release" "$key" "$build" >/dev/null \
   || { echo "release.sh failed" >&2; exit 1; }
