@@ -98,8 +98,8 @@ bool VokimoControl::StoreSwitch(const std::string& ini, const char* key, bool on
 
 void VokimoControl::TellUnsaved(const std::string& ini, const SettingWrites& unsaved) {
     if (unsaved.names.empty() || !setBasic_) return;
-    Tell(setBasic_, &ISetBasic::ReportSettingFailure, "无法写入设置文件 " + ini + "（" + unsaved.why + "）。\n以下设置没有保存，保持原样：" +
-                                    unsaved.names);
+    Tell(setBasic_, &ISetBasic::ReportSettingFailure,
+         "无法写入设置文件 " + ini + "（" + unsaved.why + "）。\n以下设置没有保存，保持原样：" + unsaved.names);
 }
 
 std::string VokimoControl::DataDirectory() const {
@@ -125,7 +125,8 @@ int VokimoControl::LoadSettings() {
         // A skipped backup at start has been told already (a damaged or
         // missing database) or needs no word (just restored).
         const AutoBackupOutcome outcome = BackUpToday(true);
-        if (outcome.kind == AutoBackupOutcome::Failed && setBasic_) Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
+        if (outcome.kind == AutoBackupOutcome::Failed && setBasic_)
+            Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
 
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
@@ -135,7 +136,8 @@ int VokimoControl::LoadSettings() {
     // Combinations another program holds are tried again from now on; the
     // user hears of them once, here, rather than finding a dead hotkey.
     StartHotkeyRetry();
-    if (const int held = HotkeysHeldElsewhere(); held > 0 && mainWnd_) Tell(mainWnd_, &IMainWnd::ShowTrayNotice, HeldHotkeysNotice(held));
+    if (const int held = HotkeysHeldElsewhere(); held > 0 && mainWnd_)
+        Tell(mainWnd_, &IMainWnd::ShowTrayNotice, HeldHotkeysNotice(held));
     return 1;
 }
 

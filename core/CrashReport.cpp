@@ -73,8 +73,9 @@ void KeepNewest(const char* extension, int kept) {
             std::snprintf(names[count++], MAX_PATH, "%s", found.cFileName);
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    std::qsort(names, count, sizeof names[0],
-               [](const void* a, const void* b) { return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)); });
+    std::qsort(names, count, sizeof names[0], [](const void* a, const void* b) {
+        return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+    });
     for (int i = 0; i + kept < count; ++i) {
         char path[MAX_PATH];
         std::snprintf(path, sizeof path, "%s\\%s", g_folder, names[i]);
@@ -99,8 +100,9 @@ DWORD WINAPI WriteReport(void* parameter) {
     const void* address = record ? record->ExceptionAddress : nullptr;
     char module[MAX_PATH] = "?";
     HMODULE owner = nullptr;
-    if (address && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                      static_cast<const char*>(address), &owner)) {
+    if (address &&
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const char*>(address), &owner)) {
         char full[MAX_PATH] = {};
         if (GetModuleFileNameA(owner, full, MAX_PATH)) {
             const char* slash = std::strrchr(full, '\\');
@@ -108,12 +110,14 @@ DWORD WINAPI WriteReport(void* parameter) {
         }
     }
     char line[1024];
-    std::snprintf(line, sizeof line,
-                  "%04u-%02u-%02u %02u:%02u:%02u Tikora %s: exception 0x%08lX at %p (%s+0x%lX), thread %lu; %s.dmp %s",
-                  now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, g_version,
-                  record ? record->ExceptionCode : 0UL, address, module,
-                  owner ? static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(owner)) : 0UL,
-                  crash.threadId, base, dumped ? "written" : "not written");
+    std::snprintf(
+        line, sizeof line,
+        "%04u-%02u-%02u %02u:%02u:%02u Tikora %s: exception 0x%08lX at %p (%s+0x%lX), thread %lu; %s.dmp %s", now.wYear,
+        now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, g_version, record ? record->ExceptionCode : 0UL,
+        address, module,
+        owner ? static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(owner))
+              : 0UL,
+        crash.threadId, base, dumped ? "written" : "not written");
     if (!dumped) {
         char why[32];
         std::snprintf(why, sizeof why, " (error %lu)", dumpError);

@@ -137,8 +137,8 @@ int VokimoControl::LoadShortcutList() {
     if (shortcuts_.Load()) return 1;
     // A database that did not open is told once at start already.
     if (shortcutPage_ && store_ && store_->DatabaseReady())
-        Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, "读取快捷键时出错（" + store_->LastFailure() +
-                                          "），下面的列表可能不完整。");
+        Tell(shortcutPage_, &IVokimoView::ReportStoreFailure,
+             "读取快捷键时出错（" + store_->LastFailure() + "），下面的列表可能不完整。");
     return 0;
 }
 
@@ -147,15 +147,16 @@ int VokimoControl::LoadTimedTaskList() {
     scheduler_.Wake();
     if (whole) return 1;
     if (timerPage_ && store_ && store_->DatabaseReady())
-        Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, "读取定时任务时出错（" + store_->LastFailure() +
-                                       "），下面的列表可能不完整。");
+        Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure,
+             "读取定时任务时出错（" + store_->LastFailure() + "），下面的列表可能不完整。");
     return 0;
 }
 
 int VokimoControl::CreateShortcut(ShortcutRecord record) {
     if (!shortcuts_.Add(record)) {
         if (shortcutPage_)
-            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, "快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
+            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure,
+                 "快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
     record = shortcuts_.Items().back();  // with its new row id
@@ -172,8 +173,8 @@ int VokimoControl::EditShortcut(int row, ShortcutRecord record) {
         // Everything stays as before the edit dialog opened, its hotkey too.
         ResumeHotkey(record.Name);
         if (shortcutPage_)
-            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, "快捷键" + Quoted(record.Name) +
-                                              "的修改未能保存到数据库，保持原样。");
+            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure,
+                 "快捷键" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
     // The old entries' combination goes, the record's is taken.
@@ -205,7 +206,8 @@ int VokimoControl::DeleteShortcut(const std::string& name) {
 int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
     if (!timedTasks_.Add(record)) {
         if (timerPage_)
-            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, "定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure,
+                 "定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
     record = timedTasks_.Items().back();  // with its new row id (main thread: no lock needed)
@@ -217,7 +219,8 @@ int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
 int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
     if (!timedTasks_.Replace(record)) {
         if (timerPage_)
-            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, "定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure,
+                 "定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
     scheduler_.Wake();
@@ -235,7 +238,8 @@ int VokimoControl::RemoveTimedTasks(const std::string& name) {
 int VokimoControl::DeleteTimedTask(const std::string& name) {
     if (!timedTasks_.Delete(name)) {
         // The task is still stored, so it stays listed and keeps firing.
-        if (timerPage_) Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", name, store_));
+        if (timerPage_)
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", name, store_));
         return 0;
     }
     scheduler_.Forget(name);
@@ -261,7 +265,8 @@ int VokimoControl::DeleteTimedTask(int id) {
     TimedTaskRecord entry;
     timedTasks_.Find(id, entry);
     if (!timedTasks_.Delete(id)) {
-        if (timerPage_) Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", entry.Name, store_));
+        if (timerPage_)
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", entry.Name, store_));
         return 0;
     }
     scheduler_.Forget(entry.Name);
@@ -339,8 +344,8 @@ int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     for (const ShortcutRecord& shortcut : pressed) {
         if (RunShortcut(system_, shortcut) || !shortcutPage_) continue;
         // The one target the launcher refuses is a link too long for the shell.
-        Tell(shortcutPage_, &IVokimoView::ReportLaunchRefused, "快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
-                                           "，没有执行。");
+        Tell(shortcutPage_, &IVokimoView::ReportLaunchRefused,
+             "快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) + "，没有执行。");
     }
     return 1;
 }
