@@ -9,7 +9,7 @@ file(GLOB tikora_logic_sources CONFIGURE_DEPENDS
 list(FILTER tikora_logic_sources EXCLUDE REGEX "/core/(VokimoApp|WinMain)[^/]*\\.cpp$")
 add_library(tikora_logic STATIC ${tikora_logic_sources})
 target_link_libraries(tikora_logic PUBLIC tikora_flags tikora::sqlite3 tikora::curl
-  shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 version ws2_32 shlwapi winmm bcrypt secur32 crypt32)
+  shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 version ws2_32 shlwapi winmm bcrypt secur32 crypt32 dbghelp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/update/ReleaseKey.cpp PROPERTIES
   COMPILE_DEFINITIONS "TIKORA_RELEASE_PUBLIC_KEY=\"${tikora_release_key}\"")
 

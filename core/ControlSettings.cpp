@@ -41,7 +41,7 @@ bool VokimoControl::BringAutorunTo(bool wanted) {
     std::string why;
     // A failure, or the notice of another copy that starts as well.
     wanted ? SetAutorun(target, &why) : ClearAutorun(target, &why);
-    if (!why.empty() && setBasic_) setBasic_->ReportSettingFailure(why);
+    if (!why.empty() && setBasic_) Tell(setBasic_, &ISetBasic::ReportSettingFailure, why);
     return IsAutorunSet(target);
 }
 
@@ -99,8 +99,8 @@ bool VokimoControl::StoreSwitch(const std::string& ini, const char* key, bool on
 
 void VokimoControl::TellUnsaved(const std::string& ini, const SettingWrites& unsaved) {
     if (unsaved.names.empty() || !setBasic_) return;
-    setBasic_->ReportSettingFailure("无法写入设置文件 " + ini + "（" + unsaved.why + "）。\n以下设置没有保存，保持原样：" +
-                                    unsaved.names);
+    Tell(setBasic_, &ISetBasic::ReportSettingFailure,
+         "无法写入设置文件 " + ini + "（" + unsaved.why + "）。\n以下设置没有保存，保持原样：" + unsaved.names);
 }
 
 std::string VokimoControl::DataDirectory() const {
@@ -126,7 +126,8 @@ int VokimoControl::LoadSettings() {
         // A skipped backup at start has been told already (a damaged or
         // missing database) or needs no word (just restored).
         const AutoBackupOutcome outcome = BackUpToday(true);
-        if (outcome.kind == AutoBackupOutcome::Failed && setBasic_) setBasic_->ReportSettingFailure(outcome.why);
+        if (outcome.kind == AutoBackupOutcome::Failed && setBasic_)
+            Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
 
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
@@ -144,7 +145,7 @@ int VokimoControl::LoadSettings() {
         const std::string memory = ForeignMemoryNotice(journal_->ForeignTables());
         if (!memory.empty()) notice += (notice.empty() ? "" : "\n") + memory;
     }
-    if (!notice.empty() && mainWnd_) mainWnd_->ShowTrayNotice(notice);
+    if (!notice.empty() && mainWnd_) Tell(mainWnd_, &IMainWnd::ShowTrayNotice, notice);
     return 1;
 }
 
@@ -187,7 +188,7 @@ int VokimoControl::ApplySettings() {
 
     if (autoBackup) {
         const AutoBackupOutcome outcome = BackUpToday(false);
-        if (outcome.kind != AutoBackupOutcome::Written) setBasic_->ReportSettingFailure(outcome.why);
+        if (outcome.kind != AutoBackupOutcome::Written) Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
     if (!StoreSwitch(ini, kAutoBackupKey, autoBackup, unsaved))
         setBasic_->SetAutoBackupCheck(SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey)) ? 1 : 0);

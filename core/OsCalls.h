@@ -22,6 +22,7 @@
     X(CreateFileA)         \
     X(FlushFileBuffers)    \
     X(ReadFile)            \
+    X(WriteFile)           \
     X(WritePrivateProfileStringA) \
     X(RegOpenKeyExA)       \
     X(RegCreateKeyExA)     \

@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "TikoraVersion.h"
+#include "core/CrashReport.h"
+#include "core/Helpers.h"
+#include "core/ProgramLog.h"
 #include "core/RunningCopy.h"
 #include "core/VokimoControl.h"
 #include "storage/Backup.h"
@@ -48,6 +52,7 @@ CVokimoApp::~CVokimoApp() = default;
 
 int CVokimoApp::Run(const std::string& commandLine) {
     commandLine_ = commandLine;
+    InstallCrashHandler(GetAppDirectory(), TIKORA_VERSION_TEXT);
     // Asked by the installer, the uninstaller or the updater to end the
     // running copy: this process is only the messenger and starts nothing.
     if (IsExitCommand(commandLine)) return QuitRunningCopy(IDM_EXIT);
@@ -102,12 +107,19 @@ bool CVokimoApp::InitInstance() {
         // Its holder let go while this start waited: this is the one copy now.
     }
 
+    // Only the copy that runs keeps the log: a second start that hands over
+    // to it has nothing to say there.
+    log_.emplace(GetAppDirectory(), kProgramLogName);
+    log_->Write(std::string("start: Tikora ") + TIKORA_VERSION_TEXT + ", command line \"" + AnsiToUtf8(commandLine_) +
+                "\"");
+
     // 9.-15. Everything of the program, its loop, and its end.
     if (Start()) {
         // Until the exit command asks the thread to quit.
         objects_->mainFrame.RunModalLoop();
     }
     Stop();
+    log_->Write("stop");
     return true;
 }
 
@@ -145,6 +157,7 @@ bool CVokimoApp::Start() {
     // The store (opened as the controller is made).
     objects_ = std::make_unique<Objects>();
     VokimoControl& control = objects_->control;
+    control.UseLog(&*log_);
     // A restore ends this copy as "退出" does, and starts the new one once
     // this one has let go of everything (see Run).
     control.SetRestartHook([this] {
@@ -174,14 +187,29 @@ bool CVokimoApp::Start() {
 
     // The scheduler, whether or not the page is ever shown.
     if (!control.StartScheduler()) {
-        MessageBoxA(objects_->mainDlg.hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。",
-                    "Tikora", MB_OK | MB_ICONERROR);
+        TellUser(objects_->mainDlg.hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。");
     }
 
     // Last, the update check.
     control.StartUpdateCheck();
     ShowStoreError();
+    ShowCrashNotice();
     return true;
+}
+
+void CVokimoApp::ShowCrashNotice() {
+    const std::string directory = GetAppDirectory();
+    const std::string last = TakeUnannouncedCrash(directory);
+    if (last.empty()) return;
+    VokimoControl& control = objects_->control;
+    control.Log("the last run ended unexpectedly: " + last);
+    const std::string folder = CrashFolderIn(directory);
+    const std::string text = "Tikora 上次意外退出。\n\n错误报告只保存在这台电脑上，不会自动发送：\n" + folder +
+                             "\n\n要打开这个文件夹吗？";
+    HWND main = objects_->mainDlg.hwnd();
+    if (MessageBoxA(main && IsWindowVisible(main) ? main : nullptr, text.c_str(), "Tikora",
+                    MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND) == IDYES)
+        control.OpenFolder(folder);
 }
 
 void CVokimoApp::Stop() {
@@ -211,8 +239,7 @@ void CVokimoApp::AskAboutGuardedDatabase() {
     }
     std::string why;
     if (!objects_->control.StartEmptyDatabase(&why))
-        MessageBoxA(nullptr, ("无法改用新的空数据库：" + why + "\n\n将只读使用原来的文件。").c_str(), "Tikora",
-                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        TellUser(nullptr, "无法改用新的空数据库：" + why + "\n\n将只读使用原来的文件。");
     guardedNoticeShown_ = true;
 }
 
@@ -234,7 +261,11 @@ void CVokimoApp::ShowStoreError() {
     }
     if (text.empty()) return;
     HWND main = objects_->mainDlg.hwnd();
-    HWND owner = main && IsWindowVisible(main) ? main : nullptr;
+    TellUser(main && IsWindowVisible(main) ? main : nullptr, text);
+}
+
+void CVokimoApp::TellUser(HWND owner, const std::string& text) {
+    objects_->control.Log("told: " + text);
     MessageBoxA(owner, text.c_str(), "Tikora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

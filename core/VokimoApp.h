@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/RotatingLog.h"
 #include "core/RunningCopy.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/Images.h"
@@ -46,6 +47,11 @@ private:
     // A database the store only reads (damaged, or another program's): says
     // so, and lets the user start with an empty one instead.
     void AskAboutGuardedDatabase();
+    // The last run crashed and no start has said so yet: says it once, and
+    // offers to open the folder of the reports.
+    void ShowCrashNotice();
+    // Tells the user `text` in a message box and puts it into the log.
+    void TellUser(HWND owner, const std::string& text);
     // Another copy holds the mutex: bring its main dialog `running` forward.
     static void ActivateRunningCopy(HWND running);
     // The mutex is held and no main dialog of ours answered: say who holds
@@ -60,6 +66,8 @@ private:
     bool guardedNoticeShown_ = false;
     std::optional<kit::GdiplusSession> graphics_;
     kit::UniqueHandle instanceMutex_;
+    // The program log beside the program, kept by the one copy that runs.
+    std::optional<CRotatingLog> log_;
     struct Objects;
     std::unique_ptr<Objects> objects_;
 };

@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "core/Keyboard.h"
 #include "core/OsCalls.h"
+#include "core/RotatingLog.h"
 #include "core/SystemCalls.h"
 #include "scheduling/Launcher.h"
 #include "scheduling/SystemOperations.h"
@@ -88,6 +89,11 @@ void VokimoControl::OpenJournal() {
     }
     const std::string ini = SettingsFileIn(DataDirectory());
     scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
+    logTexts_ = SettingOnWhenOne(ReadSetting(ini, kLogTextsKey));
+}
+
+void VokimoControl::Log(const std::string& text) {
+    if (log_) log_->Write(AnsiToUtf8(text));
 }
 
 VokimoControl::~VokimoControl() { Stop(); }
@@ -159,8 +165,8 @@ int VokimoControl::LoadShortcutList() {
     UnregisterAllHotkeys();
     if (shortcuts_.Load()) return 1;
     if (shortcutPage_ && !ToldAtStart())
-        shortcutPage_->ReportStoreFailure("读取快捷键时出错（" + store_->LastFailure() +
-                                          "），下面的列表可能不完整。");
+        Tell(shortcutPage_, &IVokimoView::ReportStoreFailure,
+             "读取快捷键时出错（" + store_->LastFailure() + "），下面的列表可能不完整。");
     return 0;
 }
 
@@ -169,15 +175,16 @@ int VokimoControl::LoadTimedTaskList() {
     scheduler_.Wake();
     if (whole) return 1;
     if (timerPage_ && !ToldAtStart())
-        timerPage_->ReportStoreFailure("读取定时任务时出错（" + store_->LastFailure() +
-                                       "），下面的列表可能不完整。");
+        Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure,
+             "读取定时任务时出错（" + store_->LastFailure() + "），下面的列表可能不完整。");
     return 0;
 }
 
 int VokimoControl::CreateShortcut(ShortcutRecord record) {
     if (!shortcuts_.Add(record)) {
         if (shortcutPage_)
-            shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
+            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure,
+                 "快捷键" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
     record = shortcuts_.Items().back();  // with its new row id
@@ -197,8 +204,8 @@ int VokimoControl::EditShortcut(int row, ShortcutRecord record) {
         // Everything stays as before the edit dialog opened, its hotkey too.
         for (const int id : replaced) ResumeHotkey(id);
         if (shortcutPage_)
-            shortcutPage_->ReportStoreFailure("快捷键" + Quoted(record.Name) +
-                                              "的修改未能保存到数据库，保持原样。");
+            Tell(shortcutPage_, &IVokimoView::ReportStoreFailure,
+                 "快捷键" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
     // The old entries' combination goes, the record's is taken.
@@ -222,7 +229,7 @@ int VokimoControl::RemoveShortcuts(const std::string& name) {
 int VokimoControl::DeleteShortcut(const std::string& name) {
     const std::vector<int> removed = ShortcutIdsOf(name);
     if (!shortcuts_.Delete(name)) {
-        if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
+        if (shortcutPage_) Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, DeleteRefused("快捷键", name, store_));
         return 0;
     }
     for (const int id : removed) hotkeys_.Release(id);
@@ -233,7 +240,8 @@ int VokimoControl::DeleteShortcut(const std::string& name) {
 int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
     if (!timedTasks_.Add(record)) {
         if (timerPage_)
-            timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure,
+                 "定时任务" + Quoted(record.Name) + "未能保存到数据库，没有添加。");
         return 0;
     }
     record = timedTasks_.Items().back();  // with its new row id (main thread: no lock needed)
@@ -245,7 +253,8 @@ int VokimoControl::CreateTimedTask(TimedTaskRecord record) {
 int VokimoControl::EditTimedTask(TimedTaskRecord record, int row) {
     if (!timedTasks_.Replace(record)) {
         if (timerPage_)
-            timerPage_->ReportStoreFailure("定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure,
+                 "定时任务" + Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
         return 0;
     }
     scheduler_.Wake();
@@ -271,7 +280,8 @@ int VokimoControl::DeleteTimedTask(const std::string& name) {
     const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
     if (!timedTasks_.Delete(name)) {
         // The task is still stored, so it stays listed and keeps firing.
-        if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", name, store_));
+        if (timerPage_)
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", name, store_));
         return 0;
     }
     ForgetTimedTasks(removed);
@@ -282,7 +292,7 @@ int VokimoControl::DeleteShortcut(int id) {
     const ShortcutRecord* entry = shortcuts_.Find(id);
     const std::string name = entry ? entry->Name : std::string();
     if (!shortcuts_.Delete(id)) {
-        if (shortcutPage_) shortcutPage_->ReportStoreFailure(DeleteRefused("快捷键", name, store_));
+        if (shortcutPage_) Tell(shortcutPage_, &IVokimoView::ReportStoreFailure, DeleteRefused("快捷键", name, store_));
         return 0;
     }
     // A twin whose name reads alike holds its combination under its own id.
@@ -295,7 +305,8 @@ int VokimoControl::DeleteTimedTask(int id) {
     TimedTaskRecord entry;
     timedTasks_.Find(id, entry);
     if (!timedTasks_.Delete(id)) {
-        if (timerPage_) timerPage_->ReportStoreFailure(DeleteRefused("定时任务", entry.Name, store_));
+        if (timerPage_)
+            Tell(timerPage_, &ICorvaneTimerView::ReportStoreFailure, DeleteRefused("定时任务", entry.Name, store_));
         return 0;
     }
     scheduler_.Forget(id);
@@ -400,8 +411,8 @@ int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     for (const ShortcutRecord& shortcut : pressed) {
         if (RunShortcut(system_, shortcut) || !shortcutPage_) continue;
         // The one target the launcher refuses is a link too long for the shell.
-        shortcutPage_->ReportLaunchRefused("快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
-                                           "，没有执行。");
+        Tell(shortcutPage_, &IVokimoView::ReportLaunchRefused,
+             "快捷键" + Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) + "，没有执行。");
     }
     return 1;
 }
@@ -426,6 +437,12 @@ void VokimoControl::ShowReminderOnPage(const TimedTaskRecord& task) {
 
 void VokimoControl::ShowMissedOnPage(const DueReminderList& reminders) {
     if (!timerPage_ || scheduler_.Stopping()) return;
+    std::string line = "missed reminders shown: " + std::to_string(reminders.size());
+    for (const DueReminder& missed : reminders) {
+        line += "; " + Quoted(missed.task.Name) + " due " + missed.dueText;
+        if (logTexts_) line += " text " + Quoted(missed.task.Comments) + " target " + Quoted(missed.task.Execute);
+    }
+    Log(line);
     {
         std::lock_guard<std::mutex> lock(reminderMutex_);
         publishedMissed_ = &reminders;
@@ -471,11 +488,22 @@ int VokimoControl::OpenReminderTarget(const TimedTaskRecord& task) { return ::Op
 // --- update and reporting ---
 
 int VokimoControl::CheckForUpdates() {
-    update_.RunCheck(GetAppDirectory());
+    LogUpdateCheck(update_.RunCheck(GetAppDirectory()));
     return 1;
 }
 
-bool VokimoControl::StartUpdateCheck() { return update_.StartCheck(GetAppDirectory()); }
+bool VokimoControl::StartUpdateCheck() {
+    const bool started = update_.StartCheck(GetAppDirectory(), [this](int result) { LogUpdateCheck(result); });
+    if (!started) Log("update check: not started");
+    return started;
+}
+
+void VokimoControl::LogUpdateCheck(int result) {
+    // The updater it starts writes what it found about the program itself
+    // to OrbUpdate.log.
+    Log(result == 1 ? "update check: a new updater was downloaded and started"
+                    : "update check: no new updater; the updater was started where it exists");
+}
 
 int VokimoControl::ReportUsage(const std::string& action, const std::string& data) {
     update_.StartReport(GetAppDirectory(), action, data);
@@ -490,6 +518,10 @@ int VokimoControl::ShowVersion() {
     const std::string version = store_ != nullptr ? store_->CurrentVersion() : std::string();
     if (mainWnd_ != nullptr) mainWnd_->SetVersionText("版本:" + version);
     return 1;
+}
+
+int VokimoControl::OpenFolder(const std::string& folder) {
+    return system_.ShellExecute("open", folder, "", "", SW_SHOWNORMAL) > 32 ? 1 : 0;
 }
 
 int VokimoControl::OpenWebsite() {

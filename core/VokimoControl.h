@@ -24,6 +24,7 @@
 #include "update/UpdateService.h"
 
 class CConfigStore;
+class CRotatingLog;
 struct AutoBackupOutcome;
 struct AutorunTarget;
 class ISystemCalls;
@@ -286,6 +287,19 @@ public:
     bool SendFeedback(const std::string& text, std::function<void(ReportOutcome)> done);
     int ShowVersion();
     int OpenWebsite();
+    // Opens `folder` in the shell's file window (a crash report's folder).
+    int OpenFolder(const std::string& folder);
+
+    // --- the program log (any thread) ---
+    // The log the application keeps beside the program; without one nothing
+    // is logged. Set before Start.
+    void UseLog(CRotatingLog* log) { log_ = log; }
+    // One line of ANSI text into the log.
+    void Log(const std::string& text);
+    // Whether reminders' texts and targets may go into the log: only when
+    // "config.ini" asks for it ("logtexts" = "1"), read as the controller
+    // is made. Names of tasks are logged either way.
+    bool LogsTexts() const { return logTexts_; }
 
     // The user hid the main window (its close button, Escape, Alt+F4): the
     // first time ever, a tray notice says that the program runs on there
@@ -294,6 +308,14 @@ public:
     static const char* const kHiddenToTrayNotice;
 
 private:
+    // Every failure the controller tells the user of passes here, so that
+    // the log says what the user was told.
+    template <class View>
+    void Tell(View* view, void (View::*report)(const std::string&), const std::string& text) {
+        if (!view) return;
+        Log("told: " + text);
+        (view->*report)(text);
+    }
     void ShowHotkeyStates();
     // Runs the retry timer exactly while a retry is wanted and something is
     // held elsewhere; false only when the system had no timer to give.
@@ -324,6 +346,7 @@ private:
     void ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed);
     void ShowReminderOnPage(const TimedTaskRecord& task);
     void ShowMissedOnPage(const DueReminderList& reminders);
+    void LogUpdateCheck(int result);
 
     CConfigStore* store_;
     IMainWnd* mainWnd_;
@@ -342,6 +365,8 @@ private:
     std::function<void()> restart_;
     std::string autorunValueName_ = "Orbqikey";
     std::string autorunExePath_;
+    CRotatingLog* log_ = nullptr;
+    bool logTexts_ = false;
 
     // The reminder being shown: the address handed to the page, under its
     // mutex (written on the scheduler thread, taken on the main thread).

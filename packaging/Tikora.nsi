@@ -60,7 +60,8 @@ SetCompressor /SOLID lzma
 ; Runs `action` with the name of each file the program writes beside itself
 ; when it runs: the user's data (the database with SQLite's side files and the
 ; store's probe, the settings, a restore waiting for the next start, also half
-; copied, the backups) and what the updater writes about its work.
+; copied, the backups, the program's log and its crash reports) and what
+; the updater writes about its work.
 !macro ForEachDataFile action
   !insertmacro ${action} "config.db"
   !insertmacro ${action} "config.db-journal"
@@ -74,6 +75,10 @@ SetCompressor /SOLID lzma
   ; Usage reports not sent yet: the user's feedback among them.
   !insertmacro ${action} "Orbstatistics.queue"
   !insertmacro ${action} "Orbstatistics.queue.new"
+  !insertmacro ${action} "Tikora.log"
+  !insertmacro ${action} "Tikora.1.log"
+  !insertmacro ${action} "Tikora.2.log"
+  !insertmacro ${action} "crash"
 !macroend
 !macro ForEachUpdaterFile action
   !insertmacro ${action} "OrbUpdate.exe.dl"
@@ -786,6 +791,8 @@ FunctionEnd
 
 !macro DeleteFromFolder name
   !if "${name}" == "bak"
+    RMDir /r "$INSTDIR\${name}"
+  !else if "${name}" == "crash"
     RMDir /r "$INSTDIR\${name}"
   !else
     Delete "$INSTDIR\${name}"

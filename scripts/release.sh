@@ -16,12 +16,15 @@
 #   downupdate.txt            "no new updater" (goto.php?...&action=downupdate):
 #                             the installer brings OrbUpdate.exe itself
 #   Tikora-X.Y.Z.W-setup.exe  the installer
+#   Tikora-X.Y.Z.W-portable.zip  the portable zip (when the build was packaged)
+#   winget/manifests/...      the winget manifest set of the installer
+#   scoop/tikora.json         the Scoop manifest of the portable zip
 # The build must carry KEYFILE's public key; a release for a build that could
 # not verify it is refused.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
-installer="" version="" urlbase="" notes="" out="$top/dist/release"
+installer="" portable="" version="" urlbase="" notes="" out="$top/dist/release"
 while [ $# -gt 0 ]; do
   case "$1" in
     --installer) installer=$2; shift 2 ;;
@@ -34,7 +37,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,24p' "$0" >&2; exit 2; }
 key=$1
 build=$(realpath -m "${2:-$top/build}")
 [ -f "$key" ] || { echo "no key file $key" >&2; exit 1; }
@@ -60,6 +63,7 @@ trap 'rm -rf "$work"' EXIT
 if [ -z "$installer" ]; then
   TIKORA_RELEASE_KEY=$key bash "$here/package.sh" "$build" "$work/packages" >/dev/null
   installer="$work/packages/Tikora-$version-setup.exe"
+  portable="$work/packages/Tikora-$version-portable.zip"
 fi
 [ -f "$installer" ] || { echo "no installer $installer" >&2; exit 1; }
 if [ -z "$urlbase" ]; then
@@ -70,6 +74,7 @@ urlbase=${urlbase%/}
 name="Tikora-$version-setup.exe"
 mkdir -p "$out"
 [ "$(realpath "$installer")" = "$(realpath -m "$out/$name")" ] || cp "$installer" "$out/$name"
+[ -z "$portable" ] || cp "$portable" "$out/"
 size=$(stat -c %s "$out/$name")
 sha=$(sha256sum "$out/$name" | cut -d' ' -f1)
 
@@ -89,4 +94,9 @@ body=$work/body.txt
 bash "$here/sign-manifest.sh" "$key" "$body" > "$out/downapp.txt.new"
 mv "$out/downapp.txt.new" "$out/downapp.txt"
 printf '0}0' > "$out/downupdate.txt"
+# Signing the packages (when it comes) must happen before this: the
+# manifests carry the hashes of the files as published.
+python3 "$here/store-manifests.py" --version "$version" --url-base "$urlbase" --out "$out" \
+  --header "$build/generated/TikoraVersion.h" --setup "$out/$name" \
+  ${portable:+--portable "$out/$(basename "$portable")"} >/dev/null
 echo "released $version: $out/downapp.txt, $out/$name ($size bytes)"

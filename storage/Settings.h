@@ -15,6 +15,9 @@ inline constexpr char kTimedTasksKey[] = "ontimer";
 inline constexpr char kMissedRemindersKey[] = "missedpop";
 // Whether a reminder plays the system's notification sound; on unless "0".
 inline constexpr char kReminderSoundKey[] = "popsound";
+// "1" lets the program log put reminders' texts and targets into its
+// lines; off unless "1", as they are the user's own words.
+inline constexpr char kLogTextsKey[] = "logtexts";
 // "1" once the tray notice of the first hidden window was shown.
 inline constexpr char kTrayNoticeShownKey[] = "traynotice";
 

@@ -1,5 +1,7 @@
 #include "update/UpdateService.h"
 
+#include <utility>
+
 #include "update/ServerSettings.h"
 #include "update/UpdateCheck.h"
 #include "update/UsageReport.h"
@@ -11,10 +13,15 @@ int CUpdateService::RunCheck(const std::string& directory) {
     return CheckUpdater(system_, settings.updateServer, directory, transfer_);
 }
 
-bool CUpdateService::StartCheck(const std::string& directory) {
+bool CUpdateService::StartCheck(const std::string& directory, std::function<void(int)> done) {
     if (stopped_ || check_.Started()) return false;
     // The updater is started through the shell from this thread.
-    return check_.Start([this, directory] { RunCheck(directory); }, true);
+    return check_.Start(
+        [this, directory, done = std::move(done)] {
+            const int result = RunCheck(directory);
+            if (done && !transfer_.abort) done(result);
+        },
+        true);
 }
 
 void CUpdateService::StartReport(const std::string& directory, const std::string& action, const std::string& data) {

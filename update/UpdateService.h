@@ -25,7 +25,9 @@ public:
     int RunCheck(const std::string& directory);
     // Runs the check once on the update thread; false when it already ran
     // or no thread could be started (then there is simply no update).
-    bool StartCheck(const std::string& directory);
+    // `done`, when given, gets RunCheck's result on that thread, unless the
+    // check was stopped.
+    bool StartCheck(const std::string& directory, std::function<void(int)> done = {});
     // Starts one usage report on its own thread with its own copies of the
     // texts. A report that cannot get a thread is dropped.
     void StartReport(const std::string& directory, const std::string& action, const std::string& data);

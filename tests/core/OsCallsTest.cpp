@@ -19,7 +19,7 @@ TEST(OsCalls, EveryCallIsNamedOnce_AndStartsAsTheSystemsOwn) {
     for (const char* name = os::NextSystemCall(nullptr); name; name = os::NextSystemCall(name))
         EXPECT_TRUE(names.insert(name).second) << name;
     for (const char* expected : {"CopyFileA", "MoveFileExA", "DeleteFileA", "CreateDirectoryA", "CreateFileA",
-                                 "FlushFileBuffers", "ReadFile", "WritePrivateProfileStringA", "RegOpenKeyExA",
+                                 "FlushFileBuffers", "ReadFile", "WriteFile", "WritePrivateProfileStringA", "RegOpenKeyExA",
                                  "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA"})
         EXPECT_EQ(names.count(expected), 1u) << expected;
     const os::SystemCallPointer standard = os::GetSystemCall("CopyFileA");

@@ -3,6 +3,7 @@
 // (parallel test programs share the prefix's temporary directory), removed
 // with everything in it when the object goes.
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -35,5 +36,10 @@ bool CopyFileTo(const std::string& from, const std::string& to);
 // The bytes of any file (ANSI path); empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+// The names in `folder` that match `pattern` (without "." and ".."), sorted
+// as Windows lists them, whatever the case; empty when it is not there.
+std::vector<std::string> FolderNames(const std::string& folder, const std::string& pattern = "*");
+// How often `part` occurs in `text`, without overlaps.
+int CountOf(const std::string& text, const std::string& part);
 
 }  // namespace testsupport

@@ -7,16 +7,8 @@
 set -uo pipefail
 build=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/tikora-start.XXXXXX")
-running=""
-cleanup() {
-  # Only the copy this script started is ended, by its own process id: the
-  # prefix is shared with tests running beside this one.
-  [ -n "$running" ] && kill "$running" 2>/dev/null && wait "$running" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/store-lib.bash"
-q() { sqlite3 "$1" "$2" 2>/dev/null | tr -d '\r' | paste -sd'|'; }
+trap end_and_clean EXIT
 
 # start APP_DIR CONDITION: starts APP_DIR/Orbqikey.exe -s and waits (at most
 # 60 s) until the shell command CONDITION holds, then ends the program. The

@@ -201,6 +201,10 @@ TEST_F(InstallerPages, EachPage_WithTheOfferedOptions_InstallsAndRunsTikora_Then
     CreateDirectoryA(File("bak").c_str(), nullptr);  // the program may have made it
     ASSERT_TRUE(WriteBytes(File("bak\\ob_20261201.obbak"), "a backup"));
     ASSERT_TRUE(WriteBytes(File("config.obbak"), "a restore for the next start"));
+    // A crash report the program left, and its log, which it writes as it runs.
+    ASSERT_TRUE(CreateDirectoryA(File("crash").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(File("crash\\Tikora-20261201-120000-000-7.dmp"), "MDMP"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(File("Tikora.log")); }));
 
     // The uninstaller, with the running copy still there.
     driver::Process uninstall = driver::Process::Launch(File("uninstall.exe"), "");
@@ -223,6 +227,8 @@ TEST_F(InstallerPages, EachPage_WithTheOfferedOptions_InstallsAndRunsTikora_Then
     EXPECT_FALSE(Exists(File("config.db")));
     EXPECT_FALSE(Exists(File("config.ini")));
     EXPECT_FALSE(Exists(File("bak")));
+    EXPECT_FALSE(Exists(File("crash")));
+    EXPECT_FALSE(Exists(File("Tikora.log")));
     EXPECT_FALSE(Exists(Folder())) << "an empty folder is left";
     EXPECT_FALSE(Exists(StartMenuLink()));
     EXPECT_FALSE(UserKeyExists(kUninstallKey));

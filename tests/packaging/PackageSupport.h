@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/driver/TempDir.h"
+
 namespace packaging {
 
 // The installer's Windows path (TIKORA_SETUP) and the folder the portable
@@ -37,9 +39,7 @@ inline constexpr const char* kReadme = "Tikora-readme.txt";
 inline constexpr const char* kFileList = "install.lst";
 
 bool Exists(const std::string& path);
-// The names in `folder` (without "." and ".."), sorted as Windows lists
-// them, whatever the case; empty when it is not there.
-std::vector<std::string> FolderNames(const std::string& folder);
+using testsupport::FolderNames;
 // The file list at `path`, a name a line, UTF-16 with its mark.
 std::vector<std::string> ReadFileList(const std::string& path);
 bool WriteFileList(const std::string& path, const std::vector<std::string>& names);
