@@ -1192,13 +1192,19 @@ TEST_F(TimerPageTest, MissedRemindersShowInTheirOwnPopupWithTheirDueTimes_TheNex
     ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
     EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\target-of-午饭.txt"});
 
-    // A reminder due now shows above it, both whole inside the work area.
+    // A reminder due now shows above it, both whole inside the work area;
+    // on a screen too low for two (a small one at 150 % or 200 %) it shows
+    // over it in the corner, where it can be moved away.
     clock.SetLocal(2015, 1, 5, 12, 0, 5);
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     RECT due{};
     GetWindowRect(PopupWindow(), &due);
     EXPECT_EQ(due.right, work.right);
-    EXPECT_EQ(due.bottom, missedBox.top) << "stacked above the missed ones";
+    const bool roomForTwo = missedBox.top - (missedBox.bottom - missedBox.top) >= work.top;
+    if (roomForTwo)
+        EXPECT_EQ(due.bottom, missedBox.top) << "stacked above the missed ones";
+    else
+        EXPECT_EQ(due.bottom, work.bottom) << "over the missed ones, in the corner";
     EXPECT_GE(due.top, work.top);
     EXPECT_TRUE(missed.IsShown());
     PumpUntil([] { return false; }, 300);
