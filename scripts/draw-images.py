@@ -9,6 +9,12 @@ window group that uses them:
                      background (bitmap 156), the category node icon (165)
   ui/timers/res/     the reminder popup's background (bitmap 146)
 
+Every image of the skin is drawn three times: at 1x (name.ext), 1.5x
+(name_150.ext) and 2x (name_200.ext), for screens at 100 %, 150 % and 200 %;
+the program takes the drawing nearest the screen's scale. A size or place of
+n pixels at 1x is int(n * k + 0.5) at scale k, rounded up from a half as the
+program rounds. The icons carry their larger sizes inside them.
+
 One palette for all of them: a deep blue header and footer, a pale blue-grey
 content area, a warm amber accent. Shapes are drawn four times larger and
 scaled down, so edges are smooth; the tab bitmaps are the exception, since
@@ -35,10 +41,26 @@ WHITE = (255, 255, 255)
 MAGENTA = (255, 0, 255)
 
 SS = 4  # supersampling factor
+SCALES = ((1, ""), (1.5, "_150"), (2, "_200"))  # each drawing's scale and name suffix
+
+
+def px(n, k):
+    """n pixels at 1x, at scale k."""
+    return int(n * k + 0.5)
+
+
+def hairline(k):
+    """A one-pixel line at 1x: as many whole pixels at scale k."""
+    return max(1, int(k))
+
+
+def scaled_name(name, suffix):
+    stem, ext = os.path.splitext(name)
+    return stem + suffix + ext
 
 
 def font(size):
-    return ImageFont.truetype(FONT_FILE, size)
+    return ImageFont.truetype(FONT_FILE, round(size))
 
 
 def out(group, name):
@@ -59,12 +81,13 @@ def vgradient(size, top, bottom):
     return img
 
 
-def smooth(size, draw_fn):
+def smooth(size, draw_fn, k=1):
     """Draws with draw_fn(draw, scale) on a transparent canvas SS times larger
-    and returns it scaled down to `size`."""
+    and returns it scaled down to `size`; draw_fn draws at 1x coordinates
+    times `scale`, which includes the drawing's scale k."""
     w, h = size
     big = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
-    draw_fn(ImageDraw.Draw(big), SS)
+    draw_fn(ImageDraw.Draw(big), SS * k)
     return big.resize(size, Image.LANCZOS)
 
 
@@ -93,16 +116,18 @@ def logo_mark(size):
     return smooth((size, size), paint)
 
 
-def draw_skin():
+def draw_skin(k, suffix):
     """577 x 365: the main dialog lies at 10, 10 and covers 557 x 350. Around
     it a one-pixel frame and a soft shadow, both in the alpha channel; under
     it the content colour, fully opaque, so nothing shows through if the
     dialog is a pixel off."""
-    w, h = 577, 365
-    x0, y0, x1, y1 = 10, 10, 10 + 557, 10 + 350
+    w, h = px(577, k), px(365, k)
+    x0 = y0 = px(10, k)
+    x1, y1 = x0 + px(557, k), y0 + px(350, k)
     shadow = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(shadow).rounded_rectangle([x0 - 3, y0 - 2, x1 + 2, y1 + 3], radius=8, fill=205)
-    shadow = shadow.filter(ImageFilter.GaussianBlur(4.5))
+    ImageDraw.Draw(shadow).rounded_rectangle([x0 - px(3, k), y0 - px(2, k), x1 + px(2, k), y1 + px(3, k)],
+                                             radius=px(8, k), fill=205)
+    shadow = shadow.filter(ImageFilter.GaussianBlur(4.5 * k))
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     img.putalpha(shadow)
     # Shadow colour: a dark blue rather than grey, to stay with the palette.
@@ -110,59 +135,64 @@ def draw_skin():
     tint.putalpha(shadow)
     img = tint
     d = ImageDraw.Draw(img)
-    # Frame: a bright rim one pixel outside the dialog.
-    d.rectangle([x0 - 1, y0 - 1, x1, y1], outline=(120, 170, 220, 235))
+    # Frame: a bright rim just outside the dialog.
+    rim = hairline(k)
+    d.rectangle([x0 - rim, y0 - rim, x1 + rim - 1, y1 + rim - 1], outline=(120, 170, 220, 235), width=rim)
     d.rectangle([x0, y0, x1 - 1, y1 - 1], fill=CONTENT + (255,))
-    img.save(out("main", "skin.png"))
+    img.save(out("main", scaled_name("skin.png", suffix)))
 
 
-def draw_background():
+def draw_background(k, suffix):
     """557 x 350: header 0-75 with the mark and the name, tabs 48-75 (drawn by
     the tab buttons), content 75-331 (covered by the pages), footer 331-350
     with the version label."""
-    w, h = 557, 350
+    w, h = px(557, k), px(350, k)
+    header, footer = px(75, k), px(331, k)
     img = Image.new("RGB", (w, h), CONTENT)
-    img.paste(vgradient((w, 75), HEADER_TOP, HEADER_BOTTOM), (0, 0))
+    img.paste(vgradient((w, header), HEADER_TOP, HEADER_BOTTOM), (0, 0))
     d = ImageDraw.Draw(img)
     # A faint diagonal sheen on the header's right half.
-    sheen = Image.new("L", (w, 75), 0)
-    ImageDraw.Draw(sheen).polygon([(300, 0), (420, 0), (340, 75), (220, 75)], fill=18)
-    img.paste(Image.new("RGB", (w, 75), WHITE), (0, 0), sheen)
-    d.line([0, 74, w, 74], fill=(20, 70, 126))
+    sheen = Image.new("L", (w, header), 0)
+    ImageDraw.Draw(sheen).polygon([(px(300, k), 0), (px(420, k), 0), (px(340, k), header), (px(220, k), header)],
+                                  fill=18)
+    img.paste(Image.new("RGB", (w, header), WHITE), (0, 0), sheen)
+    d.line([0, header - 1, w, header - 1], fill=(20, 70, 126), width=hairline(k))
     # Mark and name.
-    mark = logo_mark(30)
-    img.paste(mark, (12, 9), mark)
-    d.text((50, 8), "Tikora", font=font(19), fill=WHITE)
-    d.text((51, 31), "快捷键 · 定时任务", font=font(11), fill=(205, 225, 245))
+    mark = logo_mark(px(30, k))
+    img.paste(mark, (px(12, k), px(9, k)), mark)
+    d.text((px(50, k), px(8, k)), "Tikora", font=font(19 * k), fill=WHITE)
+    d.text((px(51, k), px(31, k)), "快捷键 · 定时任务", font=font(11 * k), fill=(205, 225, 245))
     # Content area edge.
-    d.rectangle([0, 75, w - 1, 330], outline=CONTENT_EDGE)
+    d.rectangle([0, header, w - 1, footer - 1], outline=CONTENT_EDGE, width=hairline(k))
     # Footer.
-    d.rectangle([0, 331, w, h], fill=FOOTER)
-    d.line([0, 331, w, 331], fill=(40, 96, 150))
-    d.text((w // 2 - 52, 333), "Tikora · 常驻桌面助手", font=font(11), fill=(110, 145, 180))
-    img.save(out("main", "background.bmp"))
+    d.rectangle([0, footer, w, h], fill=FOOTER)
+    d.line([0, footer, w, footer], fill=(40, 96, 150), width=hairline(k))
+    d.text((w // 2 - px(52, k), px(333, k)), "Tikora · 常驻桌面助手", font=font(11 * k), fill=(110, 145, 180))
+    img.save(out("main", scaled_name("background.bmp", suffix)))
 
 
-def draw_tab(checked):
+def draw_tab(checked, k, suffix):
     """85 x 27 tab with rounded top corners; the corners are magenta, the
     transparent colour. The button draws its text on top."""
-    w, h = 85, 27
+    w, h = px(85, k), px(27, k)
     img = Image.new("RGB", (w, h), MAGENTA)
     d = ImageDraw.Draw(img)
     if checked:
         body, rim = CONTENT, (255, 255, 255)
     else:
         body, rim = (58, 128, 196), (104, 162, 222)
-    d.rounded_rectangle([0, 0, w - 1, h + 6], radius=6, fill=body, outline=rim)
+    d.rounded_rectangle([0, 0, w - 1, h + px(6, k)], radius=px(6, k), fill=body, outline=rim, width=hairline(k))
     if checked:
         # Amber marker along the top edge.
-        d.rounded_rectangle([10, 0, w - 11, 2], radius=1, fill=ACCENT)
+        d.rounded_rectangle([px(10, k), 0, w - 1 - px(10, k), px(2, k)], radius=px(1, k), fill=ACCENT)
     else:
-        d.line([1, h - 1, w - 2, h - 1], fill=(20, 70, 126))
-    img.save(out("main", "tab_checked.bmp" if checked else "tab_unchecked.bmp"))
+        line = hairline(k)
+        d.rectangle([line, h - line, w - 1 - line, h - 1], fill=(20, 70, 126))
+    name = "tab_checked.bmp" if checked else "tab_unchecked.bmp"
+    img.save(out("main", scaled_name(name, suffix)))
 
 
-def draw_close():
+def draw_close(k, suffix):
     """24 x 24: a white cross on a faint round plate; the control is 21 px
     high, so everything that matters stays within the middle 20 rows."""
     def paint(d, s):
@@ -171,10 +201,10 @@ def draw_close():
         a = 4.2 * s
         d.line([c - a, c - a, c + a, c + a], fill=(255, 255, 255, 255), width=round(1.8 * s))
         d.line([c - a, c + a, c + a, c - a], fill=(255, 255, 255, 255), width=round(1.8 * s))
-    smooth((24, 24), paint).save(out("main", "close.png"))
+    smooth((px(24, k), px(24, k)), paint, k).save(out("main", scaled_name("close.png", suffix)))
 
 
-def draw_settings():
+def draw_settings(k, suffix):
     """12 x 12: a white gear."""
     import math
 
@@ -188,7 +218,7 @@ def draw_settings():
         d.polygon(teeth, fill=(255, 255, 255, 255))
         r = 1.8 * s
         d.ellipse([c - r, c - r, c + r, c + r], fill=(0, 0, 0, 0))
-    smooth((12, 12), paint).save(out("main", "settings.png"))
+    smooth((px(12, k), px(12, k)), paint, k).save(out("main", scaled_name("settings.png", suffix)))
 
 
 def save_icon(img, path, sizes):
@@ -199,7 +229,7 @@ def draw_program_icon():
     save_icon(logo_mark(256), out("main", "tikora.ico"), [16, 24, 32, 48, 64, 128, 256])
 
 
-def draw_page_button(name, label, colour, glyph):
+def draw_page_button(name, label, colour, glyph, k, suffix):
     """60 x 24 pill with a white glyph and the label."""
     w, h = 60, 24
 
@@ -223,40 +253,48 @@ def draw_page_button(name, label, colour, glyph):
             d.rectangle([gx - 1.5 * s, gy - 6 * s, gx + 1.5 * s, gy - 4.5 * s], fill=white)
             d.rounded_rectangle([gx - 3.6 * s, gy - 2.4 * s, gx + 3.6 * s, gy + 5 * s], radius=1 * s, fill=white)
         d.text((23 * s, 3 * s), label, font=font(12 * s), fill=white)
-    smooth((w, h), paint).save(out("shortcuts", name))
+    smooth((px(w, k), px(h, k)), paint, k).save(out("shortcuts", scaled_name(name, suffix)))
 
 
-def draw_page_background():
+def draw_page_background(k, suffix):
     """547 x 256: the page area of the main dialog; a pale field with a
     lighter strip behind the buttons."""
-    w, h = 547, 256
+    w, h = px(547, k), px(256, k)
+    strip = px(34, k)
     img = vgradient((w, h), (247, 250, 253), (234, 241, 248))
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, w - 1, 34], fill=(250, 252, 254))
-    d.line([0, 34, w, 34], fill=CONTENT_EDGE)
-    img.save(out("shortcuts", "page_background.bmp"))
+    d.rectangle([0, 0, w - 1, strip], fill=(250, 252, 254))
+    d.line([0, strip, w, strip], fill=CONTENT_EDGE, width=hairline(k))
+    img.save(out("shortcuts", scaled_name("page_background.bmp", suffix)))
 
 
 def draw_category_icon():
-    """24 x 24 node icon of the category trees: an amber tag."""
+    """24 x 24 node icon of the category trees: an amber tag; drawn again for
+    the larger sizes a scaled screen asks for (36 and 48)."""
     def paint(d, s):
-        n = 24 * s
         d.rounded_rectangle([2 * s, 5 * s, 21 * s, 20 * s], radius=3 * s, fill=(214, 150, 36, 255))
         d.rounded_rectangle([2 * s, 3 * s, 11 * s, 8 * s], radius=2 * s, fill=(214, 150, 36, 255))
         d.rounded_rectangle([2 * s, 7 * s, 21 * s, 20 * s], radius=3 * s, fill=ACCENT + (255,))
         d.line([5 * s, 10 * s, 18 * s, 10 * s], fill=(255, 236, 190, 255), width=round(1.2 * s))
-    save_icon(smooth((24, 24), paint), out("shortcuts", "category.ico"), [16, 24])
+    small = smooth((24, 24), paint)
+    drawings = [small.resize((16, 16), Image.LANCZOS), small] + [smooth((px(24, k), px(24, k)), paint, k)
+                                                               for k, _ in SCALES[1:]]
+    # Each size from its own drawing (16 from the 24 one); the file is saved
+    # from the largest, since the icon writer drops sizes above its image's.
+    drawings[-1].save(out("shortcuts", "category.ico"), format="ICO", sizes=[d.size for d in drawings],
+                      append_images=drawings[:-1])
 
 
-def draw_reminder_background():
+def draw_reminder_background(k, suffix):
     """355 x 278: the reminder popup. A blue header with a bell, a warm paper
     body, a thin frame. The popup writes its title into the header and rules
     the paper itself, one rule under each line of its text, so the rules
     never run through the text; below the body a band for the snooze
     choices."""
-    w, h = 355, 278
+    w, h = px(355, k), px(278, k)
+    header = px(40, k)
     img = Image.new("RGB", (w, h), (255, 251, 240))
-    img.paste(vgradient((w, 40), HEADER_TOP, HEADER_BOTTOM), (0, 0))
+    img.paste(vgradient((w, header), HEADER_TOP, HEADER_BOTTOM), (0, 0))
     d = ImageDraw.Draw(img)
 
     def bell(dd, s):
@@ -265,31 +303,33 @@ def draw_reminder_background():
         dd.rectangle([c - 7 * s, 10 * s, c + 7 * s, 15 * s], fill=ACCENT + (255,))
         dd.polygon([(c - 9 * s, 16 * s), (c + 9 * s, 16 * s), (c + 7 * s, 14 * s), (c - 7 * s, 14 * s)], fill=ACCENT + (255,))
         dd.ellipse([c - 2.5 * s, 15 * s, c + 2.5 * s, 19.5 * s], fill=ACCENT + (255,))
-    mark = smooth((20, 20), bell)
-    img.paste(mark, (12, 10), mark)
-    d.line([0, 40, w, 40], fill=(20, 70, 126))
+    mark = smooth((px(20, k), px(20, k)), bell, k)
+    img.paste(mark, (px(12, k), px(10, k)), mark)
+    line = hairline(k)
+    d.line([0, header, w, header], fill=(20, 70, 126), width=line)
     # The snooze band: a faint line above it.
-    d.line([14, h - 37, w - 14, h - 37], fill=(232, 219, 190))
-    d.rectangle([0, 0, w - 1, h - 1], outline=(27, 88, 152))
-    img.save(out("timers", "reminder_background.bmp"))
+    d.line([px(14, k), h - px(37, k), w - px(14, k), h - px(37, k)], fill=(232, 219, 190), width=line)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(27, 88, 152), width=line)
+    img.save(out("timers", scaled_name("reminder_background.bmp", suffix)))
 
 
 def main():
     if not os.path.exists(FONT_FILE):
         sys.exit("draw-images: the font " + FONT_FILE + " is missing (package fonts-wqy-microhei)")
-    draw_skin()
-    draw_background()
-    draw_tab(False)
-    draw_tab(True)
-    draw_close()
-    draw_settings()
+    for k, suffix in SCALES:
+        draw_skin(k, suffix)
+        draw_background(k, suffix)
+        draw_tab(False, k, suffix)
+        draw_tab(True, k, suffix)
+        draw_close(k, suffix)
+        draw_settings(k, suffix)
+        draw_page_button("add.png", "添加", (58, 167, 109), "plus", k, suffix)
+        draw_page_button("edit.png", "修改", (59, 130, 196), "pencil", k, suffix)
+        draw_page_button("delete.png", "删除", (217, 83, 79), "bin", k, suffix)
+        draw_page_background(k, suffix)
+        draw_reminder_background(k, suffix)
     draw_program_icon()
-    draw_page_button("add.png", "添加", (58, 167, 109), "plus")
-    draw_page_button("edit.png", "修改", (59, 130, 196), "pencil")
-    draw_page_button("delete.png", "删除", (217, 83, 79), "bin")
-    draw_page_background()
     draw_category_icon()
-    draw_reminder_background()
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "core/Records.h"
 #include "ui/kit/Gdi.h"
+#include "ui/kit/Scale.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int TreeWidth(HWND tree, int dpi) {
     if (old) SelectObject(dc, old);
     // A category is a child of the root; before the tree is filled, two
     // levels of indent and the image stand in for it.
-    int textLeft = 2 * static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0)) + 24;
+    int textLeft = 2 * static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0)) + kit::Scaled(24, dpi);
     const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     const auto child = root ? reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
                                                                       reinterpret_cast<LPARAM>(root)))
@@ -60,7 +61,7 @@ int TreeWidth(HWND tree, int dpi) {
 
 void LayOutPage(HWND page, const PageControls& controls, int width, int height) {
     if (!page || !controls.tree || !controls.list || width <= 0 || height <= 0) return;
-    const int dpi = GetDeviceCaps(kit::WindowDC(page).get(), LOGPIXELSY);
+    const int dpi = kit::ScreenDpi();
     const int margin = MulDiv(3, dpi, 96);
     const int gap = MulDiv(6, dpi, 96);
 

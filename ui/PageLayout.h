@@ -3,8 +3,8 @@
 // at hand: the category tree at the left, just wide enough for the widest
 // category of either page (so switching tabs moves nothing), the three
 // buttons above the list, and the list taking every pixel that is left. The
-// dialog keeps its size on a scaled screen while the text grows, so the
-// space goes where text needs it instead of being fixed in dialog units.
+// tree is as wide as its text needs rather than fixed in dialog units, so
+// the list gets the rest at any scale.
 #include <windows.h>
 
 #include <array>

@@ -14,6 +14,7 @@
 #include "storage/ConfigStore.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
+#include "ui/kit/Scale.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kSpareLabel = 1024;
 constexpr int kShortcutTab = 1002;
 constexpr int kTimerTab = 1003;
 constexpr int kTimedTasksSwitch = 32791;
+constexpr int kAddButton = 1007, kEditButton = 1010, kDeleteButton = 1011;  // of the shortcut page
 
 bool BothShown(driver::Tikora& app) { return driver::Visible(app.MainDialog()) && driver::Visible(app.Skin()); }
 bool BothHidden(driver::Tikora& app) { return !driver::Visible(app.MainDialog()) && !driver::Visible(app.Skin()); }
@@ -51,14 +53,30 @@ TEST(Shell, PlainStart_ShowsSkinAndMainDialogTitledTikora_WithTheSkinTenPixelsAr
 
     EXPECT_EQ(driver::Text(main), "Tikora");
     EXPECT_EQ(driver::Text(app.Skin()), "") << "the skin window has no title";
+    // All of it scaled with the screen (e2e.scaled_screen starts it at 150 %
+    // and 200 %), the image buttons sized to their drawings for that scale.
+    const int dpi = kit::ScreenDpi();
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const auto scaled = [dpi](int pixels) { return kit::Scaled(pixels, dpi); };
     const RECT dialog = driver::WindowRectOf(main);
     const RECT skin = driver::WindowRectOf(app.Skin());
-    EXPECT_EQ(skin.left, dialog.left - 10);
-    EXPECT_EQ(skin.top, dialog.top - 10);
-    EXPECT_EQ(skin.right - skin.left, 577);
-    EXPECT_EQ(skin.bottom - skin.top, 365);
-    EXPECT_EQ(dialog.right - dialog.left, 557);
-    EXPECT_EQ(dialog.bottom - dialog.top, 350);
+    EXPECT_EQ(skin.left, dialog.left - scaled(10));
+    EXPECT_EQ(skin.top, dialog.top - scaled(10));
+    EXPECT_EQ(skin.right - skin.left, scaled(577));
+    EXPECT_EQ(skin.bottom - skin.top, scaled(365));
+    EXPECT_EQ(dialog.right - dialog.left, scaled(557));
+    EXPECT_EQ(dialog.bottom - dialog.top, scaled(350));
+    for (int tab : {kShortcutTab, kTimerTab}) {
+        const RECT box = driver::WindowRectOf(driver::Item(main, tab));
+        EXPECT_EQ(box.right - box.left, scaled(85)) << "tab " << tab;
+        EXPECT_EQ(box.bottom - box.top, scaled(27)) << "tab " << tab;
+        EXPECT_EQ(box.bottom, dialog.top + scaled(75)) << "tab " << tab << " stands on the page";
+    }
+    for (int button : {kAddButton, kEditButton, kDeleteButton}) {
+        const RECT box = driver::WindowRectOf(driver::Item(app.Page(kShortcutList), button));
+        EXPECT_EQ(box.right - box.left, scaled(60)) << "page button " << button;
+        EXPECT_EQ(box.bottom - box.top, scaled(24)) << "page button " << button;
+    }
 
     EXPECT_EQ(driver::Text(driver::Item(main, kShortcutTab)), "快捷方式");
     EXPECT_EQ(driver::Text(driver::Item(main, kTimerTab)), "任务计划");
@@ -72,7 +90,7 @@ TEST(Shell, PlainStart_ShowsSkinAndMainDialogTitledTikora_WithTheSkinTenPixelsAr
     EXPECT_TRUE(driver::TrayIconExists(main));
 
     Sleep(500);  // let the layered skin and the buttons finish painting
-    EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath("main-window")));
+    EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath("main-window-at-" + std::to_string(dpi * 100 / 96))));
 }
 
 TEST(Shell, TabButtons_SwitchPages_AndACheckedTabStaysChecked) {
@@ -133,10 +151,11 @@ TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
         CConfigStore store;
         store.Initialise(dir.Path());
         const char* const hotkeys[] = {"Control + Shift + Alt + Page Down", "Control + Alt + Home", "F9"};
+        const char* const names[] = {"打开记事本", "工作文件夹", "快捷方式3"};
         int key = 0;
         for (const char* name : hotkeys) {
             ShortcutRecord r;
-            r.Name = std::string("快捷方式") + std::to_string(++key);
+            r.Name = names[key++];
             r.HotKeyName = name;
             r.Mod = "7";
             r.VirtKey = std::to_string(VK_F13 + key);
@@ -206,14 +225,16 @@ TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
         EXPECT_EQ(sum, listClient.right - (vscroll ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
         EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
         if (p.tab != kShortcutTab) continue;
-        // Hotkey names fit their column: all of them at 100 %, the common
-        // two-modifier ones also at 150 % (a longer one shows whole in its tip).
+        // Names and hotkey names fit their columns, the longest too, at
+        // every scale: the window grows with its text.
+        const int nameWidth = static_cast<int>(driver::Send(list, LVM_GETCOLUMNWIDTH, 0));
         const int hotkeyWidth = static_cast<int>(driver::Send(list, LVM_GETCOLUMNWIDTH, 1));
         const auto rows = driver::ListRows(list, 4);
         ASSERT_EQ(rows.size(), 3u);
-        for (size_t i = dpi > 96 ? 1 : 0; i < rows.size(); ++i) {
-            SCOPED_TRACE(rows[i][1]);
-            EXPECT_LT(TextWidthIn(list, rows[i][1]), hotkeyWidth);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row[0] + " " + row[1]);
+            EXPECT_LT(TextWidthIn(list, row[0]), nameWidth);
+            EXPECT_LT(TextWidthIn(list, row[1]), hotkeyWidth);
         }
     }
 }

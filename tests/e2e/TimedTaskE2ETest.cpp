@@ -19,6 +19,7 @@
 #include "storage/ConfigStore.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
+#include "ui/kit/Scale.h"
 #include "ui/timers/PopDlg.h"
 #include "ui/timers/resource.h"
 
@@ -262,8 +263,9 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     const RECT box = driver::WindowRectOf(popup);
     EXPECT_EQ(box.right, work.right);
     EXPECT_EQ(box.bottom, work.bottom);
-    EXPECT_EQ(box.right - box.left, 355);
-    EXPECT_EQ(box.bottom - box.top, 278);
+    const int dpi = kit::ScreenDpi();
+    EXPECT_EQ(box.right - box.left, kit::Scaled(355, dpi));
+    EXPECT_EQ(box.bottom - box.top, kit::Scaled(278, dpi));
     EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed"}))
@@ -272,8 +274,8 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     // Each click on the executepop reminder's text (its heading and text
     // follow the pop reminder's) runs its target; the pop one's runs nothing.
     HWND text = driver::Item(popup, IDC_REMINDER_TEXT);
-    const int pitch = CLinkStatic::LinePitchOf(CLinkStatic::kFontPixels);
-    const auto lineY = [&](int line) { return CLinkStatic::kTopPadding + line * pitch + pitch / 2; };
+    const int pitch = CLinkStatic::LinePitchOf(kit::Scaled(CLinkStatic::kFontPixels, dpi), dpi);
+    const auto lineY = [&](int line) { return kit::Scaled(CLinkStatic::kTopPadding, dpi) + line * pitch + pitch / 2; };
     driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(1)));
     driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(1)));
     for (int click = 1; click <= 2; ++click) {

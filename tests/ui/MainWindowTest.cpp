@@ -7,8 +7,11 @@
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/GdipButton.h"
 #include "ui/kit/Images.h"
+#include "ui/kit/Scale.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/resource.h"
+#include "ui/shortcuts/resource.h"
+#include "ui/timers/resource.h"
 
 namespace {
 
@@ -49,7 +52,17 @@ TEST_F(MainWindowTest, ImagesOfTheMainGroup_HaveTheirSizes) {
         int width, height;
     } cases[] = {{IDB_MAIN_BACKGROUND, false, 557, 350}, {IDB_TAB_UNCHECKED, false, 85, 27},
                  {IDB_TAB_CHECKED, false, 85, 27},       {IDP_CLOSE_BUTTON, true, 24, 24},
-                 {IDP_SETTINGS_BUTTON, true, 12, 12}};
+                 {IDP_SETTINGS_BUTTON, true, 12, 12},
+                 // The drawings for 150 % and 200 %: n pixels at 100 % are
+                 // n * 1.5 rounded up from a half, and n * 2.
+                 {IDB_MAIN_BACKGROUND_150, false, 836, 525}, {IDB_MAIN_BACKGROUND_200, false, 1114, 700},
+                 {IDB_TAB_UNCHECKED_150, false, 128, 41},     {IDB_TAB_CHECKED_200, false, 170, 54},
+                 {IDP_MAIN_SKIN_150, true, 866, 548},         {IDP_MAIN_SKIN_200, true, 1154, 730},
+                 {IDP_CLOSE_BUTTON_150, true, 36, 36},        {IDP_CLOSE_BUTTON_200, true, 48, 48},
+                 {IDP_SETTINGS_BUTTON_150, true, 18, 18},     {IDP_SETTINGS_BUTTON_200, true, 24, 24},
+                 {IDP_ADD_BUTTON_150, true, 90, 36},          {IDP_DELETE_BUTTON_200, true, 120, 48},
+                 {IDB_PAGE_BACKGROUND_150, false, 821, 384},  {IDB_PAGE_BACKGROUND_200, false, 1094, 512},
+                 {IDB_REMINDER_BACKGROUND_150, false, 533, 417}, {IDB_REMINDER_BACKGROUND_200, false, 710, 556}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         if (c.png) {
@@ -66,6 +79,39 @@ TEST_F(MainWindowTest, ImagesOfTheMainGroup_HaveTheirSizes) {
         }
     }
     EXPECT_NE(LoadIconA(CDialogBase::ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA)), nullptr);
+}
+
+// A screen takes the drawing nearest its dpi (the larger between two) and
+// scales it to the exact size of its 100 % image there.
+TEST_F(MainWindowTest, ScaledImages_TakeTheNearestDrawing_AtTheExactSizeOfTheScreen) {
+    ASSERT_TRUE(gdiplus_.ok());
+    const struct {
+        int dpi, drawing;
+    } nearest[] = {{72, 0}, {96, 0}, {119, 0}, {120, 1}, {144, 1}, {167, 1}, {168, 2}, {192, 2}, {288, 2}};
+    for (const auto& c : nearest) EXPECT_EQ(kit::NearestDrawing(c.dpi), c.drawing) << c.dpi << " dpi";
+    for (int dpi : {96, 120, 144, 168, 192, 240}) {
+        SCOPED_TRACE(dpi);
+        auto skin = kit::LoadScaledPng(KIT_IMAGE_SET(IDP_MAIN_SKIN), dpi, RT_MAIN_PNG);
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(static_cast<int>(skin->GetWidth()), kit::Scaled(577, dpi));
+        EXPECT_EQ(static_cast<int>(skin->GetHeight()), kit::Scaled(365, dpi));
+        const int inside = kit::Scaled(300, dpi);
+        EXPECT_EQ(AlphaAt(*skin, 0, 0), 0) << "the corner stays transparent";
+        EXPECT_EQ(AlphaAt(*skin, inside, inside / 2), 255) << "under the dialog";
+        auto background = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi);
+        ASSERT_TRUE(background);
+        const SIZE size = kit::BitmapSize(background.get());
+        EXPECT_EQ(size.cx, kit::Scaled(557, dpi));
+        EXPECT_EQ(size.cy, kit::Scaled(350, dpi));
+        // A tab scaled pixel for pixel keeps its transparent corner exact.
+        auto tab = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_TAB_CHECKED), dpi, kit::Resample::Exact);
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(kit::BitmapSize(tab.get()).cx, kit::Scaled(85, dpi));
+        kit::WindowDC screen(nullptr);
+        kit::UniqueDC dc(CreateCompatibleDC(screen));
+        kit::SelectScope keep(dc.get(), tab.get());
+        EXPECT_EQ(GetPixel(dc.get(), 0, 0), RGB(255, 0, 255));
+    }
 }
 
 // The empty frame template is enough to host a few buttons.
@@ -178,13 +224,24 @@ TEST_F(MainWindowTest, MenuCheckMarks_OnlyStateOneChecks_ForEachSwitch) {
     EXPECT_EQ(GetMenuItemID(dialog.TrayMenu(), 2), 32790u) << "then the design's items in their order";
 }
 
+// At any scale of the screen (e2e.scaled_screen runs it at 150 % and 200 %),
+// the dialog is its background's 557 x 350 scaled, its tabs are drawn from
+// the drawing for that scale, and the footer label lies on the footer band.
 TEST_F(MainWindowTest, MainDialog_IsTheBackgroundsSize_WithTheVersionLabelInTheFooter) {
     CMainDlg dialog;
     ASSERT_TRUE(dialog.Create(nullptr));
+    const int dpi = kit::ScreenDpi();
     RECT client{};
     GetClientRect(dialog.hwnd(), &client);
-    EXPECT_EQ(client.right, 557);
-    EXPECT_EQ(client.bottom, 350);
+    EXPECT_EQ(client.right, kit::Scaled(557, dpi)) << dpi << " dpi";
+    EXPECT_EQ(client.bottom, kit::Scaled(350, dpi)) << dpi << " dpi";
+    RECT tab{};
+    GetWindowRect(GetDlgItem(dialog.hwnd(), IDC_TIMER_TAB), &tab);
+    MapWindowPoints(nullptr, dialog.hwnd(), reinterpret_cast<POINT*>(&tab), 2);
+    EXPECT_EQ(tab.left, kit::Scaled(95, dpi));
+    EXPECT_EQ(tab.right - tab.left, kit::Scaled(85, dpi)) << "the tab's drawing for this scale";
+    EXPECT_EQ(tab.bottom - tab.top, kit::Scaled(27, dpi));
+    EXPECT_EQ(tab.bottom, kit::Scaled(75, dpi)) << "the tab sits on the page area";
     dialog.SetVersionText("版本:1.2.3.4");
     char text[64] = {};
     GetDlgItemTextA(dialog.hwnd(), IDC_VERSION_LABEL, text, sizeof text);
@@ -192,8 +249,8 @@ TEST_F(MainWindowTest, MainDialog_IsTheBackgroundsSize_WithTheVersionLabelInTheF
     RECT label{};
     GetWindowRect(GetDlgItem(dialog.hwnd(), IDC_VERSION_LABEL), &label);
     MapWindowPoints(nullptr, dialog.hwnd(), reinterpret_cast<POINT*>(&label), 2);
-    EXPECT_GE(label.top, 350 - 20) << "in the footer band at the bottom";
-    EXPECT_LE(label.bottom, 350);
+    EXPECT_GE(label.top, kit::Scaled(350 - 20, dpi)) << "in the footer band at the bottom";
+    EXPECT_LE(label.bottom, kit::Scaled(350, dpi));
 }
 
 // The background keeps its pixels on a scaled screen while the dialog's font

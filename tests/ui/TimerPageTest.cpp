@@ -24,6 +24,7 @@
 #include "tests/ui/ModalScript.h"
 #include "tests/ui/ProgramResources.h"
 #include "ui/kit/Images.h"
+#include "ui/kit/Scale.h"
 #include "ui/pickers/resource.h"
 #include "ui/timers/CorvaneTimerDlg.h"
 #include "ui/timers/TimerAddDlg.h"
@@ -203,7 +204,7 @@ protected:
     // A click on line `line` (0-based, as laid out) of the reminder text.
     void ClickPopupLine(int line) {
         CLinkStatic& text = page.Popup().Text();
-        const int y = CLinkStatic::kTopPadding + line * text.LinePitch() + text.LinePitch() / 2 - text.ScrollPosition();
+        const int y = text.TopPadding() + line * text.LinePitch() + text.LinePitch() / 2 - text.ScrollPosition();
         PostMessageA(text.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, y));
         PostMessageA(text.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(8, y));
         Pump();
@@ -843,8 +844,14 @@ TEST_F(TimerPageTest, AReminderPopsUpTopmostAtTheLowerRightOfTheWorkAreaAndRunsN
     GetWindowRect(popup, &box);
     EXPECT_EQ(box.right, work.right);
     EXPECT_EQ(box.bottom, work.bottom);
-    EXPECT_EQ(box.right - box.left, 355);
-    EXPECT_EQ(box.bottom - box.top, 278);
+    // 355 x 278 at 100 %, scaled with the screen (e2e.scaled_screen runs
+    // this at 150 % and 200 %), with its background drawn for that scale.
+    const int dpi = kit::ScreenDpi();
+    EXPECT_EQ(box.right - box.left, kit::Scaled(355, dpi)) << dpi << " dpi";
+    EXPECT_EQ(box.bottom - box.top, kit::Scaled(278, dpi)) << dpi << " dpi";
+    RECT close{};
+    GetWindowRect(GetDlgItem(popup, IDC_REMINDER_CLOSE), &close);
+    EXPECT_EQ(close.right - close.left, kit::Scaled(24, dpi)) << "the close button's drawing for this scale";
     const LONG exStyle = GetWindowLongA(popup, GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
@@ -940,7 +947,7 @@ TEST_F(TimerPageTest, AThirtyLineReminderCanBeReadToItsLastLine) {
     EXPECT_TRUE(GetWindowLongA(shown.hwnd(), GWL_STYLE) & WS_VSCROLL) << "so there is a scroll bar";
     RECT box{};
     GetWindowRect(PopupWindow(), &box);
-    EXPECT_EQ(box.bottom - box.top, 278) << "the popup keeps its size";
+    EXPECT_EQ(box.bottom - box.top, kit::Scaled(278, kit::ScreenDpi())) << "the popup keeps its size";
 
     // The scroll bar's end shows the last line.
     SendMessageA(shown.hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
@@ -980,7 +987,7 @@ TEST_F(TimerPageTest, ALongLineWrapsInsideThePopupWithoutLosingACharacter) {
     for (const std::string& line : lines) {
         SIZE size{};
         GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        EXPECT_LE(size.cx, client.right - 2 * CLinkStatic::kPadding) << line;
+        EXPECT_LE(size.cx, client.right - 2 * shown.Padding()) << line;
         joined += (joined.empty() || line.front() & 0x80 || joined.back() & 0x80 ? "" : " ") + line;
     }
     SelectObject(dc, old);
@@ -1187,19 +1194,25 @@ TEST_F(TimerPageTest, MissedRemindersShowInTheirOwnPopupWithTheirDueTimes_TheNex
 
     // The executepop one opens its target from here too.
     CLinkStatic& text = missed.Text();
-    const int y = CLinkStatic::kTopPadding + 5 * text.LinePitch() + text.LinePitch() / 2 - text.ScrollPosition();
+    const int y = text.TopPadding() + 5 * text.LinePitch() + text.LinePitch() / 2 - text.ScrollPosition();
     PostMessageA(text.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, y));
     PostMessageA(text.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(8, y));
     ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
     EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\target-of-午饭.txt"});
 
-    // A reminder due now shows above it, both whole inside the work area.
+    // A reminder due now shows above it, both whole inside the work area;
+    // on a screen too low for two (a small one at 150 % or 200 %) it shows
+    // over it in the corner, where it can be moved away.
     clock.SetLocal(2015, 1, 5, 12, 0, 5);
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     RECT due{};
     GetWindowRect(PopupWindow(), &due);
     EXPECT_EQ(due.right, work.right);
-    EXPECT_EQ(due.bottom, missedBox.top) << "stacked above the missed ones";
+    const bool roomForTwo = missedBox.top - (missedBox.bottom - missedBox.top) >= work.top;
+    if (roomForTwo)
+        EXPECT_EQ(due.bottom, missedBox.top) << "stacked above the missed ones";
+    else
+        EXPECT_EQ(due.bottom, work.bottom) << "over the missed ones, in the corner";
     EXPECT_GE(due.top, work.top);
     EXPECT_TRUE(missed.IsShown());
     PumpUntil([] { return false; }, 300);

@@ -1,12 +1,24 @@
 #include "ui/kit/ButtonST.h"
 
 #include <string>
+#include <utility>
 
 #include "ui/kit/Images.h"
 
 bool CButtonST::SetBitmaps(UINT checkedId, UINT uncheckedId, COLORREF transparent) {
-    checkedBitmap_ = kit::LoadBitmapResource(checkedId);
-    uncheckedBitmap_ = kit::LoadBitmapResource(uncheckedId);
+    return TakeBitmaps(kit::LoadBitmapResource(checkedId), kit::LoadBitmapResource(uncheckedId), transparent);
+}
+
+bool CButtonST::SetBitmaps(const kit::ImageSet& checked, const kit::ImageSet& unchecked, COLORREF transparent,
+                           int dpi) {
+    return TakeBitmaps(kit::LoadScaledBitmap(checked, dpi, kit::Resample::Exact),
+                       kit::LoadScaledBitmap(unchecked, dpi, kit::Resample::Exact), transparent);
+}
+
+bool CButtonST::TakeBitmaps(kit::GdiObject<HBITMAP> checked, kit::GdiObject<HBITMAP> unchecked,
+                            COLORREF transparent) {
+    checkedBitmap_ = std::move(checked);
+    uncheckedBitmap_ = std::move(unchecked);
     transparent_ = transparent;
     if (!checkedBitmap_ || !uncheckedBitmap_) return false;
     if (hwnd()) {

@@ -10,12 +10,16 @@
 //   tab.SetBitmaps(IDB_TAB_CHECKED, IDB_TAB_UNCHECKED, RGB(255, 0, 255));
 //   tab.SetCheck(BST_CHECKED);
 #include "ui/kit/ImageButton.h"
+#include "ui/kit/Scale.h"
 
 class CButtonST : public kit::CImageButtonBase {
 public:
     // Loads both bitmaps and sizes the button to the checked one, keeping
     // its top-left corner. False when either bitmap is missing.
     bool SetBitmaps(UINT checkedId, UINT uncheckedId, COLORREF transparent);
+    // The same with the drawings of the sets for a screen of `dpi`, scaled
+    // pixel for pixel where needed so the transparent colour stays exact.
+    bool SetBitmaps(const kit::ImageSet& checked, const kit::ImageSet& unchecked, COLORREF transparent, int dpi);
     void SetCheck(int state);
     int GetCheck() const { return checked_; }
     // Text colours for the unchecked and the checked look.
@@ -26,6 +30,8 @@ protected:
     bool OnButtonMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    bool TakeBitmaps(kit::GdiObject<HBITMAP> checked, kit::GdiObject<HBITMAP> unchecked, COLORREF transparent);
+
     kit::GdiObject<HBITMAP> checkedBitmap_;
     kit::GdiObject<HBITMAP> uncheckedBitmap_;
     COLORREF transparent_ = RGB(255, 0, 255);

@@ -1,5 +1,7 @@
 #include "ui/kit/CategoryTree.h"
 
+#include "ui/kit/Scale.h"
+
 namespace kit {
 
 void CategoryTree::Attach(HWND tree, HINSTANCE resources, UINT iconId, const char* root,
@@ -7,9 +9,11 @@ void CategoryTree::Attach(HWND tree, HINSTANCE resources, UINT iconId, const cha
     tree_ = tree;
     if (!tree_) return;
     SetWindowLongPtrA(tree_, GWL_STYLE, GetWindowLongPtrA(tree_, GWL_STYLE) | TVS_LINESATROOT);
-    images_.reset(ImageList_Create(24, 24, ILC_COLOR32 | ILC_MASK, 1, 1));
+    // 24 pixels at 100 %; the icon holds larger drawings for scaled screens.
+    const int side = Scaled(24, ScreenDpi());
+    images_.reset(ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 1, 1));
     // The image list keeps its own copy of the icon.
-    UniqueIcon icon(static_cast<HICON>(LoadImageA(resources, MAKEINTRESOURCEA(iconId), IMAGE_ICON, 24, 24, 0)));
+    UniqueIcon icon(static_cast<HICON>(LoadImageA(resources, MAKEINTRESOURCEA(iconId), IMAGE_ICON, side, side, 0)));
     if (images_ && icon) ImageList_AddIcon(images_.get(), icon.get());
     if (images_) TreeView_SetImageList(tree_, images_.get(), TVSIL_NORMAL);
     TreeView_SetBkColor(tree_, RGB(255, 255, 255));

@@ -6,6 +6,12 @@ bool CGdipButton::LoadStdImage(UINT id, const char* type) {
     return image_ != nullptr;
 }
 
+bool CGdipButton::LoadScaledImage(const kit::ImageSet& set, int dpi, const char* type) {
+    image_ = kit::LoadScaledPng(set, dpi, type);
+    Redraw();
+    return image_ != nullptr;
+}
+
 void CGdipButton::SizeToImage() {
     if (!image_ || !hwnd()) return;
     SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(image_->GetWidth()), static_cast<int>(image_->GetHeight()),

@@ -14,11 +14,14 @@
 
 #include "ui/kit/ImageButton.h"
 #include "ui/kit/Images.h"
+#include "ui/kit/Scale.h"
 
 class CGdipButton : public kit::CImageButtonBase {
 public:
     // Loads the PNG resource `id`; false (and no image) when it is missing.
     bool LoadStdImage(UINT id, const char* type = "PNG");
+    // The same with the drawing of `set` for a screen of `dpi` (kit::LoadScaledPng).
+    bool LoadScaledImage(const kit::ImageSet& set, int dpi, const char* type = "PNG");
     // Makes the button exactly as large as its image, keeping its top-left corner.
     void SizeToImage();
     const Gdiplus::Bitmap* image() const { return image_.get(); }

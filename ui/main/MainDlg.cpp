@@ -10,6 +10,7 @@
 #include "core/VokimoControl.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/Scale.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/resource.h"
 #include "ui/settings/AboutDlg.h"
@@ -26,9 +27,13 @@ static_assert(sizeof(NOTIFYICONDATAA) == 508, "NOTIFYICONDATAA must be the 508-b
 
 namespace {
 constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
-// Where the tab buttons sit before they take their bitmaps' size.
+// Where the tab buttons sit before they take their bitmaps' size, at 100 %.
 constexpr RECT kShortcutTabPlace{5, 48, 5 + 86, 48 + 44};
 constexpr RECT kTimerTabPlace{95, 48, 95 + 85, 48 + 44};
+
+RECT ScaledRect(const RECT& r, int dpi) {
+    return RECT{kit::Scaled(r.left, dpi), kit::Scaled(r.top, dpi), kit::Scaled(r.right, dpi), kit::Scaled(r.bottom, dpi)};
+}
 // The footer colour of the background, for what a larger window leaves open.
 constexpr COLORREF kFillColour = RGB(241, 245, 250);
 
@@ -81,8 +86,9 @@ void CMainDlg::CreatePagesAndTabs() {
 void CMainDlg::LayOut() {
     RECT client{};
     GetClientRect(hwnd(), &client);
-    const RECT pageArea{kPageLeft, kPageTop, kPageLeft + client.right - kPageWidthMargin,
-                        kPageTop + client.bottom - kPageHeightMargin};
+    const int left = kit::Scaled(kPageLeft, dpi_), top = kit::Scaled(kPageTop, dpi_);
+    const RECT pageArea{left, top, left + client.right - kit::Scaled(kPageWidthMargin, dpi_),
+                        top + client.bottom - kit::Scaled(kPageHeightMargin, dpi_)};
     for (CDialogBase* page : {static_cast<CDialogBase*>(shortcutPage_), static_cast<CDialogBase*>(timerPage_)}) {
         if (page && page->IsWindowCreated()) {
             MoveWindow(page->hwnd(), pageArea.left, pageArea.top, pageArea.right - pageArea.left,
@@ -91,11 +97,12 @@ void CMainDlg::LayOut() {
     }
     // Before their bitmaps are set, the tabs take the places of the layout;
     // afterwards they keep their corner and their bitmaps' size.
-    if (!shortcutTab_.hwnd()) Place(Item(IDC_SHORTCUT_TAB), kShortcutTabPlace);
-    if (!timerTab_.hwnd()) Place(Item(IDC_TIMER_TAB), kTimerTabPlace);
+    if (!shortcutTab_.hwnd()) Place(Item(IDC_SHORTCUT_TAB), ScaledRect(kShortcutTabPlace, dpi_));
+    if (!timerTab_.hwnd()) Place(Item(IDC_TIMER_TAB), ScaledRect(kTimerTabPlace, dpi_));
 }
 
 BOOL CMainDlg::OnInitDialog() {
+    dpi_ = kit::ScreenDpi();
     // What the window's creation does: frameless, centred, pages and tabs.
     CMainFrame::MakeFrameless(hwnd());
     RECT rect{};
@@ -114,7 +121,7 @@ BOOL CMainDlg::OnInitDialog() {
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     AddTrayIcon();
 
-    background_ = kit::LoadBitmapResource(IDB_MAIN_BACKGROUND);
+    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi_);
     if (background_) {
         labelBrush_.reset(CreatePatternBrush(background_.get()));
         // The dialog is exactly as large as its background, whatever the
@@ -123,12 +130,12 @@ BOOL CMainDlg::OnInitDialog() {
         RECT before{};
         GetClientRect(hwnd(), &before);
         SetWindowPos(hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // On a scaled screen the template's controls were placed for a larger
-        // dialog; bring them to the same places on the background.
+        // The template's controls were placed for the size its dialog units
+        // come to; bring them to the same places on the background.
         if (before.right > 0 && before.bottom > 0 && (before.right != size.cx || before.bottom != size.cy)) {
-            // The labels lie on the background's footer band, which keeps its
-            // pixels; the dialog's font grew with the screen, so they get it
-            // at the background's scale, or their text would be cut off.
+            // The labels lie on the background's footer band; where the
+            // dialog's font is larger than the background's scale, they get
+            // it at that scale, or their text would be cut off.
             LOGFONTA logFont{};
             HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageA(hwnd(), WM_GETFONT, 0, 0));
             if (dialogFont && GetObjectA(dialogFont, sizeof logFont, &logFont) == sizeof logFont) {
@@ -154,15 +161,15 @@ BOOL CMainDlg::OnInitDialog() {
     }
 
     closeButton_.Attach(hwnd(), IDC_CLOSE_BUTTON);
-    closeButton_.LoadStdImage(IDP_CLOSE_BUTTON, RT_MAIN_PNG);
+    closeButton_.LoadScaledImage(KIT_IMAGE_SET(IDP_CLOSE_BUTTON), dpi_, RT_MAIN_PNG);
     settingsButton_.Attach(hwnd(), IDC_SETTINGS_BUTTON);
-    settingsButton_.LoadStdImage(IDP_SETTINGS_BUTTON, RT_MAIN_PNG);
+    settingsButton_.LoadScaledImage(KIT_IMAGE_SET(IDP_SETTINGS_BUTTON), dpi_, RT_MAIN_PNG);
     settingsButton_.SetToolTip("设置");
 
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd(), WM_GETFONT, 0, 0));
     for (auto [tab, id] : {std::pair{&shortcutTab_, IDC_SHORTCUT_TAB}, std::pair{&timerTab_, IDC_TIMER_TAB}}) {
         tab->Attach(hwnd(), id);
-        tab->SetBitmaps(IDB_TAB_CHECKED, IDB_TAB_UNCHECKED, kTransparentColour);
+        tab->SetBitmaps(KIT_IMAGE_SET(IDB_TAB_CHECKED), KIT_IMAGE_SET(IDB_TAB_UNCHECKED), kTransparentColour, dpi_);
         SendMessageA(tab->hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     shortcutTab_.SetCheck(BST_CHECKED);
@@ -425,11 +432,10 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
         LayOut();
         return false;
     case WM_MOVE:
-        // The skin follows, 10 pixels up and left.
+        // The skin follows, 10 pixels (scaled) up and left.
         if (HWND skin = SkinWindow()) {
-            SendMessageA(skin, WM_MOVE, 0,
-                         MAKELPARAM(GET_X_LPARAM(lParam) - CMainFrame::kDialogOffset,
-                                    GET_Y_LPARAM(lParam) - CMainFrame::kDialogOffset));
+            const int offset = CMainFrame::DialogOffset(dpi_);
+            SendMessageA(skin, WM_MOVE, 0, MAKELPARAM(GET_X_LPARAM(lParam) - offset, GET_Y_LPARAM(lParam) - offset));
         }
         return false;
     case WM_SHOWWINDOW:

@@ -5,8 +5,9 @@
 // its menu, and the instance mapping through which a second copy of the
 // program finds this one.
 //
-// Layout of its client area (pixels; the background bitmap 130 is 557 x 350
-// and the dialog is made exactly that size, so the skin always lines up):
+// Layout of its client area (pixels at 100 %, all scaled with the screen: the
+// background bitmap 130 is 557 x 350, drawn again for 150 % and 200 %, and
+// the dialog is made exactly its size, so the skin always lines up):
 //
 //   0 ..  48   header: the mark and the name (in the background), the
 //              settings button 1007 and the close button 1008 at the right
@@ -45,7 +46,7 @@ public:
     static constexpr UINT kTrayIconId = 128;
     // Posted to itself once it was shown.
     static constexpr UINT kFocusPageMessage = WM_APP + 2;
-    // The page area's margins inside the client area.
+    // The page area's margins inside the client area, at 100 %.
     static constexpr int kPageLeft = 5;
     static constexpr int kPageTop = 75;
     static constexpr int kPageWidthMargin = 10;
@@ -140,7 +141,8 @@ private:
     CButtonST timerTab_;
     kit::GdiObject<HBITMAP> background_;
     kit::GdiObject<HBRUSH> labelBrush_;  // the background, for the labels
-    kit::GdiObject<HFONT> labelFont_;    // on a scaled screen: the labels' font at the background's scale
+    kit::GdiObject<HFONT> labelFont_;    // the labels' font at the background's scale, when the template's differs
+    int dpi_ = 96;                       // the screen's, read when the dialog is made
     CGdipButton closeButton_;
     CGdipButton settingsButton_;
     UINT taskbarCreated_ = 0;

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "ui/main/MainDlg.h"
+#include "ui/kit/Scale.h"
 #include "ui/main/resource.h"
 
 namespace {
@@ -24,12 +25,13 @@ void CMainFrame::CentreOnScreen(HWND hwnd, int width, int height) {
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int CMainFrame::DialogOffset(int dpi) { return kit::Scaled(kDialogOffset, dpi); }
+
 CMainFrame::CMainFrame(CMainDlg* dialog) : CDialogBase(IDD_MAIN_FRAME), dialog_(dialog) {}
 
 CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::OnInitDialog() {
-    CentreOnScreen(hwnd(), kSkinWidth, kSkinHeight);
     MakeFrameless(hwnd());
     // The icon for the task bar button; the title stays empty.
     SendMessageA(hwnd(), WM_SETICON, ICON_BIG,
@@ -44,10 +46,18 @@ BOOL CMainFrame::OnInitDialog() {
             reinterpret_cast<void*>(GetProcAddress(user32_.get(), "UpdateLayeredWindow")));
     }
 
-    skin_ = kit::LoadPngResource(IDP_MAIN_SKIN, RT_MAIN_PNG);
-    if (!skin_) return TRUE;  // no skin, no main dialog: the window stays an empty frame
+    skin_ = kit::LoadScaledPng(KIT_IMAGE_SET(IDP_MAIN_SKIN), kit::ScreenDpi(), RT_MAIN_PNG);
+    if (!skin_) {
+        // No skin, no main dialog: the window stays an empty frame.
+        RECT rect{};
+        GetWindowRect(hwnd(), &rect);
+        CentreOnScreen(hwnd(), rect.right - rect.left, rect.bottom - rect.top);
+        return TRUE;
+    }
     imageWidth_ = static_cast<int>(skin_->GetWidth());
     imageHeight_ = static_cast<int>(skin_->GetHeight());
+    SetWindowPos(hwnd(), nullptr, 0, 0, imageWidth_, imageHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnScreen(hwnd(), imageWidth_, imageHeight_);
     DrawSkin();
 
     if (dialog_ && dialog_->Create(hwnd())) ShowWindow(dialog_->hwnd(), startFlag_ == 1 ? SW_SHOW : SW_HIDE);
@@ -118,9 +128,9 @@ bool CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         return true;
     }
     if (message == WM_MOVE) {
-        // Also sent by the main dialog with its own position minus 10, 10.
-        SetWindowPos(hwnd(), nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kSkinWidth, kSkinHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        // Also sent by the main dialog with its own position minus the offset.
+        SetWindowPos(hwnd(), nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), imageWidth_, imageHeight_,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (skin_ ? 0 : SWP_NOSIZE));
         result = 0;
         return true;
     }

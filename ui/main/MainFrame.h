@@ -3,7 +3,8 @@
 // the 577 x 365 skin PNG with per-pixel alpha — the main window's soft frame
 // and shadow. It creates the main dialog, which lies 10 pixels inside it and
 // drags it along (the main dialog sends it WM_MOVE with its own position
-// minus 10, 10).
+// minus 10, 10). On a scaled screen all of these are scaled: the skin is the
+// drawing for that scale, the dialog lies DialogOffset() inside it.
 //
 // Start-up creates it modelessly without a parent and runs its modal loop
 // (CDialogBase::RunModalLoop); the exit command ends that loop, and every
@@ -20,10 +21,10 @@ class CMainDlg;
 
 class CMainFrame : public CDialogBase {
 public:
-    static constexpr int kSkinWidth = 577;
-    static constexpr int kSkinHeight = 365;
-    // Where the main dialog lies inside the skin.
+    // Where the main dialog lies inside the skin, at 100 %.
     static constexpr int kDialogOffset = 10;
+    // The same on a screen of `dpi`.
+    static int DialogOffset(int dpi);
     // Posted to itself when it was activated: hands the activation on.
     static constexpr UINT kActivateDialogMessage = WM_APP + 1;
 
@@ -35,6 +36,8 @@ public:
     void SetStartFlag(int flag) { startFlag_ = flag; }
     int StartFlag() const { return startFlag_; }
     bool HasSkin() const { return skin_ != nullptr; }
+    // The skin's size on this screen (0, 0 without a skin).
+    SIZE SkinSize() const { return SIZE{imageWidth_, imageHeight_}; }
 
     // Makes `hwnd` borderless the way both main windows are: only the style
     // bits 0x160B0000 (visible, clip siblings and children, system menu,

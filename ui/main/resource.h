@@ -14,6 +14,19 @@
 #define IDP_MAIN_SKIN 160             // 577 x 365 PNG with alpha
 #define IDP_SETTINGS_BUTTON 162       // 12 x 12 PNG
 #define IDP_CLOSE_BUTTON 1008         // 24 x 24 PNG, also the reminder popup's close button
+// The same images drawn at 1.5x and 2x, for screens at 150 % and 200 %.
+#define IDB_MAIN_BACKGROUND_150 2130
+#define IDB_MAIN_BACKGROUND_200 4130
+#define IDB_TAB_UNCHECKED_150 2151
+#define IDB_TAB_UNCHECKED_200 4151
+#define IDB_TAB_CHECKED_150 2152
+#define IDB_TAB_CHECKED_200 4152
+#define IDP_MAIN_SKIN_150 2160
+#define IDP_MAIN_SKIN_200 4160
+#define IDP_SETTINGS_BUTTON_150 2162
+#define IDP_SETTINGS_BUTTON_200 4162
+#define IDP_CLOSE_BUTTON_150 3008
+#define IDP_CLOSE_BUTTON_200 5008
 // The resource type of the embedded PNG images.
 #define RT_MAIN_PNG "PNG"
 

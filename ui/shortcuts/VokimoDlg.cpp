@@ -15,6 +15,7 @@
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/Scale.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/TaskAddDlg.h"
@@ -50,19 +51,20 @@ CVokimoDlg::~CVokimoDlg() = default;
 BOOL CVokimoDlg::OnInitDialog() {
     tree_ = Item(IDC_SHORTCUT_CATEGORY_TREE);
     list_ = Item(IDC_SHORTCUT_LIST);
-    background_ = kit::LoadBitmapResource(IDB_PAGE_BACKGROUND);
+    const int dpi = kit::ScreenDpi();
+    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_PAGE_BACKGROUND), dpi);
     // A missing image leaves an ordinary button with its text.
     const struct {
         CGdipButton& button;
         int id;
-        UINT image;
+        kit::ImageSet image;
         const char* tip;
-    } buttons[] = {{addButton_, IDC_SHORTCUT_ADD_BUTTON, IDP_ADD_BUTTON, "添加"},
-                   {editButton_, IDC_SHORTCUT_EDIT_BUTTON, IDP_EDIT_BUTTON, "修改"},
-                   {deleteButton_, IDC_SHORTCUT_DELETE_BUTTON, IDP_DELETE_BUTTON, "删除"}};
+    } buttons[] = {{addButton_, IDC_SHORTCUT_ADD_BUTTON, KIT_IMAGE_SET(IDP_ADD_BUTTON), "添加"},
+                   {editButton_, IDC_SHORTCUT_EDIT_BUTTON, KIT_IMAGE_SET(IDP_EDIT_BUTTON), "修改"},
+                   {deleteButton_, IDC_SHORTCUT_DELETE_BUTTON, KIT_IMAGE_SET(IDP_DELETE_BUTTON), "删除"}};
     for (const auto& entry : buttons) {
         if (!entry.button.Attach(hwnd(), entry.id)) continue;
-        if (!entry.button.LoadStdImage(entry.image, RT_PNG_IMAGE)) {
+        if (!entry.button.LoadScaledImage(entry.image, dpi, RT_PNG_IMAGE)) {
             entry.button.Detach();
             continue;
         }

@@ -18,7 +18,16 @@
 #define IDP_DELETE_BUTTON 154
 #define IDP_EDIT_BUTTON 155
 #define IDB_PAGE_BACKGROUND 156
-#define IDI_CATEGORY_NODE 165
+#define IDI_CATEGORY_NODE 165          // 24 x 24, with 36 and 48 inside for scaled screens
+// The same images drawn at 1.5x and 2x, for screens at 150 % and 200 %.
+#define IDP_ADD_BUTTON_150 2153
+#define IDP_ADD_BUTTON_200 4153
+#define IDP_DELETE_BUTTON_150 2154
+#define IDP_DELETE_BUTTON_200 4154
+#define IDP_EDIT_BUTTON_150 2155
+#define IDP_EDIT_BUTTON_200 4155
+#define IDB_PAGE_BACKGROUND_150 2156
+#define IDB_PAGE_BACKGROUND_200 4156
 // The resource type of the embedded PNG images.
 #define RT_PNG_IMAGE "PNG"
 

@@ -7,6 +7,7 @@
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/Scale.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
@@ -120,14 +121,15 @@ void CCorvaneTimerDlg::DeleteSelectedTask() {
 BOOL CCorvaneTimerDlg::OnInitDialog() {
     tree_ = Item(IDC_TIMER_CATEGORY_TREE);
     list_ = Item(IDC_TIMER_LIST);
-    background_ = kit::LoadBitmapResource(IDB_PAGE_BACKGROUND);
-    const struct { CGdipButton& button; int id; UINT image; const char* tip; } buttons[] = {
-        {addButton_, IDC_TIMER_ADD, IDP_ADD_BUTTON, "添加"},
-        {editButton_, IDC_TIMER_EDIT, IDP_EDIT_BUTTON, "修改"},
-        {deleteButton_, IDC_TIMER_DELETE, IDP_DELETE_BUTTON, "删除"}};
+    const int dpi = kit::ScreenDpi();
+    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_PAGE_BACKGROUND), dpi);
+    const struct { CGdipButton& button; int id; kit::ImageSet image; const char* tip; } buttons[] = {
+        {addButton_, IDC_TIMER_ADD, KIT_IMAGE_SET(IDP_ADD_BUTTON), "添加"},
+        {editButton_, IDC_TIMER_EDIT, KIT_IMAGE_SET(IDP_EDIT_BUTTON), "修改"},
+        {deleteButton_, IDC_TIMER_DELETE, KIT_IMAGE_SET(IDP_DELETE_BUTTON), "删除"}};
     for (const auto& b : buttons) {
         b.button.Attach(hwnd(), b.id);
-        if (b.button.LoadStdImage(b.image)) b.button.SizeToImage();
+        if (b.button.LoadScaledImage(b.image, dpi)) b.button.SizeToImage();
         b.button.SetToolTip(b.tip);
     }
     categories_.Attach(tree_, ResourceInstance(), IDI_CATEGORY_NODE, kCategoryAll, kCategories);
@@ -295,10 +297,11 @@ void CCorvaneTimerDlg::ShowStacked(CPopDlg& popup, const CPopDlg& other) {
         work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     POINT corner{work.right, work.bottom};
     RECT shown{};
-    if (other.IsShown() && GetWindowRect(other.hwnd(), &shown) && shown.bottom > work.bottom - CPopDlg::kHeight / 2 &&
-        shown.right > work.right - CPopDlg::kWidth / 2) {
+    const SIZE size = CPopDlg::SizeAt(kit::ScreenDpi());
+    if (other.IsShown() && GetWindowRect(other.hwnd(), &shown) && shown.bottom > work.bottom - size.cy / 2 &&
+        shown.right > work.right - size.cx / 2) {
         // Above it while there is room; else over it, where it can be moved away.
-        if (shown.top - CPopDlg::kHeight >= work.top) corner.y = shown.top;
+        if (shown.top - size.cy >= work.top) corner.y = shown.top;
     }
     popup.ShowAtWorkArea(control, &corner);
 }

@@ -66,12 +66,17 @@ HFONT CLinkStatic::MakeFont(int pixels, bool bold) {
     return CreateFontIndirectA(&face);
 }
 
-int CLinkStatic::LinePitchOf(int pixels) {
+int CLinkStatic::LinePitchOf(int pixels, int dpi) {
     kit::GdiObject<HFONT> font(MakeFont(pixels, false));
     kit::WindowDC dc(nullptr);
     kit::SelectScope keep(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA metrics{};
-    return (GetTextMetricsA(dc, &metrics) ? static_cast<int>(metrics.tmHeight) : pixels) + kLineGap;
+    return (GetTextMetricsA(dc, &metrics) ? static_cast<int>(metrics.tmHeight) : pixels) + kit::Scaled(kLineGap, dpi);
+}
+
+void CLinkStatic::SetDpi(int dpi) {
+    dpi_ = dpi;
+    Relayout();
 }
 
 void CLinkStatic::SetHeight(int pixels) {
@@ -115,7 +120,7 @@ const TimedTaskRecord* CLinkStatic::PressedTask() const {
     return entry < static_cast<int>(reminders_.size()) ? &reminders_[static_cast<std::size_t>(entry)].task : nullptr;
 }
 
-int CLinkStatic::ContentHeight() const { return kTopPadding + static_cast<int>(lines_.size()) * pitch_; }
+int CLinkStatic::ContentHeight() const { return TopPadding() + static_cast<int>(lines_.size()) * pitch_; }
 
 void CLinkStatic::Relayout() {
     // Showing or hiding the scroll bar resizes the control, which lays out
@@ -127,7 +132,7 @@ void CLinkStatic::Relayout() {
         kit::SelectScope font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
         TEXTMETRICA metrics{};
         if (GetTextMetricsA(dc, &metrics)) textHeight_ = metrics.tmHeight;
-        pitch_ = textHeight_ + kLineGap;
+        pitch_ = textHeight_ + kit::Scaled(kLineGap, dpi_);
     }
     // Laid out for the width without a scroll bar first; when the lines do
     // not fit, the bar takes its room and they are laid out again.
@@ -150,7 +155,7 @@ void CLinkStatic::Relayout() {
             };
         };
         HFONT body = font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        lines_ = reminder::LayOut(entries, width - 2 * kPadding, measureIn(headingFont_ ? headingFont_ : body),
+        lines_ = reminder::LayOut(entries, width - 2 * Padding(), measureIn(headingFont_ ? headingFont_ : body),
                                   measureIn(body), IsLead);
     };
     layOut(fullWidth);
@@ -204,7 +209,7 @@ void CLinkStatic::OnScroll(int request) {
 }
 
 int CLinkStatic::LineAt(int y) const {
-    const int offset = y + scroll_ - kTopPadding;
+    const int offset = y + scroll_ - TopPadding();
     if (offset < 0) return -1;
     const int line = offset / pitch_;
     return line < static_cast<int>(lines_.size()) ? line : -1;
@@ -222,7 +227,7 @@ std::vector<std::string> CLinkStatic::VisibleLines() const {
     RECT client{};
     GetClientRect(hwnd_, &client);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const int top = kTopPadding + static_cast<int>(i) * pitch_ - scroll_;
+        const int top = TopPadding() + static_cast<int>(i) * pitch_ - scroll_;
         if (top >= 0 && top + textHeight_ <= client.bottom) visible.push_back(lines_[i].text);
     }
     return visible;
@@ -253,7 +258,7 @@ void CLinkStatic::Render(HDC dc) const {
     {
         kit::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, kRule));
         kit::SelectScope keepPen(dc, pen.get());
-        const int first = kTopPadding - scroll_ % pitch_;
+        const int first = TopPadding() - scroll_ % pitch_;
         for (int y = first + pitch_ - 1; y < area.bottom; y += pitch_) {
             if (y < 0) continue;
             MoveToEx(dc, 0, y, nullptr);
@@ -263,13 +268,13 @@ void CLinkStatic::Render(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     const int inset = (pitch_ - 1 - textHeight_) / 2;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const int top = kTopPadding + static_cast<int>(i) * pitch_ - scroll_;
+        const int top = TopPadding() + static_cast<int>(i) * pitch_ - scroll_;
         if (top + pitch_ <= 0 || top >= area.bottom) continue;
         const reminder::Line& line = lines_[i];
         HFONT font = line.heading && headingFont_ ? headingFont_ : font_;
         kit::SelectScope keepFont(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, line.heading ? kHeading : kText);
-        TextOutA(dc, kPadding, top + inset, line.text.c_str(), static_cast<int>(line.text.size()));
+        TextOutA(dc, Padding(), top + inset, line.text.c_str(), static_cast<int>(line.text.size()));
     }
 }
 
@@ -399,17 +404,19 @@ bool CPopDlg::ShowAtWorkArea(VokimoControl* control, const POINT* corner) {
     newReminders_ = false;
     firstNew_ = -1;
     // The program is DPI aware, so the work area and the popup's size are
-    // both in physical pixels: 355 x 278 matches its background exactly.
+    // both in physical pixels: 355 x 278 at 100 %, scaled, matches its
+    // background exactly.
     RECT work{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
         work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     const POINT at = corner ? *corner : POINT{work.right, work.bottom};
     // A work area smaller than the popup keeps its top-left corner on screen.
-    const int x = std::max<int>(work.left, at.x - kWidth);
-    const int y = std::max<int>(work.top, at.y - kHeight);
+    const SIZE size = SizeAt(dpi_);
+    const int x = std::max<int>(work.left, at.x - size.cx);
+    const int y = std::max<int>(work.top, at.y - size.cy);
     // In front, but the keyboard stays where the user is typing.
-    SetWindowPos(hwnd(), HWND_TOPMOST, x, y, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(hwnd(), HWND_TOPMOST, x, y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
     LayOut();
     // Several reminders of one second are one sound.
@@ -444,53 +451,58 @@ BOOL CPopDlg::OnInitDialog() {
     SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, exStyle);
     SetWindowTextA(hwnd(), title_.c_str());
 
-    background_ = kit::LoadBitmapResource(IDB_REMINDER_BACKGROUND);
+    dpi_ = kit::ScreenDpi();
+    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_REMINDER_BACKGROUND), dpi_);
     if (background_) labelBrush_.reset(CreatePatternBrush(background_.get()));
     LOGFONTA face{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-    face.lfHeight = 18;
+    face.lfHeight = Px(18);
     face.lfWidth = 0;
     face.lfWeight = FW_BOLD;
     titleFont_.reset(CreateFontIndirectA(&face));
-    // The popup is laid out in pixels over its bitmap, at any scale of the
-    // screen, so its small texts take a font in pixels too, not the
-    // dialog's, which grows with the screen and would not fit.
-    bandFont_.reset(CLinkStatic::MakeFont(kBandFontPixels, false));
+    // The popup is laid out in pixels over its bitmap, scaled with the
+    // screen, so its small texts take a font in those pixels too, not the
+    // dialog's, whose size follows the template's dialog units.
+    bandFont_.reset(CLinkStatic::MakeFont(Px(kBandFontPixels), false));
     if (bandFont_)
         SendMessageA(Item(IDC_REMINDER_SNOOZE_LABEL), WM_SETFONT, reinterpret_cast<WPARAM>(bandFont_.get()), FALSE);
 
     close_.Attach(hwnd(), IDC_REMINDER_CLOSE);
-    if (close_.LoadStdImage(IDP_CLOSE_BUTTON)) close_.SizeToImage();
+    if (close_.LoadScaledImage(KIT_IMAGE_SET(IDP_CLOSE_BUTTON), dpi_)) close_.SizeToImage();
     // No tooltip: a window that owns another top-level window (the tooltip)
     // is handed to the window manager under Wine, which then gives it the
     // focus when it shows.
 
     text_.Attach(Item(IDC_REMINDER_TEXT));
     text_.SetBackground(background_.get());
-    text_.SetHeight(CLinkStatic::kFontPixels);
+    text_.SetDpi(dpi_);
+    text_.SetHeight(Px(CLinkStatic::kFontPixels));
     LayOut();
     RefreshContent();
     return FALSE;  // focus stays where the user is working
 }
 
 void CPopDlg::LayOut() {
-    // In pixels, over the 355 x 278 background: the close button in the top
-    // right corner of the title band, the text below the band, the snooze
-    // choices in the band at the bottom.
+    // In pixels, over the 355 x 278 background (all scaled with the
+    // screen): the close button in the top right corner of the title band,
+    // the text below the band, the snooze choices in the band at the bottom.
     RECT button{};
     GetWindowRect(close_.hwnd(), &button);
     const int buttonWidth = button.right - button.left;
-    SetWindowPos(close_.hwnd(), nullptr, kWidth - buttonWidth - kCloseMargin, kCloseMargin, 0, 0,
+    const SIZE size = SizeAt(dpi_);
+    const int textLeft = Px(kTextLeft), textTop = Px(kTextTop), band = Px(kSnoozeBand);
+    const int choiceWidth = Px(kSnoozeWidth), choiceHeight = Px(kSnoozeHeight), choiceGap = Px(6);
+    SetWindowPos(close_.hwnd(), nullptr, size.cx - buttonWidth - Px(kCloseMargin), Px(kCloseMargin), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(text_.hwnd(), nullptr, kTextLeft, kTextTop, kWidth - 2 * kTextLeft,
-                 kHeight - kTextTop - kSnoozeBand, SWP_NOZORDER | SWP_NOACTIVATE);
-    const int bandTop = kHeight - kSnoozeBand + (kSnoozeBand - kSnoozeHeight) / 2;
-    int x = kWidth - kTextLeft - static_cast<int>(std::size(kSnoozeMinutes)) * (kSnoozeWidth + 6) + 6;
-    SetWindowPos(Item(IDC_REMINDER_SNOOZE_LABEL), nullptr, kTextLeft + CLinkStatic::kPadding, bandTop,
-                 x - kTextLeft - CLinkStatic::kPadding - 4, kSnoozeHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(text_.hwnd(), nullptr, textLeft, textTop, size.cx - 2 * textLeft, size.cy - textTop - band,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int bandTop = size.cy - band + (band - choiceHeight) / 2;
+    int x = size.cx - textLeft - static_cast<int>(std::size(kSnoozeMinutes)) * (choiceWidth + choiceGap) + choiceGap;
+    SetWindowPos(Item(IDC_REMINDER_SNOOZE_LABEL), nullptr, textLeft + text_.Padding(), bandTop,
+                 x - textLeft - text_.Padding() - Px(4), choiceHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     for (int id : {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30}) {
-        SetWindowPos(Item(id), nullptr, x, bandTop, kSnoozeWidth, kSnoozeHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-        x += kSnoozeWidth + 6;
+        SetWindowPos(Item(id), nullptr, x, bandTop, choiceWidth, choiceHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        x += choiceWidth + choiceGap;
     }
 }
 
@@ -512,7 +524,7 @@ void CPopDlg::DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const {
         kit::GdiObject<HPEN> edge(CreatePen(PS_SOLID, 1, kHeading));
         kit::SelectScope keepBrush(mem, face.get());
         kit::SelectScope keepPen(mem, edge.get());
-        RoundRect(mem, box.left, box.top, box.right, box.bottom, 8, 8);
+        RoundRect(mem, box.left, box.top, box.right, box.bottom, Px(8), Px(8));
         char text[32] = "";
         GetWindowTextA(item.hwndItem, text, sizeof text);
         SetBkMode(mem, TRANSPARENT);
@@ -560,7 +572,7 @@ bool CPopDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& res
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kTitle);
         kit::SelectScope keepFont(dc, titleFont_.get());
-        RECT title{kTitleLeft, 0, kWidth - 40, kTitleBand};
+        RECT title{Px(kTitleLeft), 0, Px(kWidth - 40), Px(kTitleBand)};
         DrawTextA(dc, title_.c_str(), -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         close_.SetBackground(dc);
         result = 1;

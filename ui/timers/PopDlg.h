@@ -17,6 +17,7 @@
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/GdipButton.h"
 #include "ui/kit/Images.h"
+#include "ui/kit/Scale.h"
 #include "ui/timers/ReminderLayout.h"
 
 class VokimoControl;
@@ -48,11 +49,13 @@ public:
     // coordinates; the popup keeps the bitmap alive.
     void SetBackground(HBITMAP background) { background_ = background; }
     void SetHeight(int pixels);  // recreates the fonts from the default GUI font
+    // The screen's dpi, which scales the paddings and the line gap below.
+    void SetDpi(int dpi);
     // The font the text is drawn in, `pixels` high; null when it could not be made.
     static HFONT MakeFont(int pixels, bool bold);
-    // The line pitch a control with that font has on this screen (what
+    // The line pitch a control with that font has on a screen of `dpi` (what
     // another program needs to click a given line).
-    static int LinePitchOf(int pixels);
+    static int LinePitchOf(int pixels, int dpi = kit::kBaseDpi);
     static constexpr int kFontPixels = 16;
 
     // Shows `reminders` and scrolls so that the first line of reminder
@@ -77,11 +80,14 @@ public:
     // Draws the control's client area into `dc` as WM_PAINT does.
     void Render(HDC dc) const;
 
-    // Where the text sits inside the control, in pixels.
+    // Where the text sits inside the control, in pixels at 100 %.
     static constexpr int kPadding = 6;
     static constexpr int kTopPadding = 2;
     // The room between a line's text and the next, so a rule fits between.
     static constexpr int kLineGap = 8;
+    // The same on this control's screen.
+    int Padding() const { return kit::Scaled(kPadding, dpi_); }
+    int TopPadding() const { return kit::Scaled(kTopPadding, dpi_); }
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -96,6 +102,7 @@ private:
     HFONT font_ = nullptr;
     HFONT headingFont_ = nullptr;
     HBITMAP background_ = nullptr;
+    int dpi_ = kit::kBaseDpi;
     std::vector<ShownReminder> reminders_;
     std::vector<reminder::Line> lines_;
     int pitch_ = 24;
@@ -109,8 +116,10 @@ private:
 
 class CPopDlg : public CDialogBase {
 public:
+    // Its size at 100 %, the size of its background; scaled with the screen.
     static constexpr int kWidth = 355;
     static constexpr int kHeight = 278;
+    static SIZE SizeAt(int dpi) { return SIZE{kit::Scaled(kWidth, dpi), kit::Scaled(kHeight, dpi)}; }
     // The snooze choices, in minutes, in the order they are shown.
     static constexpr int kSnoozeMinutes[] = {5, 10, 30};
     // The most reminders one popup lists; the oldest give way.
@@ -152,7 +161,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    // Where the controls sit over the background, in pixels.
+    // Where the controls sit over the background, in pixels at 100 %.
     static constexpr int kCloseMargin = 6;
     static constexpr int kTextLeft = 14;
     static constexpr int kTextTop = 48;
@@ -162,6 +171,7 @@ private:
     static constexpr int kBandFontPixels = 14;
 
     void LayOut();
+    int Px(int pixels) const { return kit::Scaled(pixels, dpi_); }
     void DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const;
     // The headings: a reminder's name and the time it was shown, once the
     // list holds more than one; always the given ones.
@@ -174,6 +184,7 @@ private:
     int firstNew_ = -1;  // the first reminder not yet on screen
     bool newReminders_ = false;
     DWORD lastSound_ = 0;
+    int dpi_ = kit::kBaseDpi;  // the screen's, read when the window is made
     kit::GdiObject<HBITMAP> background_;
     kit::GdiObject<HBRUSH> labelBrush_;
     kit::GdiObject<HFONT> titleFont_;

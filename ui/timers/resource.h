@@ -14,6 +14,9 @@
 // background (156) and its node icon (165); the popup's close button uses
 // the main group's PNG 1008. Those are defined in their groups' headers.
 #define IDB_REMINDER_BACKGROUND        146
+// The same drawn at 1.5x and 2x, for screens at 150 % and 200 %.
+#define IDB_REMINDER_BACKGROUND_150    2146
+#define IDB_REMINDER_BACKGROUND_200    4146
 #define IDR_TIMER_CONTEXT_MENU         158
 #define ID_TIMER_MENU_EDIT             32782
 #define ID_TIMER_MENU_DELETE           32783
