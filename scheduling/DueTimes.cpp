@@ -133,27 +133,30 @@ constexpr long long kDay = 86400;
 long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 }  // namespace
 
+void AppendDueTimes(const TimedTaskRecord& task, std::size_t index, const LocalTimeline& timeline, std::string& key,
+                    std::vector<DueTime>& due) {
+    const TimeMatcher matcher = BuildTimeKey(task, key);
+    if (!matcher) return;
+    const int secondOfDay = KeySecondOfDay(task, key);
+    if (secondOfDay < 0) return;
+    for (const LocalTimeline::Window& window : timeline.Windows()) {
+        const long long from = window.localFrom.time_since_epoch().count();
+        long long local = FloorDiv(from, kDay) * kDay + secondOfDay;
+        if (local < from) local += kDay;
+        for (; local <= window.localTo.time_since_epoch().count(); local += kDay) {
+            const local_seconds at{seconds(local)};
+            if (!matcher(key, FormatPassTime(at))) continue;
+            const sys_seconds utc =
+                window.gapSecond ? *window.gapSecond : sys_seconds{at.time_since_epoch() - window.offset};
+            due.push_back({index, utc, at});
+        }
+    }
+}
+
 std::vector<DueTime> FindDueTimes(const TimedTaskList& tasks, const LocalTimeline& timeline) {
     std::vector<DueTime> due;
     std::string key;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const TimeMatcher matcher = BuildTimeKey(tasks[i], key);
-        if (!matcher) continue;
-        const int secondOfDay = KeySecondOfDay(tasks[i], key);
-        if (secondOfDay < 0) continue;
-        for (const LocalTimeline::Window& window : timeline.Windows()) {
-            const long long from = window.localFrom.time_since_epoch().count();
-            long long local = FloorDiv(from, kDay) * kDay + secondOfDay;
-            if (local < from) local += kDay;
-            for (; local <= window.localTo.time_since_epoch().count(); local += kDay) {
-                const local_seconds at{seconds(local)};
-                if (!matcher(key, FormatPassTime(at))) continue;
-                const sys_seconds utc =
-                    window.gapSecond ? *window.gapSecond : sys_seconds{at.time_since_epoch() - window.offset};
-                due.push_back({i, utc, at});
-            }
-        }
-    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) AppendDueTimes(tasks[i], i, timeline, key, due);
     std::sort(due.begin(), due.end(), [](const DueTime& l, const DueTime& r) {
         return std::tie(l.at, l.local, l.task) < std::tie(r.at, r.local, r.task);
     });
