@@ -16,6 +16,7 @@
 #include "tests/driver/Driver.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
+#include "tests/driver/TimeTask.h"
 
 using namespace testsupport;
 using namespace std::chrono;
@@ -42,12 +43,7 @@ public:
 };
 
 TimedTaskRecord TaskOf(const char* type, std::string month, std::string day, std::string time) {
-    TimedTaskRecord task;
-    task.TimeType = type;
-    task.Month = std::move(month);
-    task.Day = std::move(day);
-    task.ExactTime = std::move(time);
-    return task;
+    return TimeTask(type, "", std::move(month), std::move(day), "", std::move(time));
 }
 
 bool DueAt(const TimedTaskRecord& task, year_month_day date, int hour, int minute) {

@@ -7,6 +7,7 @@
 #include "scheduling/NextDueTime.h"
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/RuntimeZone.h"
+#include "tests/driver/TimeTask.h"
 
 using namespace testsupport;
 using namespace std::chrono;
@@ -14,16 +15,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The time of day first: most cases set nothing else.
 TimedTaskRecord Task(const char* type, std::string time, std::string year = "", std::string month = "",
                      std::string day = "", std::string week = "") {
-    TimedTaskRecord task;
-    task.TimeType = type;
-    task.ExactTime = std::move(time);
-    task.Year = std::move(year);
-    task.Month = std::move(month);
-    task.Day = std::move(day);
-    task.Week = std::move(week);
-    return task;
+    return TimeTask(type, std::move(year), std::move(month), std::move(day), std::move(week), std::move(time));
 }
 
 std::string Text(std::optional<sys_seconds> at) {
