@@ -13,6 +13,7 @@
 #include "scheduling/LunarCalendar.h"
 #include "scheduling/TimeMatch.h"
 #include "scheduling/WorkCalendar.h"
+#include "tests/driver/ControllerRig.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
@@ -201,4 +202,17 @@ TEST(WorkCalendar, AnICalendarOfANewYearIsReadFoldedOrNotAndKeptBesideTheDatabas
     EXPECT_EQ(LoadHolidayCalendar(empty.Path()), HolidayCalendarStatus::Unreadable);
     EXPECT_FALSE(CurrentHolidayCalendar()->Knows(2041));
     EXPECT_TRUE(CurrentHolidayCalendar()->Knows(2026));
+}
+
+TEST(WorkCalendar, TheSchedulersStartReadsTheCalendarKeptBesideTheDatabase) {
+    InstalledCalendar restore;
+    ControllerRig rig;
+    ASSERT_TRUE(rig.dir.Write(kHolidayCalendarFile,
+                              "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20420101\r\n"
+                              "X-APPLE-SPECIAL-DAY:WORK-HOLIDAY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    ASSERT_FALSE(CurrentHolidayCalendar()->Knows(2042));
+    ASSERT_TRUE(rig.control.StartScheduler());
+    rig.control.StopScheduler();
+    EXPECT_EQ(CurrentHolidayCalendar()->Verdict(Ymd(2042, 1, 1)), false);
+    EXPECT_EQ(CurrentHolidayCalendar()->Verdict(Ymd(2042, 1, 2)), true);
 }
