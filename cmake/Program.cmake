@@ -8,6 +8,9 @@ file(GLOB tikora_logic_sources CONFIGURE_DEPENDS
 # The application object builds the windows, so it goes with the program.
 list(FILTER tikora_logic_sources EXCLUDE REGEX "/core/(VokimoApp|WinMain)[^/]*\\.cpp$")
 add_library(tikora_logic STATIC ${tikora_logic_sources})
+# The generated calendar tables are included by the scheduling code.
+target_sources(tikora_logic PRIVATE ${TIKORA_CALENDAR_TABLES})
+target_include_directories(tikora_logic PRIVATE ${TIKORA_CALENDAR_DIR})
 target_link_libraries(tikora_logic PUBLIC tikora_flags tikora::sqlite3 tikora::curl
   shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 version ws2_32 shlwapi winmm bcrypt secur32 crypt32 dbghelp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/update/ReleaseKey.cpp PROPERTIES

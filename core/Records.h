@@ -20,6 +20,10 @@ inline constexpr const char* Weekly = "每周";
 inline constexpr const char* Monthly = "每月";
 inline constexpr const char* Yearly = "每年";
 inline constexpr const char* Exact = "精确时间";
+// Added types; a program that does not know them shows them unchanged and
+// never fires them.
+inline constexpr const char* Workday = "工作日";       // ExactTime on working days of the official calendar
+inline constexpr const char* LunarYearly = "农历每年";  // Month, Day as a lunar date, ExactTime
 }  // namespace TimeType
 
 // Modes: ModeType of a timed task. Any other text behaves as Execute.

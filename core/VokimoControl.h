@@ -20,6 +20,7 @@
 #include "scheduling/HotkeyRepeat.h"
 #include "scheduling/Scheduler.h"
 #include "scheduling/ThreadTimer.h"
+#include "scheduling/WorkCalendar.h"
 #include "storage/ReminderJournal.h"
 #include "update/UpdateService.h"
 
@@ -143,8 +144,12 @@ public:
     std::chrono::sys_seconds NextSchedulerWake() const { return scheduler_.NextWake(); }
     // Starts the scheduler thread (main thread, once; later calls do
     // nothing). False when the thread could not be started: no timed task
-    // fires, and the caller should tell the user.
-    bool StartScheduler() { return scheduler_.Start(); }
+    // fires, and the caller should tell the user. The holiday calendar
+    // kept beside config.db is read first (without one, the embedded years).
+    bool StartScheduler() {
+        LoadHolidayCalendar(DataDirectory());
+        return scheduler_.Start();
+    }
     // Ends the scheduler thread: its sleep wakes at once, and it is joined;
     // the last examined second is saved.
     void StopScheduler() { scheduler_.Stop(); }

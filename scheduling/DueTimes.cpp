@@ -130,58 +130,33 @@ LocalTimeline LocalTimeline::Of(IClock& clock, sys_seconds from, sys_seconds to)
 namespace {
 constexpr long long kDay = 86400;
 
-// The second of the day "HH-MM-SS" names, or -1 when it names none (then
-// no formatted time can ever equal it).
-int SecondOfDay(std::string_view time) {
-    if (time.size() != 8 || time[2] != '-' || time[5] != '-') return -1;
-    auto two = [&](std::size_t at) {
-        const char hi = time[at], lo = time[at + 1];
-        if (hi < '0' || hi > '9' || lo < '0' || lo > '9') return -1;
-        return (hi - '0') * 10 + (lo - '0');
-    };
-    const int h = two(0), m = two(3), s = two(6);
-    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
-    return h * 3600 + m * 60 + s;
-}
-
-// Every matching key ends in the "%H-%M-%S" of its second (the weekly key
-// holds it between its two "}"), so a task can fall due only at that time
-// of day.
-int DueSecondOfDay(const TimedTaskRecord& task, const std::string& key) {
-    if (task.TimeType == TimeType::Weekly) {
-        const auto close = key.find('}');
-        if (close == std::string::npos) return -1;
-        std::string_view time = std::string_view(key).substr(close + 1);
-        return SecondOfDay(time.substr(0, time.find('}')));
-    }
-    if (key.size() < 8) return -1;
-    return SecondOfDay(std::string_view(key).substr(key.size() - 8));
-}
-
 long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 }  // namespace
+
+void AppendDueTimes(const TimedTaskRecord& task, std::size_t index, const LocalTimeline& timeline, std::string& key,
+                    std::vector<DueTime>& due) {
+    const TimeMatcher matcher = BuildTimeKey(task, key);
+    if (!matcher) return;
+    const int secondOfDay = KeySecondOfDay(task, key);
+    if (secondOfDay < 0) return;
+    for (const LocalTimeline::Window& window : timeline.Windows()) {
+        const long long from = window.localFrom.time_since_epoch().count();
+        long long local = FloorDiv(from, kDay) * kDay + secondOfDay;
+        if (local < from) local += kDay;
+        for (; local <= window.localTo.time_since_epoch().count(); local += kDay) {
+            const local_seconds at{seconds(local)};
+            if (!matcher(key, FormatPassTime(at))) continue;
+            const sys_seconds utc =
+                window.gapSecond ? *window.gapSecond : sys_seconds{at.time_since_epoch() - window.offset};
+            due.push_back({index, utc, at});
+        }
+    }
+}
 
 std::vector<DueTime> FindDueTimes(const TimedTaskList& tasks, const LocalTimeline& timeline) {
     std::vector<DueTime> due;
     std::string key;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const TimeMatcher matcher = BuildTimeKey(tasks[i], key);
-        if (!matcher) continue;
-        const int secondOfDay = DueSecondOfDay(tasks[i], key);
-        if (secondOfDay < 0) continue;
-        for (const LocalTimeline::Window& window : timeline.Windows()) {
-            const long long from = window.localFrom.time_since_epoch().count();
-            long long local = FloorDiv(from, kDay) * kDay + secondOfDay;
-            if (local < from) local += kDay;
-            for (; local <= window.localTo.time_since_epoch().count(); local += kDay) {
-                const local_seconds at{seconds(local)};
-                if (!matcher(key, FormatPassTime(at))) continue;
-                const sys_seconds utc =
-                    window.gapSecond ? *window.gapSecond : sys_seconds{at.time_since_epoch() - window.offset};
-                due.push_back({i, utc, at});
-            }
-        }
-    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) AppendDueTimes(tasks[i], i, timeline, key, due);
     std::sort(due.begin(), due.end(), [](const DueTime& l, const DueTime& r) {
         return std::tie(l.at, l.local, l.task) < std::tie(r.at, r.local, r.task);
     });

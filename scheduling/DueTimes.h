@@ -65,6 +65,10 @@ struct DueTime {
 // Every due time of `tasks` within `timeline`, ordered by the second, then
 // by the local time, then by list position.
 std::vector<DueTime> FindDueTimes(const TimedTaskList& tasks, const LocalTimeline& timeline);
+// The due times of `task` alone, appended to `due` unordered with position
+// `index`; `key` is a buffer the caller reuses.
+void AppendDueTimes(const TimedTaskRecord& task, std::size_t index, const LocalTimeline& timeline, std::string& key,
+                    std::vector<DueTime>& due);
 
 // The local due time that last fired for each task (by its row id, so two
 // tasks of one name both fire), so that a local time the clock passes again

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/ReminderMemory.h"
 #include "core/TimedTaskList.h"
+#include "scheduling/NextDueTime.h"
 
 using namespace std::chrono;
 
@@ -140,13 +141,11 @@ int CScheduler::CheckTimedTasks() {
     std::vector<Snoozed> snoozed;
     std::optional<sys_seconds> nextDue;
     tasks_.Read([&](const TimedTaskList& tasks) {
-        for (const DueTime& time : FindDueTimes(tasks, ahead)) {
-            if (time.at <= now) {
-                if (first) due.push_back({tasks[time.task], time});
-            } else if (!nextDue) {
-                nextDue = time.at;
-            }
-        }
+        if (first)
+            for (const DueTime& time : FindDueTimes(tasks, ahead))
+                if (time.at <= now) due.push_back({tasks[time.task], time});
+        for (const TimedTaskRecord& task : tasks)
+            if (const auto at = NextDueTime(task, now, ahead); at && (!nextDue || *at < *nextDue)) nextDue = at;
         if (lookingBack)
             for (const DueTime& time : FindDueTimes(tasks, behind))
                 if (IsReminder(tasks[time.task])) missed.push_back({tasks[time.task], time});

@@ -1,5 +1,5 @@
 #pragma once
-// Time keys of timed tasks and the five matchers. A task's time fields are
+// Time keys of timed tasks and their matchers. A task's time fields are
 // joined into a key in a shape chosen by its TimeType; the examined second
 // is formatted once into the same shapes, and the two are compared exactly.
 #include <ctime>
@@ -29,13 +29,24 @@ bool MatchDaily(std::string_view key, const PassTime& now);    // ExactTime
 // Week "}" ExactTime "}": Week holds weekday numbers joined by '`'.
 bool MatchWeekly(std::string_view key, const PassTime& now);
 bool MatchExact(std::string_view key, const PassTime& now);    // Year-Month-Day-ExactTime
+// ExactTime, on a working day of the process's holiday calendar.
+bool MatchWorkday(std::string_view key, const PassTime& now);
+// Month-Day-ExactTime, Month and Day a lunar date ("01"-"12", "01"-"30"):
+// on that date of the ordinary (not the leap) month, or on the month's last
+// day when it is shorter.
+bool MatchLunarYearly(std::string_view key, const PassTime& now);
 
 using TimeMatcher = bool (*)(std::string_view key, const PassTime& now);
 
 // Builds the time key of `task` into `key` (a buffer the caller reuses, so
 // a pass allocates nothing per task) and returns its matcher, or null for a
-// TimeType that is none of the five.
+// TimeType that is none of those above.
 TimeMatcher BuildTimeKey(const TimedTaskRecord& task, std::string& key);
+
+// Every matching key ends in the "%H-%M-%S" of its second (the weekly key
+// holds it between its two "}"), so a task can fall due only at that second
+// of the day: it, or -1 when the key names none.
+int KeySecondOfDay(const TimedTaskRecord& task, std::string_view key);
 
 // The key and matcher of `task` applied to `now`.
 bool IsDue(const TimedTaskRecord& task, const PassTime& now, std::string& scratch);

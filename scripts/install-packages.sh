@@ -15,6 +15,10 @@ need=(
   dpkg-dev python3 python3-pil python3-yaml python3-jsonschema
   gcc-multilib locales
 )
+# node and npm turn the calendar packages into the embedded tables. A
+# machine whose nodejs package brings its own npm needs Debian's npm no more
+# (the two packages conflict).
+command -v npm >/dev/null 2>&1 || need+=(npm)
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

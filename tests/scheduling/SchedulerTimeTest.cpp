@@ -10,6 +10,7 @@
 
 #include "scheduling/DueTimes.h"
 #include "tests/driver/ControllerRig.h"
+#include "tests/driver/RuntimeZone.h"
 
 using namespace testsupport;
 using namespace std::chrono;
@@ -27,14 +28,7 @@ bool WaitFor(Predicate done, milliseconds timeout = 5s) {
     return true;
 }
 
-// The local-time conversion of the runtime reads TZ; this sets it for one
-// test and puts the old value back.
-//
-// Once msvcrt has read the system's zone (a conversion or _tzset while TZ is
-// unset), it keeps that zone's daylight-saving rule, and a TZ set later
-// (EST5EDT) gets no daylight-saving time at all. So this program names its
-// zone before any test runs and TZ is never unset in it: every test that
-// converts through the runtime gets the zone it asks for, in any order.
+// The program names its zone before any test runs (see RuntimeZone).
 class ProgramZone : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -43,22 +37,6 @@ public:
     }
 };
 const auto* const programZone = ::testing::AddGlobalTestEnvironment(new ProgramZone);
-
-class RuntimeZone {
-public:
-    explicit RuntimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        _putenv((std::string("TZ=") + tz).c_str());
-        _tzset();
-    }
-    ~RuntimeZone() {
-        _putenv((std::string("TZ=") + old_).c_str());
-        _tzset();
-    }
-
-private:
-    std::string old_;
-};
 
 // A task whose time fields name local time `local`.
 TimedTaskRecord TaskAt(const std::string& name, local_seconds local, const char* timeType,

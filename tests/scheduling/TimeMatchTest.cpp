@@ -5,8 +5,10 @@
 
 #include "scheduling/TimeMatch.h"
 #include "tests/driver/FakeClock.h"
+#include "tests/driver/TimeTask.h"
 
 using testsupport::FakeClock;
+using testsupport::TimeTask;
 
 namespace {
 
@@ -17,15 +19,7 @@ PassTime At(int year, int month, int day, int hour, int minute, int second) {
 
 TimedTaskRecord Task(const char* timeType, std::string year, std::string month, std::string day, std::string week,
                      std::string exactTime) {
-    TimedTaskRecord task;
-    task.Name = "t";
-    task.TimeType = timeType;
-    task.Year = std::move(year);
-    task.Month = std::move(month);
-    task.Day = std::move(day);
-    task.Week = std::move(week);
-    task.ExactTime = std::move(exactTime);
-    return task;
+    return TimeTask(timeType, std::move(year), std::move(month), std::move(day), std::move(week), std::move(exactTime));
 }
 
 bool Due(const TimedTaskRecord& task, const PassTime& now) {
