@@ -6,7 +6,6 @@
 ;
 ; Defined by scripts/package.sh:
 ;   VERSION           the project's version, four numbers: 1.0.0.1
-;   VERSION_RESOURCE  the same as the program's version resource writes it
 ;   COMPANY, COPYRIGHT  as in the program's version resource
 ;   PROGRAM_KB        the size of the program file, in KB
 ;   STAGE             a folder holding the program's files to install
@@ -132,10 +131,10 @@ VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${COMPANY}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "Tikora 安装程序"
-VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION_RESOURCE}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Tikora"
-VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION_RESOURCE}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 
 Var DeleteData
 Var DeleteDataBox

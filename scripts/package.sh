@@ -43,7 +43,6 @@ portable="$out/Tikora-$version-portable.zip"
 rm -f "$setup" "$portable"
 makensis -V2 -INPUTCHARSET UTF8 \
   "-DVERSION=$version" \
-  "-DVERSION_RESOURCE=$(define TIKORA_VERSION_RESOURCE)" \
   "-DCOMPANY=$(define TIKORA_COMPANY)" \
   "-DCOPYRIGHT=$(define TIKORA_LEGAL_COPYRIGHT)" \
   "-DPROGRAM_KB=$(( ($(stat -c %s "$stage/Orbqikey.exe") + 1023) / 1024 ))" \

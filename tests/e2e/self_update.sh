@@ -99,7 +99,6 @@ like_build() {
   mkdir -p "$d/generated"
   cp "$work/v/$v/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/Orbstatistics.exe" "$build/release-public-key.txt" "$d/"
   sed -e "s/^#define TIKORA_VERSION_BINARY .*/#define TIKORA_VERSION_BINARY ${v//./,}/" \
-      -e "s/^#define TIKORA_VERSION_RESOURCE .*/#define TIKORA_VERSION_RESOURCE \"${v//./, }\"/" \
       -e "s/^#define TIKORA_VERSION_TEXT .*/#define TIKORA_VERSION_TEXT \"$v\"/" \
       "$build/generated/TikoraVersion.h" > "$d/generated/TikoraVersion.h"
   echo "$d"

@@ -472,6 +472,19 @@ TEST(ShippedFiles, ProgramAndInstaller_CarryTheSameVersionResource_AndAskForNoEl
     EXPECT_NE(VersionString(setup, "FileDescription"), "<none>");
     EXPECT_EQ(ReadProductVersion(setup), ReadProductVersion(exe));
 
+    // Every program's version texts read as Windows shows versions, dotted.
+    const std::string updater = driver::BuildFile("OrbUpdate.exe");
+    const std::string statistics = driver::BuildFile("Orbstatistics.exe");
+    for (const std::string& file : {exe, updater, statistics, setup}) {
+        for (const char* name : {"FileVersion", "ProductVersion"}) {
+            SCOPED_TRACE(file + " " + name);
+            EXPECT_EQ(VersionString(file, name), "1.0.0.1");
+        }
+        EXPECT_EQ(VersionString(file, "ProductName"), "Tikora") << file;
+    }
+    EXPECT_EQ(VersionString(statistics, "OriginalFilename"), "Orbstatistics.exe");
+    EXPECT_EQ(VersionString(updater, "OriginalFilename"), "OrbUpdate.exe");
+
     for (const std::string& file : {exe, setup}) {
         SCOPED_TRACE(file);
         const std::string manifest = ManifestOf(file);
