@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TikoraVersion.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/RunningCopy.h"
@@ -294,7 +295,7 @@ UpdaterPlaces PlacesFor(const std::string& appDir) {
     const DWORD length = GetTempPathA(sizeof temp, temp);
     std::string base = length > 0 && length < sizeof temp ? std::string(temp, length) : appDir + "\\";
     while (!base.empty() && base.back() == '\\') base.pop_back();
-    places.workDir = base + "\\TikoraUpdate";
+    places.workDir = base + "\\" TIKORA_UPDATE_FOLDER;
     os::CreateDirectoryA(places.workDir.c_str(), nullptr);
     return places;
 }
