@@ -5,6 +5,8 @@
 #
 #   release.sh [options] KEYFILE [BUILD_DIR]
 #     --installer FILE   publish this installer instead of packaging the build
+#     --portable FILE    publish this portable zip with it (packaging the
+#                        build publishes the build's zip)
 #     --version X.Y.Z.W  the release's version (default: the build's)
 #     --url-base URL     where the server offers the installer (default: the
 #                        program's built-in update server)
@@ -16,15 +18,18 @@
 #   downupdate.txt            "no new updater" (goto.php?...&action=downupdate):
 #                             the installer brings OrbUpdate.exe itself
 #   Tikora-X.Y.Z.W-setup.exe  the installer
+#   Tikora-X.Y.Z.W-portable.zip  the portable zip, when there is one: portable
+#                             copies update from it
 # The build must carry KEYFILE's public key; a release for a build that could
 # not verify it is refused.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
-installer="" version="" urlbase="" notes="" out="$top/dist/release"
+installer="" portable="" version="" urlbase="" notes="" out="$top/dist/release"
 while [ $# -gt 0 ]; do
   case "$1" in
     --installer) installer=$2; shift 2 ;;
+    --portable) portable=$2; shift 2 ;;
     --version) version=$2; shift 2 ;;
     --url-base) urlbase=$2; shift 2 ;;
     --notes) notes=$2; shift 2 ;;
@@ -34,7 +39,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,24p' "$0" >&2; exit 2; }
 key=$1
 build=$(realpath -m "${2:-$top/build}")
 [ -f "$key" ] || { echo "no key file $key" >&2; exit 1; }
@@ -60,6 +65,7 @@ trap 'rm -rf "$work"' EXIT
 if [ -z "$installer" ]; then
   bash "$here/package.sh" "$build" "$work/packages" >/dev/null
   installer="$work/packages/Tikora-$version-setup.exe"
+  portable="$work/packages/Tikora-$version-portable.zip"
 fi
 [ -f "$installer" ] || { echo "no installer $installer" >&2; exit 1; }
 if [ -z "$urlbase" ]; then
@@ -72,6 +78,13 @@ mkdir -p "$out"
 [ "$(realpath "$installer")" = "$(realpath -m "$out/$name")" ] || cp "$installer" "$out/$name"
 size=$(stat -c %s "$out/$name")
 sha=$(sha256sum "$out/$name" | cut -d' ' -f1)
+zip_name="Tikora-$version-portable.zip"
+if [ -n "$portable" ]; then
+  [ -f "$portable" ] || { echo "no portable zip $portable" >&2; exit 1; }
+  [ "$(realpath "$portable")" = "$(realpath -m "$out/$zip_name")" ] || cp "$portable" "$out/$zip_name"
+else
+  rm -f "$out/$zip_name"
+fi
 
 body=$work/body.txt
 {
@@ -80,6 +93,11 @@ body=$work/body.txt
   echo "url=$urlbase/$name"
   echo "size=$size"
   echo "sha256=$sha"
+  if [ -n "$portable" ]; then
+    echo "portable_url=$urlbase/$zip_name"
+    echo "portable_size=$(stat -c %s "$out/$zip_name")"
+    echo "portable_sha256=$(sha256sum "$out/$zip_name" | cut -d' ' -f1)"
+  fi
   if [ -n "$notes" ]; then
     tr -d '\r' < "$notes" | sed '/^$/d; s/^/notes=/'
   else

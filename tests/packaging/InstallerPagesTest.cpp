@@ -425,12 +425,12 @@ TEST_F(InstallerPages, OverANewerVersion_AsksNamingBoth_NoByDefaultStaysOnTheFol
         if (answer == IDNO) {
             ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(asked); }));
             EXPECT_TRUE(Holds(wizard, "不需要管理员权限")) << "not on the folder page any more";
-            EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), newer);
+            EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == newer) << "the newer program was replaced";
         }
     }
     ASSERT_TRUE(driver::WaitUntil([&] { return Holds(wizard, "勾选要为 Tikora 创建的项目"); }, 20000));
     ASSERT_TRUE(Install(wizard));
-    EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), ReadBytes(driver::ProgramPath()));
+    EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == ReadBytes(driver::ProgramPath()));
     ASSERT_TRUE(FinishWithoutRunning(wizard, setup));
 }
 

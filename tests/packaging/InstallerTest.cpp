@@ -266,13 +266,13 @@ TEST_F(Installer, SilentInstall_OverANewerVersion_IsRefusedWithItsOwnCode_AndRep
     SetUserValue(kUninstallKey, "DisplayVersion", "1.0.0.2");
 
     EXPECT_EQ(RunSetup("/S /D=" + Folder()), 4);
-    EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), newer);
+    EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == newer) << "the newer program was replaced";
     EXPECT_EQ(FolderNames(Folder()), names);
     EXPECT_EQ(UserValue(kUninstallKey, "DisplayVersion").value_or("<none>"), "1.0.0.2");
 
     MakeInstalledProgramVersion("1.0.0.1");
     EXPECT_EQ(RunSetup("/S /D=" + Folder()), 0) << "the same version is installed again";
-    EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), BuiltProgram());
+    EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == BuiltProgram());
 }
 
 TEST_F(Installer, SilentUninstall_QuitsTheCopy_RemovesProgramLinksRunValueAndEntry_KeepsTheData) {
