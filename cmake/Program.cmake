@@ -25,6 +25,8 @@ file(GLOB tikora_app_sources CONFIGURE_DEPENDS
 # The project's version goes into the version resource and the manifest.
 set(TIKORA_MANIFEST_FILE ${CMAKE_BINARY_DIR}/generated/Tikora.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/ui/Tikora.manifest ${TIKORA_MANIFEST_FILE} @ONLY)
+set(TIKORA_WEBSITE_SERVER "" CACHE STRING
+  "The website the installer's Uninstall entry links to (https://...); empty: none")
 configure_file(${CMAKE_SOURCE_DIR}/ui/TikoraVersion.h.in ${CMAKE_BINARY_DIR}/generated/TikoraVersion.h @ONLY)
 add_executable(Orbqikey WIN32 ${tikora_app_sources} ${CMAKE_SOURCE_DIR}/ui/Tikora.rc)
 target_link_libraries(Orbqikey PRIVATE tikora_ui)

@@ -6,13 +6,14 @@
 ;
 ; Defined by scripts/package.sh:
 ;   VERSION           the project's version, four numbers: 1.0.0.1
-;   VERSION_RESOURCE  the same as the program's version resource writes it
 ;   COMPANY, COPYRIGHT  as in the program's version resource
 ;   PROGRAM_KB        the size of the program file, in KB
 ;   STAGE             a folder holding the program's files to install
 ;   ICON              the program's icon
 ;   OUTFILE           the installer to write
 ;   README            the read-me's file name
+;   UPDATE_FOLDER     the updater's folder in the user's temporary folder
+;   WEBSITE           (optional) the website the Uninstall entry links to
 
 Unicode true
 ManifestDPIAware true
@@ -28,6 +29,7 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include nsDialogs.nsh
 !include Sections.nsh
+!include WordFunc.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tikora"
 ; The autorun value, exactly as the program's own switch writes it.
@@ -45,6 +47,9 @@ SetCompressor /SOLID lzma
 !define OLD_README "readme.txt"
 ; The exit code of a silent install refused its folder.
 !define REFUSED_FOLDER_EXIT 3
+; The exit code of a silent install refused because the folder holds a newer
+; Tikora than this installer's.
+!define REFUSED_DOWNGRADE_EXIT 4
 
 ; Runs `action` with the name of each file the installer writes into its folder.
 !macro ForEachProgramFile action
@@ -142,10 +147,10 @@ VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${COMPANY}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "Tikora 安装程序"
-VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION_RESOURCE}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Tikora"
-VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION_RESOURCE}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 
 Var DeleteData
 Var DeleteDataBox
@@ -557,6 +562,35 @@ Function FolderFromCommandLine
   ${Loop}
 FunctionEnd
 
+; Pushes the version of the Tikora in $INSTDIR when it is newer than this
+; installer's, or "" (none there, the same or older, unreadable).
+Function NewerInstalledVersion
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $2 ""
+  ClearErrors
+  GetDLLVersion "$INSTDIR\${EXE}" $0 $1
+  ${IfNot} ${Errors}
+    IntOp $R8 $0 >> 16
+    IntOp $R8 $R8 & 0xFFFF
+    IntOp $R9 $0 & 0xFFFF
+    StrCpy $2 "$R8.$R9"
+    IntOp $R8 $1 >> 16
+    IntOp $R8 $R8 & 0xFFFF
+    IntOp $R9 $1 & 0xFFFF
+    StrCpy $2 "$2.$R8.$R9"
+    ${VersionCompare} $2 "${VERSION}" $0
+    ${If} $0 != 1
+      StrCpy $2 ""
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 $2
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
 ; A silent install cannot ask: into a folder holding another program's files
 ; it installs into a "Tikora" folder inside it, and a folder it may not use
 ; ends the run with ${REFUSED_FOLDER_EXIT} before anything is written.
@@ -583,6 +617,17 @@ Function ChooseFolderSilently
   Call LookIntoFolder
   ${If} $ForeignFile != ""
     SetErrorLevel ${REFUSED_FOLDER_EXIT}
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; An older version never silently replaces a newer one: the newer one's data
+; may be in a form the older does not read.
+Function RefuseDowngradeSilently
+  Call NewerInstalledVersion
+  Pop $0
+  ${If} $0 != ""
+    SetErrorLevel ${REFUSED_DOWNGRADE_EXIT}
     Quit
   ${EndIf}
 FunctionEnd
@@ -643,6 +688,13 @@ Function FolderPageLeave
     ${EndIf}
   ${EndIf}
 chosen:
+  Call NewerInstalledVersion
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "文件夹“$INSTDIR”中已安装了 Tikora $0，比这个安装程序的版本 ${VERSION} 新。$\r$\n$\r$\n安装较旧的版本可能无法读取较新版本保存的数据。$\r$\n$\r$\n仍要用 ${VERSION} 替换 $0 吗？" IDYES older
+    Abort
+  older:
+  ${EndIf}
   Call OptionsFromInstalledCopy
 FunctionEnd
 
@@ -681,6 +733,16 @@ Section "-Tikora" SecProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  !ifdef WEBSITE
+    ; The program's own website link ("官方网站").
+    !define WEBSITE_LINK "${WEBSITE}/goto.php?ver=${VERSION}&action=officialweb"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE_LINK}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "${WEBSITE_LINK}"
+  !else
+    ; An upgrade by a build without a website takes away the earlier links.
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "URLInfoAbout"
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "HelpLink"
+  !endif
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ; The program's files as installed, in KB (the section's own size would
@@ -762,6 +824,7 @@ Function .onInit
   ; Pages do not run in a silent install, so the folder is known here.
   ${If} ${Silent}
     Call ChooseFolderSilently
+    Call RefuseDowngradeSilently
   ${EndIf}
   Call OptionsFromInstalledCopy
 FunctionEnd
@@ -811,6 +874,9 @@ Section "Uninstall"
   ; What the updater wrote about its work, not the user's data.
   !insertmacro ForEachUpdaterFile DeleteFromFolder
   !insertmacro ForEachReportFile DeleteFromFolder
+  ; The updater's downloads and backups, kept for a resumed download and
+  ; of no use once Tikora is gone (a portable copy downloads again).
+  RMDir /r "$TEMP\${UPDATE_FOLDER}"
   Delete "${START_MENU_LINK}"
   Delete "${DESKTOP_LINK}"
   !insertmacro RunValueNamesThisCopy $3

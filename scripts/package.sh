@@ -54,9 +54,12 @@ mkdir -p "$out"
 setup="$out/Tikora-$version-setup.exe"
 portable="$out/Tikora-$version-portable.zip"
 rm -f "$setup" "$portable"
+# The Uninstall entry links to the website only where the build names one.
+website=$(define TIKORA_WEBSITE_SERVER)
+website_define=()
+[ -z "$website" ] || website_define=("-DWEBSITE=${website%/}")
 makensis -V2 -INPUTCHARSET UTF8 \
   "-DVERSION=$version" \
-  "-DVERSION_RESOURCE=$(define TIKORA_VERSION_RESOURCE)" \
   "-DCOMPANY=$(define TIKORA_COMPANY)" \
   "-DCOPYRIGHT=$(define TIKORA_LEGAL_COPYRIGHT)" \
   "-DPROGRAM_KB=$(( ($(stat -c %s "$stage/Orbqikey.exe") + 1023) / 1024 ))" \
@@ -64,6 +67,8 @@ makensis -V2 -INPUTCHARSET UTF8 \
   "-DICON=$top/ui/main/res/tikora.ico" \
   "-DOUTFILE=$setup" \
   "-DREADME=$readme" \
+  "-DUPDATE_FOLDER=$(define TIKORA_UPDATE_FOLDER)" \
+  "${website_define[@]}" \
   "$top/packaging/Tikora.nsi" >/dev/null
 # Stored without the folder and without Unix extras, so it unpacks anywhere.
 (cd "$stage" && zip -q -X -D "$portable" ./*.exe "$readme")

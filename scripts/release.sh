@@ -5,6 +5,8 @@
 #
 #   release.sh [options] KEYFILE [BUILD_DIR]
 #     --installer FILE   publish this installer instead of packaging the build
+#     --portable FILE    publish this portable zip with it (packaging the
+#                        build publishes the build's zip)
 #     --version X.Y.Z.W  the release's version (default: the build's)
 #     --url-base URL     where the server offers the installer (default: the
 #                        program's built-in update server)
@@ -16,7 +18,8 @@
 #   downupdate.txt            "no new updater" (goto.php?...&action=downupdate):
 #                             the installer brings OrbUpdate.exe itself
 #   Tikora-X.Y.Z.W-setup.exe  the installer
-#   Tikora-X.Y.Z.W-portable.zip  the portable zip (when the build was packaged)
+#   Tikora-X.Y.Z.W-portable.zip  the portable zip, when there is one: portable
+#                             copies update from it
 #   winget/manifests/...      the winget manifest set of the installer
 #   scoop/tikora.json         the Scoop manifest of the portable zip
 # The build must carry KEYFILE's public key; a release for a build that could
@@ -28,6 +31,7 @@ installer="" portable="" version="" urlbase="" notes="" out="$top/dist/release"
 while [ $# -gt 0 ]; do
   case "$1" in
     --installer) installer=$2; shift 2 ;;
+    --portable) portable=$2; shift 2 ;;
     --version) version=$2; shift 2 ;;
     --url-base) urlbase=$2; shift 2 ;;
     --notes) notes=$2; shift 2 ;;
@@ -74,9 +78,15 @@ urlbase=${urlbase%/}
 name="Tikora-$version-setup.exe"
 mkdir -p "$out"
 [ "$(realpath "$installer")" = "$(realpath -m "$out/$name")" ] || cp "$installer" "$out/$name"
-[ -z "$portable" ] || cp "$portable" "$out/"
 size=$(stat -c %s "$out/$name")
 sha=$(sha256sum "$out/$name" | cut -d' ' -f1)
+zip_name="Tikora-$version-portable.zip"
+if [ -n "$portable" ]; then
+  [ -f "$portable" ] || { echo "no portable zip $portable" >&2; exit 1; }
+  [ "$(realpath "$portable")" = "$(realpath -m "$out/$zip_name")" ] || cp "$portable" "$out/$zip_name"
+else
+  rm -f "$out/$zip_name"
+fi
 
 body=$work/body.txt
 {
@@ -85,6 +95,11 @@ body=$work/body.txt
   echo "url=$urlbase/$name"
   echo "size=$size"
   echo "sha256=$sha"
+  if [ -n "$portable" ]; then
+    echo "portable_url=$urlbase/$zip_name"
+    echo "portable_size=$(stat -c %s "$out/$zip_name")"
+    echo "portable_sha256=$(sha256sum "$out/$zip_name" | cut -d' ' -f1)"
+  fi
   if [ -n "$notes" ]; then
     tr -d '\r' < "$notes" | sed '/^$/d; s/^/notes=/'
   else
@@ -98,5 +113,5 @@ printf '0}0' > "$out/downupdate.txt"
 # manifests carry the hashes of the files as published.
 python3 "$here/store-manifests.py" --version "$version" --url-base "$urlbase" --out "$out" \
   --header "$build/generated/TikoraVersion.h" --setup "$out/$name" \
-  ${portable:+--portable "$out/$(basename "$portable")"} >/dev/null
+  ${portable:+--portable "$out/$zip_name"} >/dev/null
 echo "released $version: $out/downapp.txt, $out/$name ($size bytes)"

@@ -96,6 +96,8 @@ std::string ParseManifest(const std::string& text, ReleaseManifest& manifest) {
         return "签名不是 128 位十六进制数";
 
     bool haveFormat = false, haveVersion = false, haveUrl = false, haveSize = false, haveSha = false;
+    bool havePortableUrl = false, havePortableSize = false, havePortableSha = false;
+    ReleaseDownload portable;
     std::size_t start = 0;
     while (start < parsed.signedPart.size()) {
         std::size_t end = parsed.signedPart.find('\n', start);
@@ -126,17 +128,28 @@ std::string ParseManifest(const std::string& text, ReleaseManifest& manifest) {
             if (!once(haveUrl)) return "发布说明中的下载地址出现了两次";
             if (!IsDownloadAddress(value)) return "发布说明中的下载地址不是 http 或 https 地址";
             parsed.url = value;
-        } else if (key == "size") {
-            if (!once(haveSize)) return "发布说明中的大小出现了两次";
-            if (!IsDigits(value) || value.size() > 12) return "发布说明中的大小不是数字";
-            parsed.size = std::stoll(value);
-            if (parsed.size <= 0 || parsed.size > kMaxInstallerSize) return "发布说明中的安装程序大小超出范围";
-        } else if (key == "sha256") {
-            if (!once(haveSha)) return "发布说明中的 SHA-256 出现了两次";
+        } else if (key == "size" || key == "portable_size") {
+            const bool ofZip = key == "portable_size";
+            const std::string what = ofZip ? "便携版的大小" : "大小";
+            if (!once(ofZip ? havePortableSize : haveSize)) return "发布说明中的" + what + "出现了两次";
+            std::int64_t& size = ofZip ? portable.size : parsed.size;
+            if (!IsDigits(value) || value.size() > 12) return "发布说明中的" + what + "不是数字";
+            size = std::stoll(value);
+            if (size <= 0 || size > kMaxInstallerSize)
+                return std::string("发布说明中的") + (ofZip ? "便携版" : "安装程序") + "大小超出范围";
+        } else if (key == "sha256" || key == "portable_sha256") {
+            const bool ofZip = key == "portable_sha256";
+            const std::string what = ofZip ? "便携版的 SHA-256" : " SHA-256";
+            if (!once(ofZip ? havePortableSha : haveSha)) return "发布说明中的" + what + " 出现了两次";
             std::vector<unsigned char> digest;
-            if (value.size() != 64 || !HexToBytes(value, digest)) return "发布说明中的 SHA-256 不是 64 位十六进制数";
-            parsed.sha256.clear();
-            for (char c : value) parsed.sha256 += (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+            if (value.size() != 64 || !HexToBytes(value, digest)) return "发布说明中的" + what + " 不是 64 位十六进制数";
+            std::string& sha = ofZip ? portable.sha256 : parsed.sha256;
+            sha.clear();
+            for (char c : value) sha += (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+        } else if (key == "portable_url") {
+            if (!once(havePortableUrl)) return "发布说明中的便携版下载地址出现了两次";
+            if (!IsDownloadAddress(value)) return "发布说明中的便携版下载地址不是 http 或 https 地址";
+            portable.url = value;
         } else if (key == "notes") {
             parsed.notes.push_back(value);
         }
@@ -145,6 +158,11 @@ std::string ParseManifest(const std::string& text, ReleaseManifest& manifest) {
     }
     if (!haveFormat) return "发布说明的格式不认识";
     if (!haveVersion || !haveUrl || !haveSize || !haveSha) return "发布说明缺少版本、下载地址、大小或 SHA-256";
+    if (havePortableUrl || havePortableSize || havePortableSha) {
+        if (!havePortableUrl || !havePortableSize || !havePortableSha)
+            return "发布说明中的便携版缺少下载地址、大小或 SHA-256";
+        parsed.portable = portable;
+    }
     manifest = std::move(parsed);
     return {};
 }

@@ -9,11 +9,15 @@
 //   size=1834221
 //   sha256=<64 lower-case hexadecimal digits>
 //   notes=<one line of the release notes>        (any number of these)
+//   portable_url=https://.../Tikora-1.0.0.2-portable.zip   (optional, the
+//   portable_size=2972762                        three together: the portable
+//   portable_sha256=<64 hexadecimal digits>      zip, for portable copies)
 //   signature=<128 hexadecimal digits>           (always the last line)
 //
 // The signature covers every byte before the "signature=" line.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +37,22 @@ std::string FormatVersion(const ReleaseVersion& version);
 // before it starts when the manifest announces more.
 inline constexpr std::int64_t kMaxInstallerSize = 64LL * 1024 * 1024;
 
+// A file of the release to download, as the manifest signs it.
+struct ReleaseDownload {
+    std::string url;
+    std::int64_t size = 0;
+    std::string sha256;  // 64 lower-case digits
+};
+
 struct ReleaseManifest {
     ReleaseVersion version;
     std::string url;
     std::int64_t size = 0;
     std::string sha256;                  // 64 lower-case digits
     std::vector<std::string> notes;      // UTF-8, in their order
+    // The portable zip; none when the manifest names none (then a portable
+    // copy is told where to get it).
+    std::optional<ReleaseDownload> portable;
     std::string signedPart;              // the exact bytes the signature covers
     std::vector<unsigned char> signature;  // 64 bytes: r and s, big-endian
 };

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "TikoraVersion.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/RunningCopy.h"
@@ -15,7 +17,9 @@
 #include "update/Digest.h"
 #include "update/Http.h"
 #include "update/ServerSettings.h"
+#include "update/UsageReport.h"
 #include "update/VersionReader.h"
+#include "updater/ZipArchive.h"
 
 namespace {
 
@@ -217,26 +221,109 @@ bool IsSameFile(HANDLE held, const std::string& path) {
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// Opens the installer so that, while `held` stays open, nobody can write,
+// Whether the file at `path` is the announced download: empty when it is.
+std::string CheckDownload(const std::string& path, const ReleaseDownload& download, UpdateOutcome& outcome) {
+    const std::int64_t size = FileSize(path);
+    if (size != download.size) {
+        outcome = UpdateOutcome::WrongSize;
+        return "下载的文件有 " + std::to_string(size < 0 ? 0 : size) + " 字节，发布说明写的是 " +
+               std::to_string(download.size) + " 字节";
+    }
+    if (Sha256OfFile(path) != download.sha256) {
+        outcome = UpdateOutcome::WrongDigest;
+        return "下载的文件的 SHA-256 与发布说明不符";
+    }
+    return {};
+}
+
+ReleaseDownload InstallerDownload(const ReleaseManifest& manifest) {
+    return {manifest.url, manifest.size, manifest.sha256};
+}
+
+// What this copy updates from: the installer, or the zip for a portable copy.
+struct UpdatePackage {
+    ReleaseDownload download;
+    std::string path;
+    bool portable = false;
+};
+UpdatePackage PackageFor(const UpdaterPlaces& places, const ReleaseManifest& manifest, bool portable) {
+    if (portable && manifest.portable) return {*manifest.portable, places.PortableZip(manifest), true};
+    return {InstallerDownload(manifest), places.Installer(manifest), false};
+}
+
+// Opens the download so that, while `held` stays open, nobody can write,
 // replace, rename or delete it (read only is shared), then checks it. Empty
-// when it is the announced installer.
-std::string HoldCheckedInstaller(const std::string& path, const ReleaseManifest& manifest, UniqueFile& held) {
-    held.reset(os::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+// when it is the announced file.
+std::string HoldCheckedDownload(const UpdatePackage& package, UniqueFile& held) {
+    held.reset(os::CreateFileA(package.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!held) return "无法锁定安装程序 " + path + "：" + LastErrorText();
+    if (!held) return "无法锁定下载的文件 " + package.path + "：" + LastErrorText();
     UpdateOutcome wrong;
-    return CheckInstallerFile(path, manifest, wrong);
+    return CheckDownload(package.path, package.download, wrong);
+}
+
+// Reads the held file from its start; false when it cannot be read whole.
+bool ReadHeld(HANDLE held, std::int64_t size, std::string& bytes) {
+    if (SetFilePointer(held, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!os::ReadFile(held, bytes.data() + done, want, &read, nullptr) || read == 0) return false;
+        done += read;
+    }
+    return true;
+}
+
+// Unpacks the program files of the held portable zip into the program's
+// folder: each file is written beside its place first and then moved there,
+// so a failure leaves whole files only. Never the user's data: a name of
+// theirs, or an entry in a folder (bak\ among them), is left out. Empty on
+// success.
+std::string UnpackProgramFiles(const UpdaterPlaces& places, HANDLE held, const ReleaseDownload& zip,
+                               bool& changed) {
+    std::string bytes;
+    if (!ReadHeld(held, zip.size, bytes)) return "无法读取便携版压缩包：" + LastErrorText();
+    std::vector<ZipEntry> entries;
+    if (std::string why = ReadZipArchive(bytes, entries, kMaxInstallerSize); !why.empty()) return why;
+    bool hasProgram = false;
+    for (const ZipEntry& entry : entries)
+        hasProgram = hasProgram || Lower(entry.name) == "orbqikey.exe";
+    if (!hasProgram) return "便携版压缩包中没有 Orbqikey.exe";
+    for (const ZipEntry& entry : entries) {
+        const std::string& name = entry.name;
+        if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." || name == ".." ||
+            IsUserFile(places, name))
+            continue;
+        const std::string target = places.appDir + "\\" + name;
+        const std::string fresh = target + ".new";
+        if (!WriteWholeFile(fresh, entry.bytes)) {
+            os::DeleteFileA(fresh.c_str());
+            return "无法写入 " + fresh + "：" + LastErrorText();
+        }
+        changed = true;
+        if (!os::MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            const std::string why = "无法替换 " + name + "：" + LastErrorText();
+            os::DeleteFileA(fresh.c_str());
+            return why;
+        }
+    }
+    return {};
 }
 
 bool InstalledVersion(const UpdaterPlaces& places, ReleaseVersion& installed) {
     return ParseVersion(ReadProductVersion(places.Program()), installed);
 }
 
-// Removes installers of other releases that earlier checks left behind.
+// Removes installers and zips of other releases that earlier checks left
+// behind.
 void RemoveOtherInstallers(const UpdaterPlaces& places, const std::string& keep) {
     for (const std::string& name : FilesIn(places.workDir)) {
         const std::string lower = Lower(name);
-        if (lower.rfind("tikora-", 0) != 0 || lower.find("-setup.exe") == std::string::npos) continue;
+        if (lower.rfind("tikora-", 0) != 0 ||
+            (lower.find("-setup.exe") == std::string::npos && lower.find("-portable.zip") == std::string::npos))
+            continue;
         const std::string path = places.workDir + "\\" + name;
         if (Lower(path) != Lower(keep) && Lower(path) != Lower(keep + ".dl")) os::DeleteFileA(path.c_str());
     }
@@ -261,6 +348,7 @@ const char* OutcomeTag(UpdateOutcome outcome) {
     case UpdateOutcome::InstallFailed: return "[install-failed]";
     case UpdateOutcome::InstallCancelled: return "[install-cancelled]";
     case UpdateOutcome::NoProgram: return "[no-program]";
+    case UpdateOutcome::PortableByHand: return "[portable-by-hand]";
     }
     return "[?]";
 }
@@ -280,11 +368,27 @@ std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& m
         return "下载的安装程序有 " + std::to_string(size < 0 ? 0 : size) + " 字节，发布说明写的是 " +
                std::to_string(manifest.size) + " 字节";
     }
-    if (Sha256OfFile(path) != manifest.sha256) {
-        outcome = UpdateOutcome::WrongDigest;
-        return "下载的安装程序的 SHA-256 与发布说明不符";
-    }
-    return {};
+    return CheckDownload(path, InstallerDownload(manifest), outcome);
+}
+
+bool IsInstalledCopy(const std::string& appDir) {
+    HKEY key = nullptr;
+    if (os::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tikora", 0,
+                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const UniqueKey owned(key);
+    char location[MAX_PATH * 2] = "";
+    DWORD type = 0, length = sizeof location - 1;
+    if (RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &length) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    location[std::min<DWORD>(length, sizeof location - 1)] = '\0';
+    auto plain = [](std::string path) {
+        while (!path.empty() && (path.back() == '\\' || path.back() == '\0')) path.pop_back();
+        return Lower(path);
+    };
+    return plain(location) == plain(appDir);
 }
 
 UpdaterPlaces PlacesFor(const std::string& appDir) {
@@ -294,7 +398,7 @@ UpdaterPlaces PlacesFor(const std::string& appDir) {
     const DWORD length = GetTempPathA(sizeof temp, temp);
     std::string base = length > 0 && length < sizeof temp ? std::string(temp, length) : appDir + "\\";
     while (!base.empty() && base.back() == '\\') base.pop_back();
-    places.workDir = base + "\\TikoraUpdate";
+    places.workDir = base + "\\" TIKORA_UPDATE_FOLDER;
     os::CreateDirectoryA(places.workDir.c_str(), nullptr);
     return places;
 }
@@ -366,24 +470,49 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
     case ReleaseFit::Newer: break;
     }
 
-    const std::string installer = places.Installer(manifest);
+    // The question; an outcome unless the user chose "立即更新".
+    auto offer = [&]() -> std::optional<UpdateOutcome> {
+        switch (user.ask(manifest)) {
+        case OfferChoice::Later: return end(UpdateOutcome::Later, "用户选择稍后更新到 " + version, false);
+        case OfferChoice::Skip:
+            if (!SaveSkippedVersion(places.Settings(), version))
+                return end(UpdateOutcome::SkipChosen, "无法在 config.ini 中记下跳过的版本：" + LastErrorText(), true);
+            return end(UpdateOutcome::SkipChosen, "用户跳过了版本 " + version, false);
+        case OfferChoice::UpdateNow: break;
+        }
+        return std::nullopt;
+    };
+    const bool portable = !IsInstalledCopy(places.appDir);
+    if (portable && !manifest.portable) {
+        // Nothing to download: the installer would register this copy.
+        log.Note("这是便携版，版本 " + version + " 没有便携版压缩包");
+        if (const auto declined = offer()) return *declined;
+        return end(UpdateOutcome::PortableByHand,
+                   "这是便携版 Tikora（" + places.appDir + "），无法自动更新。请从 " +
+                       WebsiteAddress(settings.websiteServer, FormatVersion(installed)) + " 下载 Tikora-" + version +
+                       "-portable.zip，退出 Tikora 后把其中的文件解压到这个文件夹，替换原来的程序文件；config.db、config.ini 和 bak 文件夹保持不动",
+                   true);
+    }
+    const UpdatePackage package = PackageFor(places, manifest, portable);
+    const std::string installer = package.path;
     RemoveOtherInstallers(places, installer);
     UpdateOutcome wrong = UpdateOutcome::WrongSize;
-    if (!CheckInstallerFile(installer, manifest, wrong).empty()) {
+    if (!CheckDownload(installer, package.download, wrong).empty()) {
         os::DeleteFileA(installer.c_str());
         // A part file as long as the whole installer or longer cannot turn
         // into the announced file by resuming; start it again.
         const std::string part = installer + ".dl";
-        if (FileSize(part) >= manifest.size) os::DeleteFileA(part.c_str());
-        log.Note("下载 " + manifest.url);
+        if (FileSize(part) >= package.download.size) os::DeleteFileA(part.c_str());
+        log.Note("下载 " + package.download.url);
         // No more than the signed size is fetched: a server that sends more
         // is cut off there, not at the general limit.
-        transfer.limits.downloadBytes = manifest.size;
+        transfer.limits.downloadBytes = package.download.size;
         int result = 0;
-        if (!DownloadFile(installer, manifest.url, transfer, &result)) {
+        if (!DownloadFile(installer, package.download.url, transfer, &result)) {
             if (result == kTransferTooLarge)
                 return end(UpdateOutcome::WrongSize,
-                           "服务器送来的安装程序超过发布说明写的 " + std::to_string(manifest.size) +
+                           std::string(package.portable ? "服务器送来的便携版压缩包" : "服务器送来的安装程序") +
+                               "超过发布说明写的 " + std::to_string(package.download.size) +
                                " 字节，已停止下载并删除，不会安装",
                            interactive);
             const std::string code = "（传输错误 " + std::to_string(result) + "）";
@@ -393,21 +522,16 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
                            interactive);
             return end(UpdateOutcome::DownloadFailed, "安装程序没有下载" + code + "，下次启动时重新下载", interactive);
         }
-        if (why = CheckInstallerFile(installer, manifest, wrong); !why.empty()) {
+        if (why = package.portable ? CheckDownload(installer, package.download, wrong)
+                                   : CheckInstallerFile(installer, manifest, wrong);
+            !why.empty()) {
             os::DeleteFileA(installer.c_str());
             return end(wrong, why + "，已删除，不会安装", interactive);
         }
     }
-    log.Note("版本 " + version + " 的安装程序已下载并核对");
+    log.Note("版本 " + version + (package.portable ? " 的便携版压缩包" : " 的安装程序") + "已下载并核对");
 
-    switch (user.ask(manifest)) {
-    case OfferChoice::Later: return end(UpdateOutcome::Later, "用户选择稍后更新到 " + version, false);
-    case OfferChoice::Skip:
-        if (!SaveSkippedVersion(places.Settings(), version))
-            return end(UpdateOutcome::SkipChosen, "无法在 config.ini 中记下跳过的版本：" + LastErrorText(), true);
-        return end(UpdateOutcome::SkipChosen, "用户跳过了版本 " + version, false);
-    case OfferChoice::UpdateNow: break;
-    }
+    if (const auto declined = offer()) return *declined;
 
     // The installation runs from a copy, so the installer may replace this
     // file; the copy checks the manifest and the installer once more.
@@ -444,10 +568,13 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     version = FormatVersion(manifest.version);
     if (!InstalledVersion(places, installed)) return fail("无法读取 " + places.Program() + " 的版本");
     if (FitOfRelease(manifest, installed, "") != ReleaseFit::Newer) return fail("它并不比已安装的版本新");
-    const std::string installer = places.Installer(manifest);
+    const bool portable = !(seams.installedCopy ? seams.installedCopy : IsInstalledCopy)(places.appDir);
+    if (portable && !manifest.portable) return fail("这是便携版，而这个版本没有便携版压缩包");
+    const UpdatePackage package = PackageFor(places, manifest, portable);
+    const std::string installer = package.path;
     // Held from here until the installer has ended.
     UniqueFile held;
-    if (why = HoldCheckedInstaller(installer, manifest, held); !why.empty()) return fail(why);
+    if (why = HoldCheckedDownload(package, held); !why.empty()) return fail(why);
 
     const bool wasRunning = RunningCopyExists();
     const bool wasShown = wasRunning && TikoraShown();
@@ -461,7 +588,20 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     why = backup.Take();
     bool cancelled = false;
     bool ran = false;  // only then can the program's files have changed
-    if (why.empty()) {
+    if (why.empty() && package.portable) {
+        // A portable copy is never registered: its files come from the zip.
+        log.Note("解压便携版压缩包 " + installer + " 到 " + places.appDir);
+        why = UnpackProgramFiles(places, held.get(), package.download, ran);
+        held.reset();
+        if (why.empty()) {
+            ReleaseVersion now;
+            if (!InstalledVersion(places, now) || now != manifest.version)
+                why = "解压之后的程序版本是 " + ReadProductVersion(places.Program()) + "，不是 " + version;
+        }
+        if (!why.empty() && ran) {
+            if (const std::string restore = backup.Restore(); !restore.empty()) why += "；" + restore;
+        }
+    } else if (why.empty()) {
         if (seams.beforeInstallerStarts) seams.beforeInstallerStarts(installer);
         log.Note("运行安装程序 " + installer);
         // The installer wants its folder last and unquoted, even with blanks.

@@ -37,6 +37,7 @@ enum class UpdateOutcome {
     InstallFailed,  // "[install-failed]"
     InstallCancelled, // "[install-cancelled]" the user ended the running installer
     NoProgram,      // "[no-program]" no readable Orbqikey.exe beside the updater
+    PortableByHand, // "[portable-by-hand]" a portable copy, and the release has no zip
 };
 const char* OutcomeTag(UpdateOutcome outcome);
 
@@ -70,7 +71,15 @@ struct UpdaterPlaces {
     std::string Installer(const ReleaseManifest& m) const {
         return workDir + "\\Tikora-" + FormatVersion(m.version) + "-setup.exe";
     }
+    std::string PortableZip(const ReleaseManifest& m) const {
+        return workDir + "\\Tikora-" + FormatVersion(m.version) + "-portable.zip";
+    }
 };
+
+// Whether the copy in `appDir` was installed: the Uninstall entry "Tikora"
+// of this user names its folder. A portable copy is updated from the zip,
+// never by the installer, which would register it.
+bool IsInstalledCopy(const std::string& appDir);
 // The places for a program folder: the work folder is "TikoraUpdate" in the
 // user's temporary folder.
 UpdaterPlaces PlacesFor(const std::string& appDir);
@@ -109,6 +118,8 @@ struct InstallationSeams {
     std::vector<unsigned char> releaseKey;
     // Called after the installer was checked and before it is started.
     std::function<void(const std::string& installer)> beforeInstallerStarts;
+    // Whether the copy in the folder was installed; null: IsInstalledCopy.
+    std::function<bool(const std::string& appDir)> installedCopy;
 };
 
 // The check, against the update server of `settings` and with its roots of

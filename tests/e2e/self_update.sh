@@ -99,7 +99,6 @@ like_build() {
   mkdir -p "$d/generated"
   cp "$work/v/$v/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/Orbstatistics.exe" "$build/release-public-key.txt" "$d/"
   sed -e "s/^#define TIKORA_VERSION_BINARY .*/#define TIKORA_VERSION_BINARY ${v//./,}/" \
-      -e "s/^#define TIKORA_VERSION_RESOURCE .*/#define TIKORA_VERSION_RESOURCE \"${v//./, }\"/" \
       -e "s/^#define TIKORA_VERSION_TEXT .*/#define TIKORA_VERSION_TEXT \"$v\"/" \
       "$build/generated/TikoraVersion.h" > "$d/generated/TikoraVersion.h"
   echo "$d"
@@ -422,5 +421,52 @@ wait_shown() { local i; for i in $(seq 50); do [ "$(ctl running)" = shown ] && b
 check "updated while shown: Tikora runs again, shown" "shown" "$(wait_shown)"
 check "updated while shown: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
 wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+
+# --- a portable copy: updated from the zip in place, never registered ------
+# The zip of 1.0.0.1 unpacked into a folder of its own, with the installed
+# copy's data; the Uninstall entry names the installed folder, not this one.
+pdir="$work/prefix/drive_c/便携 Tikora"
+mkdir -p "$pdir" && unzip -q "$work/pkg/Tikora-1.0.0.1-portable.zip" -d "$pdir"
+cp "$app/config.db" "$pdir/"
+printf '[server]\r\nupdate=%s\r\n' "$base" > "$pdir/config.ini"
+pini=$(cat "$pdir/config.ini")
+prows() { sqlite3 "$pdir/config.db" "select * from config_info; select * from timer_info;"; }
+entry_before=$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | sort)
+portable_update() {  # portable_update: OrbUpdate.exe -s of the portable copy, "立即更新"
+  wine "$pdir/OrbUpdate.exe" -s >/dev/null 2>&1 &
+  local pid=$!
+  ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
+  for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+}
+# A release without a zip: the user is told where to get it, nothing runs.
+publish 1.0.0.2 "$setup2"
+runs_before=$(installer_runs)
+wine "$pdir/OrbUpdate.exe" -s >/dev/null 2>&1 &
+portable_pid=$!
+ctl answer "Tikora 更新" 1 60000 > "$work/answer.txt"
+ctl answer "Tikora 更新" 1 30000 > "$work/told.txt"
+wait "$portable_pid"
+check "portable, no zip: offered" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.2' "$work/answer.txt" && echo yes)"
+check "portable, no zip: told where to get it" "yes" \
+  "$(grep -qF '这是便携版 Tikora' "$work/told.txt" && grep -qF 'Tikora-1.0.0.2-portable.zip' "$work/told.txt" && echo yes)"
+check "portable, no zip: logged, nothing installed" "yes 1.0.0.1 $runs_before" \
+  "$(grep -qF '[portable-by-hand]' "$pdir/OrbUpdate.log" && echo yes) $(version_of "$pdir/Orbqikey.exe") $(installer_runs)"
+# A release with its zip: unpacked in place.
+publish_build 1.0.0.2 "$src/tests/e2e/self_update_notes.txt"
+check "release.sh signs the zip into the manifest" "yes" \
+  "$(grep -q '^portable_url=.*/Tikora-1.0.0.2-portable.zip$' "$work/www/downapp.txt" && [ -f "$work/www/Tikora-1.0.0.2-portable.zip" ] && echo yes)"
+rm -rf "$updates"
+rows_portable=$(prows)
+portable_update
+wait_log "[updated] 已更新到版本 1.0.0.2" 60 "$pdir/OrbUpdate.log" || cat "$pdir/OrbUpdate.log"
+check "portable: the program reads 1.0.0.2, from the zip" "1.0.0.2 yes" \
+  "$(version_of "$pdir/Orbqikey.exe") $(unzip -p "$work/www/Tikora-1.0.0.2-portable.zip" Orbqikey.exe | cmp -s - "$pdir/Orbqikey.exe" && echo yes)"
+check "portable: shortcuts, tasks and settings kept" "yes" \
+  "$([ "$(prows)" = "$rows_portable" ] && [ "$(cat "$pdir/config.ini")" = "$pini" ] && echo yes)"
+check "portable: no installer ran, no uninstaller or list was written" "$runs_before none" \
+  "$(installer_runs) $(ls "$pdir" | grep -ciE '^(uninstall\.exe|install\.lst)$' | sed 's/^0$/none/')"
+check "portable: the Uninstall entry is the installed copy's, unchanged" "$entry_before" \
+  "$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | sort)"
+check "portable: no zip or backup is left behind" "" "$(ls "$updates" 2>/dev/null | grep -v '^OrbUpdate-install.exe$')"
 
 finish

@@ -407,4 +407,37 @@ TEST_F(InstallerPages, FolderHoldingTheUsersFiles_AsksFirst_AndTheUsersReadmeOut
     }
 }
 
+// Over a newer Tikora the installer asks first, naming both versions, with
+// "否" as the default: "否" stays on the folder page and replaces nothing,
+// "是" installs.
+TEST_F(InstallerPages, OverANewerVersion_AsksNamingBoth_NoByDefaultStaysOnTheFolderPage_YesInstalls) {
+    ASSERT_EQ(RunSetup("/S /D=" + Folder()), 0);
+    ASSERT_TRUE(WriteProgramOfVersion(File("Orbqikey.exe"), "1.0.0.2"));
+    const std::string newer = ReadBytes(File("Orbqikey.exe"));
+    driver::Process setup = driver::Process::Launch(SetupPath(), "/D=" + Folder());
+    HWND wizard = WaitForWizard(setup.Pid(), "欢迎使用");
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(GoOn(wizard, "不需要管理员权限"));
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "是" : "否");
+        driver::Click(wizard, kNext);
+        HWND asked = WaitForWizard(setup.Pid(), "比这个安装程序的版本 1.0.0.1 新");
+        ASSERT_NE(asked, nullptr) << "the user was not asked";
+        EXPECT_NE(asked, wizard);
+        EXPECT_TRUE(Holds(asked, "已安装了 Tikora 1.0.0.2")) << AllTexts(asked);
+        EXPECT_EQ(GetWindowLongA(driver::Item(asked, IDNO), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON) << "否 is the default";
+        if (answer == IDNO) Capture("installer-2-folder-newer");
+        driver::Click(asked, answer);
+        if (answer == IDNO) {
+            ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(asked); }));
+            EXPECT_TRUE(Holds(wizard, "不需要管理员权限")) << "not on the folder page any more";
+            EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == newer) << "the newer program was replaced";
+        }
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return Holds(wizard, "勾选要为 Tikora 创建的项目"); }, 20000));
+    ASSERT_TRUE(Install(wizard));
+    EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == ReadBytes(driver::ProgramPath()));
+    ASSERT_TRUE(FinishWithoutRunning(wizard, setup));
+}
+
 }  // namespace

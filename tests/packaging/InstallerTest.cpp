@@ -86,6 +86,12 @@ protected:
     void MakeInstalledProgramOlder() {
         ASSERT_TRUE(WriteBytes(File("Orbqikey.exe"), BuiltProgram() + "an older build"));
     }
+    // Puts the build's program into the folder as version `version`, as a
+    // release other than this installer's would be.
+    void MakeInstalledProgramVersion(const std::string& version) {
+        ASSERT_TRUE(WriteProgramOfVersion(File("Orbqikey.exe"), version));
+        ASSERT_EQ(ReadProductVersion(File("Orbqikey.exe")), version);
+    }
     // An earlier run's data: two shortcuts, a timed task, settings, a backup.
     void SeedUserData() {
         CConfigStore store;
@@ -171,6 +177,9 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
         EXPECT_EQ(UserValue(kUninstallKey, c.name).value_or("<none>"), c.expected);
     }
     EXPECT_EQ(ReadProductVersion(exe), "1.0.0.1");
+    // This build names no website: the entry has no links to one.
+    EXPECT_FALSE(UserValue(kUninstallKey, "URLInfoAbout").has_value());
+    EXPECT_FALSE(UserValue(kUninstallKey, "HelpLink").has_value());
     // In KB: the program, its updater, its statistics program and the
     // uninstaller.
     const unsigned long size = std::stoul(UserValue(kUninstallKey, "EstimatedSize").value_or("0"));
@@ -247,6 +256,25 @@ TEST_F(Installer, Upgrade_WhileTheCopyWillNotQuit_SilentRunStops_AndReplacesNoth
     EXPECT_TRUE(stubborn.Release());
 }
 
+// An older installer never replaces a newer program silently: it ends with
+// its own exit code and writes nothing. The same version installs again.
+TEST_F(Installer, SilentInstall_OverANewerVersion_IsRefusedWithItsOwnCode_AndReplacesNothing) {
+    InstallSilently();
+    MakeInstalledProgramVersion("1.0.0.2");
+    const std::string newer = ReadBytes(File("Orbqikey.exe"));
+    const std::vector<std::string> names = FolderNames(Folder());
+    SetUserValue(kUninstallKey, "DisplayVersion", "1.0.0.2");
+
+    EXPECT_EQ(RunSetup("/S /D=" + Folder()), 4);
+    EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == newer) << "the newer program was replaced";
+    EXPECT_EQ(FolderNames(Folder()), names);
+    EXPECT_EQ(UserValue(kUninstallKey, "DisplayVersion").value_or("<none>"), "1.0.0.2");
+
+    MakeInstalledProgramVersion("1.0.0.1");
+    EXPECT_EQ(RunSetup("/S /D=" + Folder()), 0) << "the same version is installed again";
+    EXPECT_TRUE(ReadBytes(File("Orbqikey.exe")) == BuiltProgram());
+}
+
 TEST_F(Installer, SilentUninstall_QuitsTheCopy_RemovesProgramLinksRunValueAndEntry_KeepsTheData) {
     InstallSilently();
     SeedUserData();
@@ -280,6 +308,28 @@ TEST_F(Installer, SilentUninstall_QuitsTheCopy_RemovesProgramLinksRunValueAndEnt
     EXPECT_EQ(DatabaseRows(File("config.db")), rows);
     EXPECT_EQ(ReadBytes(File("config.ini")), ini);
     EXPECT_EQ(ReadBytes(File("bak\\ob_20261201.obbak")), backup);
+}
+
+// No program runs here, so no updater makes the folder again meanwhile.
+TEST_F(Installer, SilentUninstall_RemovesTheUpdatersFolderUnderTemp) {
+    InstallSilently();
+    // What the updater left in its folder under %TEMP%: a download, a backup.
+    char temp[MAX_PATH] = "";
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string updates = std::string(temp) + "TikoraUpdate";
+    ASSERT_TRUE(CreateDirectoryA(updates.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryA((updates + "\\backup").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(WriteBytes(updates + "\\Tikora-1.0.0.2-setup.exe.dl", "part of a download"));
+    ASSERT_TRUE(WriteBytes(updates + "\\backup\\Orbqikey.exe", "a backed-up program"));
+
+    // "_?=" keeps the uninstaller in place, so its end is its work's end.
+    driver::Process uninstall = driver::Process::Launch(File("uninstall.exe"), "/S _?=" + Folder());
+    DWORD code = 99;
+    ASSERT_TRUE(uninstall.WaitForExit(30000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(Exists(File("Orbqikey.exe")));
+    EXPECT_FALSE(Exists(updates)) << "the updater's downloads stay behind";
+    DeleteFileA(File("uninstall.exe").c_str());
 }
 
 TEST_F(Installer, SilentUninstall_WhileTheCopyWillNotQuit_StopsAndRemovesNothing) {
@@ -471,6 +521,19 @@ TEST(ShippedFiles, ProgramAndInstaller_CarryTheSameVersionResource_AndAskForNoEl
     }
     EXPECT_NE(VersionString(setup, "FileDescription"), "<none>");
     EXPECT_EQ(ReadProductVersion(setup), ReadProductVersion(exe));
+
+    // Every program's version texts read as Windows shows versions, dotted.
+    const std::string updater = driver::BuildFile("OrbUpdate.exe");
+    const std::string statistics = driver::BuildFile("Orbstatistics.exe");
+    for (const std::string& file : {exe, updater, statistics, setup}) {
+        for (const char* name : {"FileVersion", "ProductVersion"}) {
+            SCOPED_TRACE(file + " " + name);
+            EXPECT_EQ(VersionString(file, name), "1.0.0.1");
+        }
+        EXPECT_EQ(VersionString(file, "ProductName"), "Tikora") << file;
+    }
+    EXPECT_EQ(VersionString(statistics, "OriginalFilename"), "Orbstatistics.exe");
+    EXPECT_EQ(VersionString(updater, "OriginalFilename"), "OrbUpdate.exe");
 
     for (const std::string& file : {exe, setup}) {
         SCOPED_TRACE(file);

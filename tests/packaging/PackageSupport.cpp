@@ -189,6 +189,13 @@ int ExitCommand(const std::string& exe) {
     return static_cast<int>(code);
 }
 
+bool WriteProgramOfVersion(const std::string& target, const std::string& version) {
+    driver::Process reversion = driver::Process::Launch(
+        driver::BuildFile("tools/reversion.exe"), "\"" + driver::ProgramPath() + "\" \"" + target + "\" " + version);
+    DWORD code = 1;
+    return reversion.ok() && reversion.WaitForExit(30000, &code) && code == 0;
+}
+
 namespace {
 bool SomethingRunsFrom(const std::string& folder) {
     const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

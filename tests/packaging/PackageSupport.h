@@ -61,6 +61,11 @@ HWND AnyMainDialog();
 // Runs "EXE -exit" and returns its exit code (-1 when it did not end).
 int ExitCommand(const std::string& exe);
 
+// Writes the build's program to `target` with the version resource of
+// `version` ("1.0.0.2", as many digits as the build's), as a release other
+// than the build's would be. False when the tool failed.
+bool WriteProgramOfVersion(const std::string& target, const std::string& version);
+
 // Waits until no process runs a program from `folder` or below (the updater
 // an installed program started outlives it); false after `timeoutMs`.
 bool WaitUntilNothingRunsFrom(const std::string& folder, unsigned timeoutMs = 30000);

@@ -11,7 +11,8 @@
 using storetest::BuildFile;
 
 TEST(ReadProductVersion, NormalisesCommasAndBlanks) {
-    // The program's own resource says "1, 0, 0, 1"; the tool's "2, 5, 0, 17".
+    // The program's own resource says "1.0.0.1"; the tool's "2, 5, 0, 17", as
+    // earlier versions of the program wrote theirs.
     EXPECT_EQ(ReadProductVersion(BuildFile("Orbqikey.exe")), "1.0.0.1");
     EXPECT_EQ(ReadProductVersion(BuildFile("tools/versioned.exe")), "2.5.0.17");
     EXPECT_EQ(ReadProductVersion(BuildFile("tools/quoteversion.exe")), "3.0');droptableconfig_info;--");

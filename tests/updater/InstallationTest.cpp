@@ -137,6 +137,8 @@ public:
         installer = places_.Installer(manifest);
         EXPECT_TRUE(WriteFileBytes(installer, checked));
         seams.releaseKey = key_.PublicKey();
+        // Installed, as the installer registers a copy: it updates with the installer.
+        seams.installedCopy = [](const std::string&) { return true; };
         EXPECT_EQ(seams.releaseKey.size(), 64u);
         ready = !oldProgram.empty() && !newProgram.empty() && seams.releaseKey.size() == 64;
     }

@@ -154,6 +154,30 @@ TEST(ReleaseManifest, CarriageReturnsAndUnknownKeys_AreTolerated) {
     EXPECT_EQ(manifest.sha256, std::string(64, 'b'));
 }
 
+// The portable zip is optional, and named by all three of its keys or none.
+TEST(ReleaseManifest, PortableZip_IsOptional_AndNeedsAddressSizeAndDigest) {
+    const std::string head =
+        "format=tikora-release-1\nversion=1.0.0.2\nurl=https://h.test/a.exe\nsize=10\nsha256=" + std::string(64, 'a') + "\n";
+    const std::string zip = "portable_url=https://h.test/a.zip\nportable_size=20\nportable_sha256=" +
+                            std::string(64, 'C') + "\n";
+    const std::string sig = "signature=" + std::string(128, '0') + "\n";
+    EXPECT_FALSE(Parsed(head + sig).portable.has_value());
+    const ReleaseManifest manifest = Parsed(head + zip + sig);
+    ASSERT_TRUE(manifest.portable.has_value());
+    EXPECT_EQ(manifest.portable->url, "https://h.test/a.zip");
+    EXPECT_EQ(manifest.portable->size, 20);
+    EXPECT_EQ(manifest.portable->sha256, std::string(64, 'c'));
+    EXPECT_EQ(manifest.size, 10) << "the installer's fields are its own";
+    for (const std::string& broken :
+         {Replace(zip, "portable_size=20\n", ""), Replace(zip, "https://h.test/a.zip", "file:///C:/a.zip"),
+          Replace(zip, "portable_size=20", "portable_size=0"), zip + "portable_size=21\n",
+          Replace(zip, std::string(64, 'C'), std::string(63, 'C'))}) {
+        SCOPED_TRACE(broken);
+        ReleaseManifest refused;
+        EXPECT_NE(ParseManifest(head + broken + sig, refused), "");
+    }
+}
+
 TEST(ReleaseVersion, ParsesFourParts_AndOrdersThemAsNumbers) {
     EXPECT_LT(V("1.0.0.9"), V("1.0.0.10"));
     EXPECT_LT(V("1.0.0.1"), V("1.0.1.0"));
