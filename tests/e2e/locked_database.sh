@@ -59,7 +59,10 @@ check "the start tells of the locked database" yes "$(grep -q '锁定' <<<"$said
 check "within a few seconds" yes "$([ "$seconds" -lt 10 ] && echo yes || echo "no: $seconds s")"
 # A second message, if any, is named in the failure.
 check "in one message" "no message after 2000 ms" "$(wine "$ctl" message 2000 2>/dev/null | iconv -f gbk -t utf-8 | tr -d '\r')"
-wine "$ctl" exit 20000 >/dev/null 2>&1 || echo "     the program did not exit"
+# Bounded, so that a program that never ends is a failure that says where
+# rather than a test that waits out ctest's limit.
+check "the program ends on \"退出\" while the database is locked" 0 \
+  "$(timeout 60 wine "$ctl" exit 20000 >/dev/null 2>&1; echo $?)"
 
 echo "rollback;" >&3
 exec 3>&-
