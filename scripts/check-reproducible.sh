@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program a second time from the same sources, in a fresh folder
 # elsewhere, and compares the bytes of the programs (Orbqikey.exe,
-# OrbUpdate.exe, without its signature) and their .debug files with those of
+# OrbUpdate.exe, without its signature, and Orbstatistics.exe) and their .debug files with those of
 # BUILD_DIR. Exit code 1 and the differing files when they differ.
 #   bash scripts/check-reproducible.sh [BUILD_DIR]
 set -euo pipefail
@@ -21,9 +21,9 @@ cmake -S "$top" -B "$other" -G Ninja \
   -DTIKORA_DEPS_DIR="$deps" -DTIKORA_BOOST_INCLUDE="$(tikora_cache)/boost-include" \
   -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")" \
   -DTIKORA_BUILD_TESTS=OFF -DTIKORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$other" -j "$(nproc)" --target Orbqikey OrbUpdate > "$other/build.log" 2>&1 || { tail -40 "$other/build.log"; exit 1; }
+cmake --build "$other" -j "$(nproc)" --target Orbqikey OrbUpdate Orbstatistics > "$other/build.log" 2>&1 || { tail -40 "$other/build.log"; exit 1; }
 status=0
-for file in Orbqikey.exe Orbqikey.debug OrbUpdate.exe OrbUpdate.debug; do
+for file in Orbqikey.exe Orbqikey.debug OrbUpdate.exe OrbUpdate.debug Orbstatistics.exe Orbstatistics.debug; do
   ours=$build/$file theirs=$other/$file
   if [ "$file" = OrbUpdate.exe ]; then
     # A signed updater carries an ECDSA signature, which differs at every
