@@ -18,7 +18,8 @@ tikora_wine_env "$build"
 
 run="$build/run"
 mkdir -p "$run"
-cp "$build/Orbqikey.exe" "$run/"
+# The updater and the statistics program go beside it, as the packages put them.
+cp "$build/Orbqikey.exe" "$build/OrbUpdate.exe" "$build/Orbstatistics.exe" "$run/"
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "starting $run/Orbqikey.exe (it keeps running in the tray; quit it from the tray menu)"
