@@ -58,8 +58,10 @@ public:
     virtual void ClearShortcutRows() = 0;
     // A store write failed; the list and the rows were left as they were.
     virtual void ReportStoreFailure(const std::string& what) = 0;
-    // The registration state of the shortcut called `name` changed.
-    virtual void ShowHotkeyState(const std::string& name, HotkeyState state) = 0;
+    // The registration state of `shortcut` changed. Kept by its row id, so
+    // two rows of one name never share a mark; the record also gives the
+    // name and the combination that a notice about it names.
+    virtual void ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState state) = 0;
     // A pressed shortcut's target was refused and nothing was started;
     // `why` tells the user.
     virtual void ReportLaunchRefused(const std::string& why) = 0;

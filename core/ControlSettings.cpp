@@ -140,7 +140,8 @@ int VokimoControl::LoadSettings() {
     StartHotkeyRetry();
     // One notice for all that the start found amiss.
     std::string notice;
-    if (const int held = HotkeysHeldElsewhere(); held > 0) notice = HeldHotkeysNotice(held);
+    if (const std::vector<ShortcutRecord> held = ShortcutsHeldElsewhere(); !held.empty())
+        notice = HeldHotkeysNotice(held);
     if (journal_) {
         const std::string memory = ForeignMemoryNotice(journal_->ForeignTables());
         if (!memory.empty()) notice += (notice.empty() ? "" : "\n") + memory;
@@ -159,9 +160,18 @@ std::string VokimoControl::ForeignMemoryNotice(const CReminderJournal::Foreign& 
     return text;
 }
 
-std::string VokimoControl::HeldHotkeysNotice(int count) {
-    return "有 " + std::to_string(count) + " 个快捷键的组合键已被其他程序占用，暂时不能使用。\n" +
-           "Tikora 会每 " + std::to_string(kHotkeyRetryInterval.count()) + " 秒自动重试，空出后即可使用。";
+std::string VokimoControl::HeldHotkeyText(const ShortcutRecord& shortcut) {
+    return "“" + shortcut.Name + "” 的 " + shortcut.HotKeyName + " 已被其他程序占用";
+}
+
+std::string VokimoControl::HeldHotkeysNotice(const std::vector<ShortcutRecord>& held) {
+    // A balloon holds a few lines; the rows of the page name every one.
+    std::string text;
+    for (std::size_t i = 0; i < held.size() && i < kNamedInHeldNotice; ++i) text += HeldHotkeyText(held[i]) + "\n";
+    if (held.size() > kNamedInHeldNotice)
+        text += "另有 " + std::to_string(held.size() - kNamedInHeldNotice) + " 个快捷键的组合键也被占用\n";
+    return text + "暂时不能使用。Tikora 会每 " + std::to_string(kHotkeyRetryInterval.count()) +
+           " 秒自动重试，空出后即可使用。";
 }
 
 int VokimoControl::PlayReminderSound() {

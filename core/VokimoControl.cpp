@@ -10,6 +10,7 @@
 #include "core/OsCalls.h"
 #include "core/RotatingLog.h"
 #include "core/SystemCalls.h"
+#include "scheduling/DueTimes.h"
 #include "scheduling/Launcher.h"
 #include "scheduling/SystemOperations.h"
 #include "storage/ConfigStore.h"
@@ -108,7 +109,7 @@ void VokimoControl::Stop() {
 
 void VokimoControl::ShowShortcutRow(const ShortcutRecord& record) {
     shortcutPage_->AddShortcutRow(record);
-    shortcutPage_->ShowHotkeyState(record.Name, hotkeys_.StateOf(record.id));
+    shortcutPage_->ShowHotkeyState(record, hotkeys_.StateOf(record.id));
 }
 
 void VokimoControl::ShowHotkeyStates() {
@@ -119,7 +120,7 @@ void VokimoControl::ShowHotkeyStates() {
     if (!shortcutPage_) return;
     // Only shortcuts still in the list have a row to show it in.
     for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (changed.count(shortcut.id)) shortcutPage_->ShowHotkeyState(shortcut.Name, hotkeys_.StateOf(shortcut.id));
+        if (changed.count(shortcut.id)) shortcutPage_->ShowHotkeyState(shortcut, hotkeys_.StateOf(shortcut.id));
 }
 
 HotkeyState VokimoControl::HotkeyStateOf(const std::string& name) const {
@@ -372,6 +373,23 @@ int VokimoControl::RetryHotkeys() {
     return gained;
 }
 
+void VokimoControl::SuspendAllHotkeys() {
+    hotkeys_.Suspend();
+    ShowHotkeyStates();
+}
+
+void VokimoControl::ResumeAllHotkeys() {
+    hotkeys_.Resume();
+    ShowHotkeyStates();
+}
+
+std::vector<ShortcutRecord> VokimoControl::ShortcutsHeldElsewhere() const {
+    std::vector<ShortcutRecord> held;
+    for (const ShortcutRecord& shortcut : shortcuts_.Items())
+        if (hotkeys_.StateOf(shortcut.id) == HotkeyState::HeldElsewhere) held.push_back(shortcut);
+    return held;
+}
+
 int VokimoControl::SuspendHotkey(const std::string& name) {
     for (const int id : ShortcutIdsOf(name)) hotkeys_.Release(id);
     ShowHotkeyStates();
@@ -401,6 +419,8 @@ int VokimoControl::ResumeHotkey(int id) {
 // --- launching ---
 
 int VokimoControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
+    // A hotkey box is recording: what was pressed is the box's.
+    if (hotkeys_.Suspended()) return 1;
     if (hotkeyRepeats_.IsRepeat(modifiers, key)) return 1;
     // Copies first: a target may take long (the lock waits), and the copies
     // stay as they were even if something changed the list meanwhile.
@@ -424,9 +444,14 @@ int VokimoControl::RunTimedTask(const TimedTaskRecord& task) {
 
 void VokimoControl::ShowReminderOnPage(const TimedTaskRecord& task) {
     if (!timerPage_ || scheduler_.Stopping()) return;
+    // Read here, on the scheduler's thread, as the reminder falls due; its
+    // minute, since the dialogs make every time a whole minute.
+    const auto local = LocalSecondsOf(clock_, NowSeconds(clock_));
+    const std::string dueText = local ? DueTimeText(std::chrono::floor<std::chrono::minutes>(*local)) : std::string();
     {
         std::lock_guard<std::mutex> lock(reminderMutex_);
         publishedReminder_ = &task;
+        publishedDueText_ = dueText;
     }
     // Sent, not posted: `task` is the caller's copy and lives until the
     // main thread has shown it (or a stopping main thread has answered).
@@ -469,6 +494,13 @@ int VokimoControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
     if (listed.empty()) return 0;
     scheduler_.Snooze(listed.front().id, NowSeconds(clock_) + std::chrono::minutes(minutes));
     return 1;
+}
+
+bool VokimoControl::TakeReminder(const void* sent, TimedTaskRecord& task, std::string& dueText) {
+    if (!TakeReminder(sent, task)) return false;
+    std::lock_guard<std::mutex> lock(reminderMutex_);
+    dueText = publishedDueText_;
+    return true;
 }
 
 bool VokimoControl::TakeReminder(const void* sent, TimedTaskRecord& task) {

@@ -131,6 +131,10 @@ public:
     // ShowReminder for it, else nothing (the message came from elsewhere or
     // too late). Main thread.
     bool TakeReminder(const void* sent, TimedTaskRecord& task);
+    // As above, with the local minute at which the scheduler handed it over,
+    // as a missed reminder's due time is written ("2026-12-18 09:30"): a
+    // reminder is handed over the second it falls due, so this is its due time.
+    bool TakeReminder(const void* sent, TimedTaskRecord& task, std::string& dueText);
     // A reminder popped up: plays the system's notification sound unless
     // "config.ini" turns it off ("popsound" = "0"). 1 when it played.
     int PlayReminderSound();
@@ -202,6 +206,15 @@ public:
     int ResumeHotkey(int id);
     int SuspendHotkey(const std::string& name);
     int ResumeHotkey(const std::string& name);
+    // While a hotkey box records a combination: every hotkey of the program
+    // is let go, so pressing one that a shortcut holds is captured by the
+    // box instead of running that shortcut, and nothing runs. Resume takes
+    // them all again (one another program took meanwhile is marked held
+    // elsewhere). Counted like CHotkeyRegistry::Suspend; a dialog calls
+    // Resume once for each Suspend, on every way it closes.
+    void SuspendAllHotkeys();
+    void ResumeAllHotkeys();
+    bool HotkeysSuspended() const { return hotkeys_.Suspended(); }
     // Registered: this program holds the combination for `name`.
     // HeldElsewhere: the shortcut wants it, but RegisterHotKey failed; another
     // program holds it. Inactive: it does not hold it (switch off, suspended,
@@ -225,7 +238,15 @@ public:
     // How many shortcuts want a combination another program holds, and the
     // tray notice LoadSettings gives at start when there are any.
     int HotkeysHeldElsewhere() const { return hotkeys_.HeldElsewhereCount(); }
-    static std::string HeldHotkeysNotice(int count);
+    // Those shortcuts, in list order.
+    std::vector<ShortcutRecord> ShortcutsHeldElsewhere() const;
+    // "“记事本” 的 Ctrl + Alt + N 已被其他程序占用": one such shortcut named
+    // with its combination, as its row's tip and the notice say it.
+    static std::string HeldHotkeyText(const ShortcutRecord& shortcut);
+    // The notice: each of `held` named (the first kNamedInHeldNotice, then
+    // how many more), and that they are tried again.
+    static constexpr std::size_t kNamedInHeldNotice = 3;
+    static std::string HeldHotkeysNotice(const std::vector<ShortcutRecord>& held);
     // What LoadSettings adds to that notice when the scheduler's state
     // tables in config.db have columns this program does not know: the
     // program goes on without that memory and leaves the tables alone.
@@ -377,6 +398,7 @@ private:
     // mutex (written on the scheduler thread, taken on the main thread).
     std::mutex reminderMutex_;
     const TimedTaskRecord* publishedReminder_ = nullptr;
+    std::string publishedDueText_;
     const DueReminderList* publishedMissed_ = nullptr;
 
     // The services, in the order they depend on each other; destroyed in

@@ -36,6 +36,11 @@ void CHotkeyRegistry::Take(const ShortcutRecord& record) {
     if (combination.registered) return;
     combination.modifiers = mod;
     combination.key = key;
+    if (Suspended()) {
+        // Tried at the Resume, with everything else.
+        combination.registered = true;
+        return;
+    }
     // Not held by this window, so a failure means another program has it.
     combination.registered = window_ && window_->RegisterHotkey(id, mod, key);
     if (!combination.registered) return;
@@ -44,7 +49,29 @@ void CHotkeyRegistry::Take(const ShortcutRecord& record) {
         if (heldId == id) changed_.insert(holder);
 }
 
+void CHotkeyRegistry::Suspend() {
+    if (suspensions_++ > 0) return;
+    // Unregistering fails only when the window has gone, and the
+    // registration with it.
+    for (const auto& [id, combination] : combinations_)
+        if (combination.registered && window_) window_->UnregisterHotkey(id);
+}
+
+void CHotkeyRegistry::Resume() {
+    if (suspensions_ == 0 || --suspensions_ > 0) return;
+    for (auto& [id, combination] : combinations_) {
+        if (combination.holders <= 0) continue;
+        const bool registered = window_ && window_->RegisterHotkey(id, combination.modifiers, combination.key);
+        if (registered == combination.registered) continue;
+        combination.registered = registered;
+        for (const auto& [holder, heldId] : holders_)
+            if (heldId == id) changed_.insert(holder);
+    }
+}
+
 int CHotkeyRegistry::RetryHeldElsewhere() {
+    // The Resume tries them all anyway.
+    if (Suspended()) return 0;
     int gained = 0;
     for (auto& [id, combination] : combinations_) {
         if (combination.registered || combination.holders <= 0 || !window_) continue;
@@ -80,7 +107,7 @@ void CHotkeyRegistry::Release(int holder) {
     if (combination == combinations_.end() || --combination->second.holders > 0) return;
     // Unregistering can only fail when the window has gone, and with it the
     // registration, so its result changes nothing here.
-    if (combination->second.registered && window_) window_->UnregisterHotkey(id);
+    if (combination->second.registered && !Suspended() && window_) window_->UnregisterHotkey(id);
     combinations_.erase(combination);
 }
 

@@ -46,6 +46,17 @@ public:
     // Whether any combination a shortcut holds is another program's.
     bool AnyHeldElsewhere() const;
 
+    // While a hotkey box records a combination, every combination this
+    // program holds is let go with Windows (so the box, not a shortcut, gets
+    // the keys) and kept as held; Resume takes them all again, and one that
+    // another program took meanwhile turns HeldElsewhere. Counted: only the
+    // last Resume of nested Suspends takes them again; an unmatched Resume
+    // does nothing. Shortcuts that take a combination meanwhile are
+    // registered at the Resume.
+    void Suspend();
+    void Resume();
+    bool Suspended() const { return suspensions_ > 0; }
+
     // The state of shortcut `id`'s combination.
     HotkeyState StateOf(int id) const;
     // True when this program holds combination `combination`.
@@ -58,11 +69,12 @@ private:
         unsigned modifiers = 0;
         unsigned key = 0;
         int holders = 0;          // shortcuts holding it
-        bool registered = false;  // RegisterHotKey succeeded
+        bool registered = false;  // RegisterHotKey succeeded (while suspended: is to be taken again)
     };
 
     IVokimoView* window_;
     std::map<int, Combination> combinations_;
     std::map<int, int> holders_;  // shortcut id -> combination id
     std::set<int> changed_;
+    int suspensions_ = 0;
 };

@@ -483,7 +483,7 @@ TEST_F(ControlSettings, StartAfterARestore_KeepsTheReplacedData_AndLeavesTheDays
     EXPECT_EQ(counts.shortcuts, 1);
 }
 
-TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_AndNothingWhenAllAreFree) {
+TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_NamesThemOnce_AndSaysNothingWhenAllAreFree) {
     {
         Start start(dir, clock, valueName);
         start.control.LoadSettings();
@@ -500,7 +500,14 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_And
     start.page.heldElsewhere = {{2, 120}, {2, 122}};
     start.control.LoadSettings();
     ASSERT_EQ(start.mainWnd.notices.size(), 1u);
-    EXPECT_NE(start.mainWnd.notices[0].find("有 2 个快捷键"), std::string::npos) << start.mainWnd.notices[0];
+    // Each held one by its name and combination, the free one not at all.
+    EXPECT_NE(start.mainWnd.notices[0].find(VokimoControl::HeldHotkeyText(start.control.Shortcuts()[0])),
+              std::string::npos)
+        << start.mainWnd.notices[0];
+    EXPECT_NE(start.mainWnd.notices[0].find(VokimoControl::HeldHotkeyText(start.control.Shortcuts()[2])),
+              std::string::npos)
+        << start.mainWnd.notices[0];
+    EXPECT_EQ(start.mainWnd.notices[0].find("第二个"), std::string::npos) << start.mainWnd.notices[0];
     EXPECT_NE(start.mainWnd.notices[0].find("30 秒"), std::string::npos) << start.mainWnd.notices[0];
 
     // Freed later, the retry takes them without another notice.
@@ -509,6 +516,28 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_SaysHowManyOnce_And
     EXPECT_EQ(start.control.HotkeysHeldElsewhere(), 0);
     EXPECT_EQ(start.page.states.at("第三个"), HotkeyState::Registered);
     EXPECT_EQ(start.mainWnd.notices.size(), 1u);
+}
+
+TEST(HeldHotkeyTexts, NameEachShortcutWithItsCombination_TheNoticeNamesThreeAndCountsTheRest) {
+    const auto held = [](const std::string& name, const std::string& combination) {
+        ShortcutRecord record;
+        record.Name = name;
+        record.HotKeyName = combination;
+        return record;
+    };
+    EXPECT_EQ(VokimoControl::HeldHotkeyText(held("记事本", "Ctrl + Alt + N")), "“记事本” 的 Ctrl + Alt + N 已被其他程序占用");
+
+    const std::string one = VokimoControl::HeldHotkeysNotice({held("记事本", "Ctrl + Alt + N")});
+    EXPECT_EQ(one.rfind("“记事本” 的 Ctrl + Alt + N 已被其他程序占用\n", 0), 0u) << one;
+    EXPECT_NE(one.find("30 秒"), std::string::npos) << one;
+    EXPECT_EQ(one.find("另有"), std::string::npos) << one;
+
+    std::vector<ShortcutRecord> five;
+    for (const char* name : {"一", "二", "三", "四", "五"}) five.push_back(held(name, "F9"));
+    const std::string many = VokimoControl::HeldHotkeysNotice(five);
+    for (const char* name : {"“一”", "“二”", "“三”"}) EXPECT_NE(many.find(name), std::string::npos) << many;
+    EXPECT_EQ(many.find("“四”"), std::string::npos) << many;
+    EXPECT_NE(many.find("另有 2 个快捷键"), std::string::npos) << many;
 }
 
 TEST_F(ControlSettings, AStartWithAStateTableOfOtherColumns_SaysOnceThatMissedRemindersAreNotShown) {

@@ -24,6 +24,7 @@ public:
     std::map<int, std::pair<unsigned, unsigned>> registered;  // id -> (modifiers, key)
     std::set<std::pair<unsigned, unsigned>> heldElsewhere;    // (modifiers, key) of other programs
     std::map<std::string, HotkeyState> states;             // last ShowHotkeyState per name
+    std::map<int, HotkeyState> statesById;                 // and per row id
     std::vector<std::string> failures;                     // ReportStoreFailure texts
     std::vector<std::string> refusals;                     // ReportLaunchRefused texts
 
@@ -48,7 +49,10 @@ public:
     }
     void ClearShortcutRows() override { rows.clear(); }
     void ReportStoreFailure(const std::string& what) override { failures.push_back(what); }
-    void ShowHotkeyState(const std::string& name, HotkeyState state) override { states[name] = state; }
+    void ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState state) override {
+        states[shortcut.Name] = state;
+        statesById[shortcut.id] = state;
+    }
     void ReportLaunchRefused(const std::string& why) override { refusals.push_back(why); }
 
     std::vector<std::string> RowNames() const {

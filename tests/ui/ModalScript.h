@@ -41,22 +41,26 @@ private:
 
 // The visible dialog-class window of this thread that `owner` owns (a
 // message box, a picker); null when there is none.
+// With `shownOrNot`, also one not shown yet (the modal loop may run a step
+// before it has shown its dialog).
 struct OwnedSearch {
     HWND owner;
     HWND found;
+    bool shownOrNot;
 };
 inline BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<OwnedSearch*>(data);
     char cls[32] = {};
     GetClassNameA(window, cls, sizeof cls);
-    if (std::string(cls) == "#32770" && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
+    if (std::string(cls) == "#32770" && (search->shownOrNot || IsWindowVisible(window)) &&
+        GetWindow(window, GW_OWNER) == search->owner) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
 }
-inline HWND OwnedDialog(HWND owner) {
-    OwnedSearch search{owner, nullptr};
+inline HWND OwnedDialog(HWND owner, bool shownOrNot = false) {
+    OwnedSearch search{owner, nullptr, shownOrNot};
     EnumThreadWindows(GetCurrentThreadId(), FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

@@ -92,22 +92,35 @@ TEST_F(ShortcutPageWindow, UpdateRewritesTheRowAtItsOneBasedNumber_AndIgnoresNum
 
 TEST_F(ShortcutPageWindow, HeldElsewhereMarkStandsBeforeTheNameThroughEveryListing_AndTheNameTipSaysWhy) {
     Open({MakeShortcut("a", "3", "65", LinkType::Web, "www.a.com"), MakeShortcut("b", "3", "66", LinkType::Web, "www.b.com")});
+    const ShortcutRecord b = rig_.control.Shortcuts()[1];
     const std::string marked = std::string(CVokimoDlg::kHeldElsewhereMark) + "b";
-    page().ShowHotkeyState("b", HotkeyState::HeldElsewhere);
+    page().ShowHotkeyState(b, HotkeyState::HeldElsewhere);
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), marked);
     EXPECT_EQ(Shown(0, CVokimoDlg::kNameColumn), "a");
-    EXPECT_EQ(page().CellTip(1, CVokimoDlg::kNameColumn), CVokimoDlg::kHeldElsewhereTip);
+    EXPECT_EQ(page().CellTip(1, CVokimoDlg::kNameColumn), "“b” 的 key of b 已被其他程序占用，按下它不会运行")
+        << "the tip names the shortcut and its combination";
     EXPECT_EQ(page().CellTip(0, CVokimoDlg::kNameColumn), "") << "a short name that fits has no tip";
     rig_.control.ListShortcuts(kCategoryAll);
     Pump();
     // The controller tells the state of each listed row again; a shortcut
     // the controller does not hold reads as not registered, never as taken.
-    page().ShowHotkeyState("b", HotkeyState::HeldElsewhere);
+    page().ShowHotkeyState(b, HotkeyState::HeldElsewhere);
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), marked);
-    page().ShowHotkeyState("b", HotkeyState::Registered);
+    page().ShowHotkeyState(b, HotkeyState::Registered);
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), "b");
-    page().ShowHotkeyState("b", HotkeyState::Inactive);
+    page().ShowHotkeyState(b, HotkeyState::HeldElsewhere);
+    page().ShowHotkeyState(b, HotkeyState::Inactive);
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), "b");
+}
+
+TEST_F(ShortcutPageWindow, TwoRowsOfOneName_OnlyTheRowWhoseCombinationIsHeldIsMarked) {
+    Open({MakeShortcut("twin", "3", "65", LinkType::Web, "www.a.com"),
+          MakeShortcut("twin", "3", "66", LinkType::Web, "www.b.com")});
+    const ShortcutRecord second = rig_.control.Shortcuts()[1];
+    page().ShowHotkeyState(rig_.control.Shortcuts()[0], HotkeyState::Registered);
+    page().ShowHotkeyState(second, HotkeyState::HeldElsewhere);
+    EXPECT_EQ(Shown(0, CVokimoDlg::kNameColumn), "twin");
+    EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), std::string(CVokimoDlg::kHeldElsewhereMark) + "twin");
 }
 
 // The list's four column widths and its client width without a vertical

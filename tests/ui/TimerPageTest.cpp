@@ -608,7 +608,7 @@ TEST_F(TimerPageTest, EditDialogOpensWithTheStoredTaskAndUntickingMondayRemovesI
                   Click(d, IDC_TEDIT_CONFIRM);
               }});
     EXPECT_EQ(seen.name, "周报");
-    EXPECT_TRUE(seen.readOnly);
+    EXPECT_FALSE(seen.readOnly) << "a name can be changed";
     EXPECT_EQ(seen.hour, "08");
     EXPECT_EQ(seen.minute, "30");
     EXPECT_EQ(seen.comments, "提醒：周报");
@@ -620,6 +620,81 @@ TEST_F(TimerPageTest, EditDialogOpensWithTheStoredTaskAndUntickingMondayRemovesI
     EXPECT_EQ(Stored("周报").Week, "5");
     EXPECT_EQ(Column(0), (std::vector<std::string>{"别的", "周报"})) << "the row keeps its place";
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"别的", "周报"}));
+}
+
+TEST_F(TimerPageTest, EditDialogRenamesTheTaskInPlace_ANameAnotherTaskHasIsRefused) {
+    Open({Task("甲", "08-00-00", ModeType::Pop), Task("乙", "09-00-00", ModeType::Pop)});
+    const int id = control->TimedTasks()[0].id;
+    SelectRow(0);
+    std::string refusal;
+    bool stayed = false;
+    RunModal([&] { page.EditSelectedTask(); },
+             {[&] {
+                  Type(Dialog(), IDC_TEDIT_NAME, "乙");
+                  Click(Dialog(), IDC_TEDIT_CONFIRM);
+              },
+              [&] { EXPECT_TRUE(CloseMessageBox(refusal)); },
+              [&] {
+                  stayed = Dialog() != nullptr;
+                  Type(Dialog(), IDC_TEDIT_NAME, "丙");
+                  Click(Dialog(), IDC_TEDIT_CONFIRM);
+              }});
+    EXPECT_EQ(refusal, "名字不能重复");
+    EXPECT_TRUE(stayed) << "the dialog stays open after the refusal";
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"丙", "乙"})) << "the row keeps its place";
+    EXPECT_EQ(Stored("丙").id, id) << "the same row, renamed";
+    EXPECT_EQ(Stored("丙").Comments, "提醒：甲");
+    EXPECT_EQ(Stored("甲").Name, "");
+    EXPECT_EQ(control->TimedTaskById(id).Name, "丙") << "the scheduler knows it by its new name";
+}
+
+TEST_F(TimerPageTest, AClickToOpenReminderShowsOpenBesideItsText_OpeningClosesThatReminderOnly) {
+    Open({Task("会议", "12-00-00", ModeType::ExecutePop), Task("喝水", "12-00-00", ModeType::Pop)});
+    clock.SetLocal(2015, 1, 5, 12, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown() && page.Popup().Reminders().size() == 2; }));
+    CLinkStatic& text = page.Popup().Text();
+    EXPECT_EQ(text.VisibleLines(), (std::vector<std::string>{"2015-01-05 12:00  会议", "提醒：会议",
+                                                             "2015-01-05 12:00  喝水", "提醒：喝水"}))
+        << "each under its due time and name";
+    const RECT open = text.OpenButtonRect(0);
+    ASSERT_FALSE(IsRectEmpty(&open)) << "\"打开\" beside the text of the one that opens its target";
+    const RECT none = text.OpenButtonRect(1);
+    EXPECT_TRUE(IsRectEmpty(&none)) << "none for a reminder alone";
+    // Beside the text's first line, which leaves it the room.
+    const int line = CLinkStatic::kTopPadding + text.LinePitch();
+    EXPECT_GE(open.top, line - 2);
+    EXPECT_LE(open.bottom, line + text.LinePitch());
+    HDC dc = GetDC(text.hwnd());
+    HGDIOBJ old = SelectObject(dc, text.Font());
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "提醒：会议", 10, &size);
+    SelectObject(dc, old);
+    ReleaseDC(text.hwnd(), dc);
+    EXPECT_LT(CLinkStatic::kPadding + size.cx, open.left) << "the button does not cover the text";
+    PumpUntil([] { return false; }, 300);
+    driver::SaveScreenshot(driver::ScreenshotPath("reminder_popup_open_button"));
+
+    const POINT middle{(open.left + open.right) / 2, (open.top + open.bottom) / 2};
+    PostMessageA(text.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    PostMessageA(text.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
+    EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\target-of-会议.txt"});
+    EXPECT_TRUE(PopupShown()) << "the other reminder is still to be read";
+    EXPECT_EQ(PopupText(), "提醒：喝水");
+    const RECT gone = text.OpenButtonRect(0);
+    EXPECT_TRUE(IsRectEmpty(&gone));
+
+    // The last one whose target opened closes the popup.
+    control->CreateTimedTask(Task("出发", "12-00-05", ModeType::ExecutePop));
+    Click(PopupWindow(), IDC_REMINDER_CLOSE);
+    clock.SetLocal(2015, 1, 5, 12, 0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
+    const RECT alone = text.OpenButtonRect(0);
+    ASSERT_FALSE(IsRectEmpty(&alone));
+    PostMessageA(text.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(alone.left + 4, alone.top + 4));
+    PostMessageA(text.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(alone.left + 4, alone.top + 4));
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return !PopupShown(); }));
 }
 
 TEST_F(TimerPageTest, EditDialogRefusesATargetTooLongForTheShell_SayingWhy_AndStoresNothing) {
@@ -883,14 +958,6 @@ TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTar
     EXPECT_EQ(lines[3], "提醒：第二");
     EXPECT_EQ(PopupText(), "提醒：第一\r\n提醒：第二");
 
-    ClickPopupLine(1);
-    ClickPopupLine(3);
-    ClickPopupLine(2);  // the second's heading
-    ASSERT_TRUE(PumpUntil([&] { return Opened() == 3; }));
-    EXPECT_EQ(system.OpenedFiles(),
-              (std::vector<std::string>{"C:\\target-of-第一.txt", "C:\\target-of-第二.txt", "C:\\target-of-第二.txt"}));
-    EXPECT_TRUE(PopupShown()) << "the popup stays open";
-
     // One that comes while the popup shows joins the list.
     control->CreateTimedTask(Task("第三", "12-00-05", ModeType::Pop));
     clock.SetLocal(2015, 1, 5, 12, 0, 5);
@@ -898,8 +965,21 @@ TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTar
     EXPECT_EQ(PopupWindow(), popup);
     EXPECT_EQ(PopupText(), "提醒：第一\r\n提醒：第二\r\n提醒：第三");
 
+    // A click on a line opens its own reminder's target, and a reminder
+    // whose target opened leaves the list; the pop one opens nothing.
+    ClickPopupLine(2);  // the second's heading
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 1; }));
+    EXPECT_EQ(PopupText(), "提醒：第一\r\n提醒：第三");
+    ClickPopupLine(1);  // the first's text
+    ASSERT_TRUE(PumpUntil([&] { return Opened() == 2; }));
+    ClickPopupLine(1);  // now the third's text
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(system.OpenedFiles(), (std::vector<std::string>{"C:\\target-of-第二.txt", "C:\\target-of-第一.txt"}));
+    EXPECT_TRUE(PopupShown()) << "the pop reminder is still to be read";
+    EXPECT_EQ(PopupText(), "提醒：第三");
+
     // Closing only hides, and what was closed was read: the next reminder
-    // comes alone, in the same window, with just its text.
+    // comes alone, in the same window, under its due time and name.
     Click(popup, IDC_REMINDER_CLOSE);
     EXPECT_FALSE(IsWindowVisible(popup));
     EXPECT_TRUE(IsWindow(popup));
@@ -908,7 +988,7 @@ TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTar
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     EXPECT_EQ(PopupWindow(), popup);
     EXPECT_EQ(PopupText(), "提醒：第四");
-    EXPECT_EQ(page.Popup().Text().VisibleLines(), std::vector<std::string>{"提醒：第四"});
+    EXPECT_EQ(page.Popup().Text().VisibleLines(), (std::vector<std::string>{"2015-01-05 12:00  第四", "提醒：第四"}));
 }
 
 TEST_F(TimerPageTest, APopupLeftOpenKeepsItsNewestRemindersUpToItsLimit) {
@@ -941,8 +1021,9 @@ TEST_F(TimerPageTest, AThirtyLineReminderCanBeReadToItsLastLine) {
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     CLinkStatic& shown = page.Popup().Text();
     std::vector<std::string> lines = shown.VisibleLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "第1行");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "2015-01-05 12:00  长提醒") << "headed by its due time and name";
+    EXPECT_EQ(lines[1], "第1行");
     EXPECT_NE(lines.back(), "第30行") << "thirty lines do not fit at once";
     EXPECT_TRUE(GetWindowLongA(shown.hwnd(), GWL_STYLE) & WS_VSCROLL) << "so there is a scroll bar";
     RECT box{};
@@ -959,9 +1040,9 @@ TEST_F(TimerPageTest, AThirtyLineReminderCanBeReadToItsLastLine) {
 
     // Line by line and by the wheel too.
     SendMessageA(shown.hwnd(), WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(shown.VisibleLines().front(), "第1行");
+    EXPECT_EQ(shown.VisibleLines().front(), "2015-01-05 12:00  长提醒");
     SendMessageA(shown.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(shown.VisibleLines().front(), "第2行");
+    EXPECT_EQ(shown.VisibleLines().front(), "第1行");
     for (int turn = 0; turn < 12; ++turn)
         SendMessageA(shown.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     EXPECT_EQ(shown.VisibleLines().back(), "第30行");
@@ -984,7 +1065,9 @@ TEST_F(TimerPageTest, ALongLineWrapsInsideThePopupWithoutLosingACharacter) {
     HDC dc = GetDC(shown.hwnd());
     HGDIOBJ old = SelectObject(dc, shown.Font());
     std::string joined;
-    for (const std::string& line : lines) {
+    EXPECT_EQ(lines.front(), "2015-01-05 12:00  很宽") << "the heading comes first";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         SIZE size{};
         GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
         EXPECT_LE(size.cx, client.right - 2 * shown.Padding()) << line;

@@ -24,3 +24,5 @@ void LimitToStoredLength(HWND dialog, std::initializer_list<int> boxes);
 
 // The text of a form that misses a field.
 inline constexpr const char* kIncompleteText = "请填写完整信息！";
+// The text of a name that another row of the same list has.
+inline constexpr const char* kDuplicateNameText = "名字不能重复";

@@ -87,6 +87,49 @@ bool CShortcutDialog::ReadAndCheck() {
     return true;
 }
 
+void CShortcutDialog::WatchHotkeyBox() {
+    // Without the subclass the box records only combinations nobody holds,
+    // as before.
+    if (HWND box = Item(IDC_SHORTCUT_HOTKEY))
+        SetWindowSubclass(box, HotkeyBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK CShortcutDialog::HotkeyBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                DWORD_PTR data) {
+    auto* self = reinterpret_cast<CShortcutDialog*>(data);
+    switch (message) {
+    case WM_SETFOCUS:
+        self->Record(true);
+        break;
+    case WM_KILLFOCUS:
+        self->Record(false);
+        break;
+    case WM_NCDESTROY:
+        self->Record(false);
+        RemoveWindowSubclass(box, HotkeyBoxProc, 1);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+void CShortcutDialog::Record(bool on) {
+    // One suspension per dialog, however the focus comes and goes.
+    if (on == recording_) return;
+    VokimoControl* control = Controller();
+    if (!control) return;
+    recording_ = on;
+    if (on)
+        control->SuspendAllHotkeys();
+    else
+        control->ResumeAllHotkeys();
+}
+
+// Whichever way the dialog ends (its confirm button, "取消", Escape, its
+// close box), the hotkeys are the program's again before the caller goes on.
+void CShortcutDialog::OnDestroy() { Record(false); }
+
 void CShortcutDialog::Say(const char* text) const { ShowNotice(hwnd(), text); }
 
 void CShortcutDialog::WarnIfHeldElsewhere(const VokimoControl* control) const {

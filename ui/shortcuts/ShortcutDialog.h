@@ -45,6 +45,7 @@ protected:
     CShortcutDialog(UINT templateId, const ControlIds& ids) : CDialogBase(templateId), ids_(ids) {}
 
     BOOL OnCommand(WORD id, WORD code, HWND control) override;
+    void OnDestroy() override;
     // Enter confirms through the same checks as the confirm button.
     void OnOK() override { Confirm(); }
 
@@ -55,6 +56,17 @@ protected:
     bool ReadAndCheck();
     // The dialog's own checks and closing, run by the confirm button.
     virtual void Confirm() = 0;
+    // The controller set through the dialog's contract (null: none).
+    virtual VokimoControl* Controller() const = 0;
+
+    // Every initialisation calls this before it sets the focus: while the
+    // hotkey box has the focus, the program's own hotkeys are let go
+    // (through the controller), so a combination that a shortcut holds is
+    // recorded by the box instead of running that shortcut. They are taken
+    // again when the box loses the focus and, whichever way the dialog
+    // closes, when it goes.
+    void WatchHotkeyBox();
+    bool Recording() const { return recording_; }
 
     // Shows `text` in a message box owned by the dialog, with an OK button.
     void Say(const char* text) const;
@@ -69,6 +81,12 @@ protected:
     const ControlIds ids_;
 
 private:
+    static LRESULT CALLBACK HotkeyBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR data);
+    void Record(bool on);
+
+    bool recording_ = false;
+
     void ChooseFile();
     void ChooseFolder();
     void ChooseWeb();

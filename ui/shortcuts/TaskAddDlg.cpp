@@ -14,6 +14,7 @@ CTaskAddDlg::CTaskAddDlg()
 BOOL CTaskAddDlg::OnInitDialog() {
     // Every opening starts empty, so an earlier add leaves no target behind.
     ClearTexts();
+    WatchHotkeyBox();
     LimitToStoredLength(hwnd(), {IDC_ADD_SHORTCUT_NAME});
     ShowTarget();
     SetFocus(Item(IDC_ADD_SHORTCUT_NAME));
@@ -25,7 +26,7 @@ void CTaskAddDlg::Confirm() {
     // The comparison is the store's exact one: a name differing only in
     // letter case is another name.
     if (control && control->ShortcutExists(Name)) {
-        Say("名字不能重复");
+        Say(kDuplicateNameText);
         return;
     }
     WarnIfHeldElsewhere(control);

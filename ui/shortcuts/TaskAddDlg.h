@@ -12,4 +12,5 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void Confirm() override;
+    VokimoControl* Controller() const override { return control; }
 };

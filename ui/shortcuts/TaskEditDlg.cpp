@@ -1,5 +1,7 @@
 #include "ui/shortcuts/TaskEditDlg.h"
 
+#include "core/VokimoControl.h"
+#include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/resource.h"
 
 CTaskEditDlg::CTaskEditDlg()
@@ -10,6 +12,9 @@ CTaskEditDlg::CTaskEditDlg()
                        IDC_EDIT_SHORTCUT_CUSTOM_BUTTON, IDC_EDIT_SHORTCUT_CONFIRM}) {}
 
 BOOL CTaskEditDlg::OnInitDialog() {
+    WatchHotkeyBox();
+    storedName_ = Name;
+    LimitToStoredLength(hwnd(), {IDC_EDIT_SHORTCUT_NAME});
     SetDlgItemTextA(hwnd(), IDC_EDIT_SHORTCUT_NAME, Name.c_str());
     ShowTarget();
     ShowHotkey();
@@ -18,9 +23,14 @@ BOOL CTaskEditDlg::OnInitDialog() {
 }
 
 void CTaskEditDlg::Confirm() {
-    // The name box is read-only, so there is no name check: the name is
-    // the one being edited.
     if (!ReadAndCheck()) return;
+    // The row is addressed by its id, so its name may change, but never to
+    // another row's. An unchanged name is the row's own, even where an
+    // older file holds it twice.
+    if (Name != storedName_ && control && control->ShortcutExists(Name)) {
+        Say(kDuplicateNameText);
+        return;
+    }
     WarnIfHeldElsewhere(control);
     EndDialog(IDOK);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The edit-shortcut dialog (template 138, "修改任务"). The caller fills the
 // seven texts from the stored shortcut, shows it modally and, after IDOK,
-// reads the edited texts back. The name cannot change.
+// reads the edited texts back. A new name must be one no other shortcut has.
 #include "core/Contracts.h"
 #include "ui/shortcuts/ShortcutDialog.h"
 
@@ -12,4 +12,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void Confirm() override;
+    VokimoControl* Controller() const override { return control; }
+
+private:
+    std::string storedName_;  // the name the dialog opened with
 };

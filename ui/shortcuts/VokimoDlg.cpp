@@ -171,8 +171,8 @@ void CVokimoDlg::ReportLaunchRefused(const std::string& why) {
     MessageBoxA(owner ? owner : hwnd(), why.c_str(), "Tikora", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
-void CVokimoDlg::ShowHotkeyState(const std::string& name, HotkeyState state) {
-    auto [entry, added] = states_.try_emplace(name, state);
+void CVokimoDlg::ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState state) {
+    auto [entry, added] = states_.try_emplace(shortcut.id, state);
     if (!added && entry->second == state) return;
     entry->second = state;
     // Rows are drawn from the states, so a repaint shows the change.
@@ -185,16 +185,25 @@ int CVokimoDlg::RowCount() { return rows_.Count(); }
 
 std::string CVokimoDlg::CellText(int row, int column) {
     const std::string& text = rows_.Cell(row, column);
-    if (column == kNameColumn && !text.empty() && HeldElsewhere(text)) return kHeldElsewhereMark + text;
+    if (column == kNameColumn && !text.empty() && HeldElsewhere(row)) return kHeldElsewhereMark + text;
     return text;
 }
 
 std::string CVokimoDlg::CellTip(int row, int column) {
     const std::string text = CellText(row, column);
     std::string tip = kit::CellTips::CutOffText(list_, row, column, text);
-    if (column == kNameColumn && HeldElsewhere(rows_.Cell(row, kNameColumn)))
-        tip = (tip.empty() ? std::string() : rows_.Cell(row, kNameColumn) + "\n") + kHeldElsewhereTip;
+    if (column == kNameColumn && HeldElsewhere(row)) {
+        ShortcutRecord shortcut;
+        shortcut.Name = rows_.Cell(row, kNameColumn);
+        shortcut.HotKeyName = rows_.Cell(row, kHotkeyColumn);
+        // The tip names the shortcut, so a cut-off name reads whole in it.
+        tip = HeldElsewhereTip(shortcut);
+    }
     return tip;
+}
+
+std::string CVokimoDlg::HeldElsewhereTip(const ShortcutRecord& shortcut) {
+    return VokimoControl::HeldHotkeyText(shortcut) + "，按下它不会运行";
 }
 
 std::string CVokimoDlg::RowName(int index) { return rows_.Cell(index, kNameColumn); }
@@ -203,8 +212,9 @@ int CVokimoDlg::RowId(int index) { return std::atoi(rows_.Cell(index, kIdCell).c
 
 int CVokimoDlg::SelectedRow() { return rows_.Selected(); }
 
-bool CVokimoDlg::HeldElsewhere(const std::string& name) const {
-    auto found = states_.find(name);
+bool CVokimoDlg::HeldElsewhere(int row) {
+    if (row < 0 || row >= rows_.Held()) return false;
+    auto found = states_.find(RowId(row));
     return found != states_.end() && found->second == HotkeyState::HeldElsewhere;
 }
 
@@ -325,7 +335,7 @@ LRESULT CVokimoDlg::PaintRow(NMLVCUSTOMDRAW* draw) {
         // red on pale red, and white on red while selected, where the
         // selection's own colours would hide the difference.
         const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-        if (!HeldElsewhere(RowName(row))) return CDRF_DODEFAULT;
+        if (!HeldElsewhere(row)) return CDRF_DODEFAULT;
         const bool selected = (ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
         draw->nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);
         draw->clrText = selected ? RGB(255, 255, 255) : RGB(160, 0, 0);

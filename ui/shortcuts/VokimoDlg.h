@@ -46,7 +46,7 @@ public:
     void ClearShortcutRows() override;
     void ReportStoreFailure(const std::string& what) override;
     void ReportLaunchRefused(const std::string& why) override;
-    void ShowHotkeyState(const std::string& name, HotkeyState state) override;
+    void ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState state) override;
 
     // The page's three actions, also reached from the list's context menu.
     void AddNewShortcut();
@@ -59,9 +59,10 @@ public:
     static constexpr int kIdCell = kValueColumn + 1;
     // Shown before the name of a shortcut whose combination another program
     // holds, so it shows in the first column of every row, selected or not,
-    // with the row's colour; the name's tip says what it means.
+    // with the row's colour; the name's tip says what it means, naming the
+    // shortcut and its combination.
     static constexpr const char* kHeldElsewhereMark = "× ";
-    static constexpr const char* kHeldElsewhereTip = "热键已被其他程序占用，按下它不会运行";
+    static std::string HeldElsewhereTip(const ShortcutRecord& shortcut);
 
     // The rows as shown, for tests and benchmarks: the number of rows, and
     // the text of one cell ("" beyond the rows).
@@ -70,9 +71,9 @@ public:
     // The tip of a cell: its whole text when the column cuts it off, and
     // for the name of a shortcut that cannot fire, why; "" for none.
     std::string CellTip(int row, int column);
-    // Whether the shortcut of a name cannot fire because another program
+    // Whether the shortcut of a row cannot fire because another program
     // holds its combination.
-    bool HeldElsewhere(const std::string& name) const;
+    bool HeldElsewhere(int row);
 
 protected:
     BOOL OnInitDialog() override;
@@ -114,7 +115,7 @@ private:
     CGdipButton deleteButton_;
     kit::VirtualRows rows_;
     kit::CellTips tips_;
-    // The last state the controller reported per shortcut name; the state
-    // column reads it whenever a row is drawn.
-    std::map<std::string, HotkeyState> states_;
+    // The last state the controller reported per shortcut row id; the rows
+    // read it whenever they are drawn.
+    std::map<int, HotkeyState> states_;
 };

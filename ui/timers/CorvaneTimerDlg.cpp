@@ -272,8 +272,10 @@ LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
     // Only the record the controller is sending is shown; wParam is never
     // read as an address here, since any process can send this message.
     TimedTaskRecord task;
-    if (!control || !control->TakeReminder(reinterpret_cast<const void*>(wParam), task)) return 0;
-    popup_.SetTask(&task);
+    std::string due;
+    if (!control || !control->TakeReminder(reinterpret_cast<const void*>(wParam), task, due)) return 0;
+    // Headed as a missed one is: its due time and its name.
+    popup_.AddReminder(task, due.empty() ? std::string() : due + "  " + task.Name);
     ShowStacked(popup_, missed_);
     return 0;
 }

@@ -19,6 +19,7 @@ constexpr COLORREF kRule = RGB(232, 219, 190);
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kHeading = RGB(27, 88, 152);
 constexpr COLORREF kTitle = RGB(255, 255, 255);
+constexpr COLORREF kButtonFace = RGB(236, 243, 251);
 constexpr int kTitleLeft = 40;
 constexpr int kTitleBand = 40;
 constexpr UINT kHandCursor = 32649;  // IDC_HAND
@@ -114,10 +115,36 @@ void CLinkStatic::SetReminders(std::vector<ShownReminder> reminders, int scrollT
     }
 }
 
-const TimedTaskRecord* CLinkStatic::PressedTask() const {
-    if (pressedLine_ < 0 || pressedLine_ >= static_cast<int>(lines_.size())) return nullptr;
+int CLinkStatic::PressedEntry() const {
+    if (pressedLine_ < 0 || pressedLine_ >= static_cast<int>(lines_.size())) return -1;
     const int entry = lines_[static_cast<std::size_t>(pressedLine_)].entry;
-    return entry < static_cast<int>(reminders_.size()) ? &reminders_[static_cast<std::size_t>(entry)].task : nullptr;
+    return entry < static_cast<int>(reminders_.size()) ? entry : -1;
+}
+
+const TimedTaskRecord* CLinkStatic::PressedTask() const {
+    const int entry = PressedEntry();
+    return entry < 0 ? nullptr : &reminders_[static_cast<std::size_t>(entry)].task;
+}
+
+bool CLinkStatic::HasOpenButton(const TimedTaskRecord& task) {
+    return task.ModeType == ModeType::ExecutePop && !task.Execute.empty();
+}
+
+RECT CLinkStatic::OpenButtonRect(int entry) const {
+    RECT button{};
+    if (!hwnd_) return button;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].entry != entry || !lines_[i].opens) continue;
+        // Within the line's cell, clear of the rule below it.
+        const int top = TopPadding() + static_cast<int>(i) * pitch_ - scroll_;
+        const int inset = (pitch_ - 1 - textHeight_) / 2;
+        button = {client.right - Padding() - OpenWidth(), top + inset - kit::Scaled(2, dpi_), client.right - Padding(),
+                  top + inset + textHeight_ + kit::Scaled(2, dpi_)};
+        break;
+    }
+    return button;
 }
 
 int CLinkStatic::ContentHeight() const { return TopPadding() + static_cast<int>(lines_.size()) * pitch_; }
@@ -144,7 +171,8 @@ void CLinkStatic::Relayout() {
         kit::WindowDC dc(hwnd_);
         std::vector<reminder::Entry> entries;
         entries.reserve(reminders_.size());
-        for (const ShownReminder& shown : reminders_) entries.push_back({shown.heading, shown.task.Comments});
+        for (const ShownReminder& shown : reminders_)
+            entries.push_back({shown.heading, shown.task.Comments, HasOpenButton(shown.task) ? OpenWidth() + Padding() : 0});
         // Headings are bold, so they are measured in their own font.
         const auto measureIn = [&](HFONT font) {
             return [&dc, font](const std::string& character) {
@@ -275,7 +303,22 @@ void CLinkStatic::Render(HDC dc) const {
         kit::SelectScope keepFont(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, line.heading ? kHeading : kText);
         TextOutA(dc, Padding(), top + inset, line.text.c_str(), static_cast<int>(line.text.size()));
+        if (line.opens) DrawOpenButton(dc, OpenButtonRect(line.entry));
     }
+}
+
+void CLinkStatic::DrawOpenButton(HDC dc, const RECT& box) const {
+    // Drawn like the snooze choices: a button window would take the focus,
+    // and with it activate the popup.
+    kit::GdiObject<HBRUSH> face(CreateSolidBrush(kButtonFace));
+    kit::GdiObject<HPEN> edge(CreatePen(PS_SOLID, 1, kHeading));
+    kit::SelectScope keepBrush(dc, face.get());
+    kit::SelectScope keepPen(dc, edge.get());
+    RoundRect(dc, box.left, box.top, box.right, box.bottom, 8, 8);
+    kit::SelectScope keepFont(dc, headingFont_ ? headingFont_ : font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, kHeading);
+    RECT text = box;
+    DrawTextA(dc, kOpenText, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void CLinkStatic::Paint() {
@@ -361,35 +404,36 @@ void CPopDlg::SetTask(const TimedTaskRecord* task) {
 
 void CPopDlg::AddReminder(const TimedTaskRecord& task, const std::string& heading) {
     // What was closed was read; a hidden popup starts a new list.
-    if (!IsShown() && !newReminders_) {
-        reminders_.clear();
-        givenHeading_.clear();
-    }
+    if (!IsShown() && !newReminders_) reminders_.clear();
     if (!newReminders_) firstNew_ = static_cast<int>(reminders_.size());
     newReminders_ = true;
     ShownReminder shown;
     shown.task = task;
+    // A reminder is shown the second it falls due (a snoozed one when it
+    // comes back), so the time it is shown is its due time.
     shown.heading = heading.empty() ? TimeOfDay() + "  " + task.Name : heading;
     reminders_.push_back(std::move(shown));
-    givenHeading_.push_back(!heading.empty());
     // A popup left open for days keeps its newest reminders.
     while (reminders_.size() > kMostReminders) {
         reminders_.erase(reminders_.begin());
-        givenHeading_.erase(givenHeading_.begin());
         if (firstNew_ > 0) --firstNew_;
     }
 }
 
-std::vector<ShownReminder> CPopDlg::Listed() const {
-    std::vector<ShownReminder> listed = reminders_;
-    // One reminder alone shows just its text.
-    if (listed.size() == 1 && !givenHeading_[0]) listed[0].heading.clear();
-    return listed;
+void CPopDlg::Dismiss(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(reminders_.size())) return;
+    reminders_.erase(reminders_.begin() + entry);
+    if (reminders_.empty()) {
+        Close();
+        return;
+    }
+    // The reader's place: the reminder that came after the dismissed one.
+    if (IsWindowCreated()) text_.SetReminders(reminders_, std::min<int>(entry, static_cast<int>(reminders_.size()) - 1));
 }
 
 void CPopDlg::RefreshContent() {
     if (!IsWindowCreated()) return;
-    text_.SetReminders(Listed(), firstNew_);
+    text_.SetReminders(reminders_, firstNew_);
     ShowWindow(text_.hwnd(), SW_SHOW);
 }
 
@@ -431,7 +475,6 @@ void CPopDlg::Close() {
     // Only hidden: the window serves the next reminder.
     if (IsWindowCreated()) ShowWindow(hwnd(), SW_HIDE);
     reminders_.clear();
-    givenHeading_.clear();
     if (IsWindowCreated()) text_.SetReminders({});
 }
 
@@ -520,7 +563,7 @@ void CPopDlg::DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const {
             SetBrushOrgEx(mem, -origin.x, -origin.y, nullptr);
             FillRect(mem, &box, labelBrush_.get());
         }
-        kit::GdiObject<HBRUSH> face(CreateSolidBrush(RGB(236, 243, 251)));
+        kit::GdiObject<HBRUSH> face(CreateSolidBrush(kButtonFace));
         kit::GdiObject<HPEN> edge(CreatePen(PS_SOLID, 1, kHeading));
         kit::SelectScope keepBrush(mem, face.get());
         kit::SelectScope keepPen(mem, edge.get());
@@ -542,9 +585,11 @@ BOOL CPopDlg::OnCommand(WORD id, WORD code, HWND control) {
         return TRUE;
     }
     if (id == IDC_REMINDER_TEXT && code == STN_CLICKED) {
-        // The controller opens the target only for "executepop"; the popup stays.
+        // "打开" or the text itself: the controller opens the target only for
+        // "executepop", and a reminder whose target opened is done with.
+        const int entry = text_.PressedEntry();
         const TimedTaskRecord* task = text_.PressedTask();
-        if (control_ && task) control_->OpenReminderTarget(*task);
+        if (control_ && task && control_->OpenReminderTarget(*task)) Dismiss(entry);
         return TRUE;
     }
     const int ids[] = {IDC_REMINDER_SNOOZE_5, IDC_REMINDER_SNOOZE_10, IDC_REMINDER_SNOOZE_30};

@@ -23,7 +23,7 @@
 class VokimoControl;
 
 // A reminder as the popup lists it: a copy of its task, and the heading
-// shown above its text (empty: none).
+// shown above its text: its due time and its name.
 struct ShownReminder {
     TimedTaskRecord task;
     std::string heading;
@@ -64,8 +64,18 @@ public:
     void SetReminders(std::vector<ShownReminder> reminders, int scrollTo = 0);
     const std::vector<ShownReminder>& Reminders() const { return reminders_; }
     // The task of the reminder under the last button press on the text, or
-    // null when the press was beside every line.
+    // null when the press was beside every line; and that reminder's index.
     const TimedTaskRecord* PressedTask() const;
+    int PressedEntry() const;
+
+    // "打开" stands beside the text of a reminder whose click opens its
+    // target ("提醒后点击执行"), so that the click can be seen.
+    static bool HasOpenButton(const TimedTaskRecord& task);
+    static constexpr const char* kOpenText = "打开";
+    static constexpr int kOpenWidth = 44;
+    // Where reminder `entry`'s "打开" is drawn now, in the control's client
+    // coordinates; an empty rectangle when it has none.
+    RECT OpenButtonRect(int entry) const;
 
     // As drawn: the height of one line (the distance of two rules), the
     // height of all lines, and how far they are scrolled, in pixels.
@@ -88,11 +98,13 @@ public:
     // The same on this control's screen.
     int Padding() const { return kit::Scaled(kPadding, dpi_); }
     int TopPadding() const { return kit::Scaled(kTopPadding, dpi_); }
+    int OpenWidth() const { return kit::Scaled(kOpenWidth, dpi_); }
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR data);
     void Paint();
+    void DrawOpenButton(HDC dc, const RECT& box) const;
     void Relayout();
     void ScrollTo(int position);
     void OnScroll(int request);
@@ -173,14 +185,13 @@ private:
     void LayOut();
     int Px(int pixels) const { return kit::Scaled(pixels, dpi_); }
     void DrawSnoozeChoice(const DRAWITEMSTRUCT& item) const;
-    // The headings: a reminder's name and the time it was shown, once the
-    // list holds more than one; always the given ones.
-    std::vector<ShownReminder> Listed() const;
+    // Reminder `entry` is done with (its target was opened): it leaves the
+    // list, and the popup closes with the last one.
+    void Dismiss(int entry);
 
     std::string title_;
     VokimoControl* control_ = nullptr;
     std::vector<ShownReminder> reminders_;
-    std::vector<bool> givenHeading_;
     int firstNew_ = -1;  // the first reminder not yet on screen
     bool newReminders_ = false;
     DWORD lastSound_ = 0;

@@ -95,8 +95,11 @@ std::vector<Line> LayOut(const std::vector<Entry>& entries, int width, const Mea
             for (std::string& text : BreakLines(entries[i].heading, width, measureHeading, isLead))
                 lines.push_back({std::move(text), true, entry});
         }
-        for (std::string& text : BreakLines(entries[i].text, width, measureText, isLead))
-            lines.push_back({std::move(text), false, entry});
+        bool first = entries[i].reserve > 0;
+        for (std::string& text : BreakLines(entries[i].text, width - entries[i].reserve, measureText, isLead)) {
+            lines.push_back({std::move(text), false, entry, first});
+            first = false;
+        }
     }
     return lines;
 }

@@ -29,17 +29,23 @@ std::vector<std::string> BreakLines(const std::string& text, int width, const Me
 struct Line {
     std::string text;
     bool heading = false;
-    int entry = 0;  // index of the reminder
+    int entry = 0;       // index of the reminder
+    bool opens = false;  // the first text line of an entry with a button beside it
 };
 
-// A reminder as the popup lists it: the heading (empty: none) and the text.
+// A reminder as the popup lists it: the heading (empty: none) and the text,
+// and how many pixels its text lines leave free at their right for a
+// button beside them (0: none).
 struct Entry {
     std::string heading;
     std::string text;
+    int reserve = 0;
 };
 
 // Every entry's heading (when it has one) and text lines, in order; headings
 // are measured with `measureHeading` (they are drawn in their own font).
+// The text lines of an entry with a reserve are that much narrower, and the
+// first of them is marked `opens`.
 std::vector<Line> LayOut(const std::vector<Entry>& entries, int width, const MeasureChar& measureHeading,
                          const MeasureChar& measureText, const IsLeadByte& isLead);
 

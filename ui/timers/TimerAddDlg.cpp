@@ -49,7 +49,7 @@ BOOL CTimerAddDlg::OnInitDialog() {
 
 bool CTimerAddDlg::NameAccepted() {
     if (control && control->TimedTaskExists(Name)) {
-        ShowMessage("名字不能重复");
+        ShowMessage(kDuplicateNameText);
         return false;
     }
     return true;

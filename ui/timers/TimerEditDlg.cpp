@@ -1,5 +1,6 @@
 #include "ui/timers/TimerEditDlg.h"
 
+#include "core/VokimoControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"
@@ -22,7 +23,8 @@ const TimerTaskIds kEditIds{
 CTimerEditDlg::CTimerEditDlg() : CTimerTaskDlg(IDD_TIMER_EDIT, kEditIds) {}
 
 BOOL CTimerEditDlg::OnInitDialog() {
-    LimitToStoredLength(hwnd(), {IDC_TEDIT_COMMENTS});
+    LimitToStoredLength(hwnd(), {IDC_TEDIT_NAME, IDC_TEDIT_COMMENTS});
+    storedName_ = Name;
     SetDlgItemTextA(hwnd(), IDC_TEDIT_NAME, Name.c_str());
     SetDlgItemTextA(hwnd(), IDC_TEDIT_COMMENTS, Comments.c_str());
     ShowTarget();
@@ -49,4 +51,14 @@ BOOL CTimerEditDlg::OnInitDialog() {
     const TimerFields::WeekBoxes boxes = TimerFields::WeekBoxesOf(Week);
     for (int i = 0; i < 7; ++i) CheckDlgButton(hwnd(), ids_.weekdays[i], boxes[i] ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
+}
+
+bool CTimerEditDlg::NameAccepted() {
+    // As for a shortcut: the row is addressed by its id, and an unchanged
+    // name is the row's own.
+    if (Name != storedName_ && control && control->TimedTaskExists(Name)) {
+        ShowMessage(kDuplicateNameText);
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The edit-task dialog (144): a stored task's values, its name fixed.
+// The edit-task dialog (144): a stored task's values. A new name must be
+// one no other task has.
 #include "core/Contracts.h"
 #include "ui/timers/TimerTaskDlg.h"
 
@@ -10,4 +11,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     VokimoControl* Controller() const override { return control; }
+    bool NameAccepted() override;
+
+private:
+    std::string storedName_;  // the name the dialog opened with
 };

@@ -1,0 +1,207 @@
+// The shortcut page's edit dialog on its real template, wired to the real
+// page, controller and store (system calls recorded, not made), with the
+// page's hotkeys registered for real: the hotkey box records a combination
+// a shortcut holds, and a shortcut can be renamed.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/VokimoControl.h"
+#include "storage/ConfigStore.h"
+#include "tests/driver/ControllerRig.h"
+#include "tests/driver/FakeClock.h"
+#include "tests/driver/FakeKeyboard.h"
+#include "tests/driver/FakeSystemCalls.h"
+#include "tests/driver/TempDir.h"
+#include "tests/ui/ModalScript.h"
+#include "tests/ui/ProgramResources.h"
+#include "ui/shortcuts/TaskAddDlg.h"
+#include "ui/shortcuts/TaskEditDlg.h"
+#include "ui/shortcuts/VokimoDlg.h"
+#include "ui/shortcuts/resource.h"
+
+namespace {
+
+using testsupport::MakeShortcut;
+
+// Combinations no other test uses: Ctrl+Shift+F11 and Ctrl+Shift+F12.
+constexpr unsigned kMod = MOD_CONTROL | MOD_SHIFT;
+constexpr unsigned kEditedKey = VK_F11;
+constexpr unsigned kOtherKey = VK_F12;
+
+// Whether another window (this test's) could take the combination now.
+bool Free(unsigned mod, unsigned key) {
+    HWND probe = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const bool free = probe && RegisterHotKey(probe, 1, mod, key);
+    if (free) UnregisterHotKey(probe, 1);
+    if (probe) DestroyWindow(probe);
+    return free;
+}
+
+class ShortcutDialogs : public uitest::ProgramResources {
+protected:
+    void SetUp() override {
+        uitest::ProgramResources::SetUp();
+        host_ = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400, nullptr, nullptr,
+                                nullptr, nullptr);
+        ASSERT_NE(host_, nullptr);
+        for (const ShortcutRecord& record :
+             {MakeShortcut("记事本", std::to_string(kMod), std::to_string(kEditedKey), LinkType::File, "C:\\edited.txt"),
+              MakeShortcut("计算器", std::to_string(kMod), std::to_string(kOtherKey), LinkType::File, "C:\\other.txt")})
+            ASSERT_EQ(store.AddShortcut(record), 1);
+        control.SetKeyboard(keyboard);
+        control.LoadShortcutList();
+        ASSERT_TRUE(page.Create(host_));
+        control.RegisterAllHotkeys();
+        Pump();
+        list_ = page.Item(IDC_SHORTCUT_LIST);
+        edited_ = control.Shortcuts()[0].id;
+        other_ = control.Shortcuts()[1].id;
+        ASSERT_EQ(control.HotkeyStateOf(other_), HotkeyState::Registered) << "Ctrl+Shift+F12 is taken";
+    }
+    void TearDown() override {
+        page.Destroy();
+        if (host_) DestroyWindow(host_);
+        uitest::ProgramResources::TearDown();
+    }
+    void SelectRow(int row) {
+        LVITEMA state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    }
+    // Opens the edit dialog of row 0 and runs `steps` in it; the last is
+    // left over when `lastEndsALeftOpenDialog` (it ends one left open).
+    void EditFirstRow(std::deque<std::function<void()>> steps, bool lastEndsALeftOpenDialog = false) {
+        SelectRow(0);
+        uitest::ModalScript script(std::move(steps));
+        page.EditSelectedShortcut();
+        if (!lastEndsALeftOpenDialog) {
+            EXPECT_TRUE(script.Done()) << "the dialog closed before every step ran";
+        }
+    }
+    // The edit dialog: owned by the page's top-level window. The modal loop
+    // may run a step before it has shown the dialog, so visibility is not asked.
+    HWND EditDialog() const { return uitest::OwnedDialog(host_, true); }
+
+    testsupport::TempDir dir{"shortcutdialogs"};
+    CConfigStore store;
+    testsupport::FakeSystemCalls system;
+    testsupport::FakeClock clock;
+    testsupport::FakeKeyboard keyboard;
+    CTaskAddDlg add;
+    CTaskEditDlg edit;
+    CVokimoDlg page{&add, &edit};
+    VokimoControl control{&store, nullptr, &page, &add, &edit, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          system, clock, dir.Path()};
+    HWND list_ = nullptr;
+    int edited_ = 0;
+    int other_ = 0;
+
+private:
+    HWND host_ = nullptr;
+};
+
+TEST_F(ShortcutDialogs, TheHotkeyBoxLetsEveryHotkeyGoWhileFocused_AndEachWayOfClosingTakesThemBack) {
+    struct Way {
+        const char* what;
+        std::function<void(HWND dialog)> close;
+    } ways[] = {
+        {"确定", [](HWND d) { SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0); }},
+        {"取消", [](HWND d) { SendMessageA(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); }},
+        {"Escape", [](HWND d) { PostMessageA(GetDlgItem(d, IDC_SHORTCUT_HOTKEY), WM_KEYDOWN, VK_ESCAPE, 0); }},
+        {"the close box", [](HWND d) { PostMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        bool atFocus = false, elsewhere = true, again = false, freeWhileRecording = false, takenMeanwhile = true;
+        EditFirstRow({[&] {
+                          HWND d = EditDialog();
+                          ASSERT_TRUE(d);
+                          // The focus as the box meets it, sent: the real one
+                          // is shared with every test on the display.
+                          HWND box = GetDlgItem(d, IDC_SHORTCUT_HOTKEY);
+                          HWND name = GetDlgItem(d, IDC_EDIT_SHORTCUT_NAME);
+                          SendMessageA(box, WM_SETFOCUS, 0, 0);
+                          atFocus = control.HotkeysSuspended();
+                          freeWhileRecording = Free(kMod, kOtherKey);
+                          SendMessageA(box, WM_KILLFOCUS, reinterpret_cast<WPARAM>(name), 0);
+                          elsewhere = control.HotkeysSuspended();
+                          takenMeanwhile = !Free(kMod, kOtherKey);
+                          SendMessageA(box, WM_SETFOCUS, reinterpret_cast<WPARAM>(name), 0);
+                          again = control.HotkeysSuspended();
+                          way.close(d);
+                      },
+                      [&] {
+                          // Not closed that way: the test goes on rather than hang.
+                          if (HWND d = EditDialog()) {
+                              ADD_FAILURE() << "still open";
+                              EndDialog(d, IDCANCEL);
+                          }
+                      }},
+                     true);
+        Pump();
+        EXPECT_TRUE(atFocus);
+        EXPECT_TRUE(freeWhileRecording) << "another shortcut's combination is the box's to record";
+        EXPECT_FALSE(elsewhere) << "the name box does not record";
+        EXPECT_TRUE(takenMeanwhile) << "taken again while the name box has the focus";
+        EXPECT_TRUE(again);
+        EXPECT_FALSE(control.HotkeysSuspended()) << "after the dialog closed";
+        EXPECT_EQ(control.HotkeyStateOf(other_), HotkeyState::Registered);
+        EXPECT_EQ(control.HotkeyStateOf(edited_), HotkeyState::Registered);
+        EXPECT_FALSE(Free(kMod, kOtherKey));
+        EXPECT_FALSE(Free(kMod, kEditedKey));
+    }
+}
+
+TEST_F(ShortcutDialogs, WhileRecordingAPressedHotkeyRunsNothing) {
+    control.SuspendAllHotkeys();
+    control.RunShortcutHotkey(kMod, kOtherKey);
+    EXPECT_TRUE(system.OpenedFiles().empty());
+    control.ResumeAllHotkeys();
+    control.ResumeAllHotkeys();  // one Resume too many changes nothing
+    control.RunShortcutHotkey(kMod, kOtherKey);
+    EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\other.txt"});
+}
+
+TEST_F(ShortcutDialogs, ARenameIsStoredAndKeepsTheHotkey_ANameAnotherRowHasIsRefused) {
+    std::string refusal;
+    EditFirstRow({[&] {
+                      HWND d = EditDialog();
+                      ASSERT_TRUE(d);
+                      EXPECT_FALSE(GetWindowLongA(GetDlgItem(d, IDC_EDIT_SHORTCUT_NAME), GWL_STYLE) & ES_READONLY);
+                      SetDlgItemTextA(d, IDC_EDIT_SHORTCUT_NAME, "计算器");
+                      SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+                  },
+                  [&] { EXPECT_TRUE(uitest::CloseMessageBox(EditDialog(), refusal)); },
+                  [&] {
+                      HWND d = EditDialog();
+                      ASSERT_TRUE(d) << "the dialog stays open after the refusal";
+                      SetDlgItemTextA(d, IDC_EDIT_SHORTCUT_NAME, "笔记");
+                      SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+                  }});
+    Pump();
+    EXPECT_EQ(refusal, "名字不能重复");
+    EXPECT_EQ(page.CellText(0, CVokimoDlg::kNameColumn), "笔记") << "the row keeps its place";
+    EXPECT_EQ(page.CellText(1, CVokimoDlg::kNameColumn), "计算器");
+    ShortcutRecord stored;
+    store.GetShortcut("笔记", stored);
+    EXPECT_EQ(stored.id, edited_) << "the same row, renamed";
+    EXPECT_FALSE(store.ShortcutExists("记事本"));
+    EXPECT_EQ(control.HotkeyStateOf(edited_), HotkeyState::Registered);
+    EXPECT_EQ(control.HotkeyStateOf("笔记"), HotkeyState::Registered) << "the hotkey follows the rename";
+    control.RunShortcutHotkey(kMod, kEditedKey);
+    EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\edited.txt"});
+
+    // The unchanged name of the row itself is no other row's.
+    EditFirstRow({[&] { SendMessageA(GetDlgItem(EditDialog(), IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0); }});
+    Pump();
+    EXPECT_EQ(page.CellText(0, CVokimoDlg::kNameColumn), "笔记");
+}
+
+}  // namespace
