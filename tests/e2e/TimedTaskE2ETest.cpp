@@ -271,20 +271,24 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed"}))
         << "only the execute task runs by itself; the pop task's target and the deleted task stay still";
 
-    // Each click on the executepop reminder's text (its heading and text
-    // follow the pop reminder's) runs its target; the pop one's runs nothing.
+    // A click on the executepop reminder's text (its heading and text follow
+    // the pop reminder's) runs its target and closes that reminder; the pop
+    // one's runs nothing and keeps the popup open.
     HWND text = driver::Item(popup, IDC_REMINDER_TEXT);
     const int pitch = CLinkStatic::LinePitchOf(kit::Scaled(CLinkStatic::kFontPixels, dpi), dpi);
     const auto lineY = [&](int line) { return kit::Scaled(CLinkStatic::kTopPadding, dpi) + line * pitch + pitch / 2; };
-    driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(1)));
-    driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(1)));
-    for (int click = 1; click <= 2; ++click) {
-        driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(3)));
-        driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(3)));
-        EXPECT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() == 1u + click; }, 10000));
-    }
-    EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed", "clicked", "clicked"}));
-    EXPECT_TRUE(driver::Visible(popup)) << "the popup stays open after a click";
+    const auto clickLine = [&](int line) {
+        driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(line)));
+        driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(line)));
+    };
+    clickLine(1);
+    clickLine(3);
+    EXPECT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() == 2u; }, 10000));
+    // Where the opened reminder was, a second click finds nothing to run.
+    clickLine(3);
+    driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() > 2u; }, 1500);
+    EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed", "clicked"}));
+    EXPECT_TRUE(driver::Visible(popup)) << "the pop reminder keeps the popup open";
     driver::SaveScreenshot(driver::ScreenshotPath("reminder_popup"));
 
     driver::Click(popup, IDC_REMINDER_CLOSE);

@@ -813,6 +813,9 @@ TEST_F(TimerPageTest, DeleteAsksFirst_CancelIsTheDefaultAndKeepsTheTask_AndTheLi
                  HWND box = Top();
                  ASSERT_NE(box, nullptr);
                  question = uitest::StaticTexts(box);
+                 // Other tests' windows share the display: the box is put in
+                 // front, as it is when the user pressed Delete.
+                 SetForegroundWindow(box);
                  focused = GetDlgCtrlID(GetFocus());
                  cancelStyle = GetWindowLongA(GetDlgItem(box, IDCANCEL), GWL_STYLE);
                  cancelText = Text(GetDlgItem(box, IDCANCEL));
