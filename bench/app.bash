@@ -1,5 +1,17 @@
 # Sourced by the benchmark scripts, after scripts/wine-env.sh, with $build
 # and $ctl (tikora_ctl.exe) set.
+#   bench_session [--no-display]
+# starts what one benchmark run needs: the build's prefix, a virtual display
+# (unless told not to), a persistent wineserver, and a work folder in $work;
+# all of it goes again when the script exits.
+bench_session() {
+  tikora_wine_env "$build"
+  [ "${1:-}" = --no-display ] || tikora_start_display
+  tikora_start_wineserver
+  work=$(mktemp -d)
+  trap 'tikora_stop_all; rm -rf "$work"' EXIT
+}
+
 #   bench_make_app FOLDER SHORTCUTS TASKS
 # makes FOLDER a private copy of the program with its own database: the
 # program makes it, then SHORTCUTS shortcuts with hotkeys and TASKS timed

@@ -14,11 +14,7 @@ build=$(realpath "${1:-$top/build}")
 firings=${FIRINGS:-5}
 . "$top/scripts/wine-env.sh"
 . "$top/bench/app.bash"
-tikora_wine_env "$build"
-tikora_start_display
-tikora_start_wineserver
-work=$(mktemp -d)
-trap 'tikora_stop_all; rm -rf "$work"' EXIT
+bench_session
 
 ctl="$build/tools/tikora_ctl.exe"
 for tool in tikora_ctl append_mark bare_timer; do

@@ -30,11 +30,7 @@ procstat="$top/bench/procstat.py"
 . "$top/scripts/wine-env.sh"
 . "$top/bench/goals.bash"
 . "$top/bench/app.bash"
-tikora_wine_env "$build"
-tikora_start_display
-tikora_start_wineserver
-work=$(mktemp -d)
-trap 'tikora_stop_all; rm -rf "$work"' EXIT
+bench_session
 
 ctl="$build/tools/tikora_ctl.exe"
 [ -f "$ctl" ] && [ -f "$build/tools/bare_dialog.exe" ] || { echo "build the tools first (tests on)" >&2; exit 1; }

@@ -32,6 +32,12 @@ protected:
         if (module_) FreeLibrary(module_);
     }
 
+    // A plain, hidden top-level window for a page to be made in.
+    static HWND CreateHostWindow() {
+        return CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400, nullptr, nullptr, nullptr,
+                               nullptr);
+    }
+
     // Handles the messages already queued for this thread's windows.
     static void Pump() {
         MSG message;

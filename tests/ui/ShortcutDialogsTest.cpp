@@ -47,8 +47,7 @@ class ShortcutDialogs : public uitest::ProgramResources {
 protected:
     void SetUp() override {
         uitest::ProgramResources::SetUp();
-        host_ = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400, nullptr, nullptr,
-                                nullptr, nullptr);
+        host_ = CreateHostWindow();
         ASSERT_NE(host_, nullptr);
         for (const ShortcutRecord& record :
              {MakeShortcut("记事本", std::to_string(kMod), std::to_string(kEditedKey), LinkType::File, "C:\\edited.txt"),

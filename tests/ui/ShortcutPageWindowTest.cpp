@@ -22,8 +22,7 @@ class ShortcutPageWindow : public uitest::ProgramResources {
 protected:
     void SetUp() override {
         uitest::ProgramResources::SetUp();
-        host_ = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400, nullptr, nullptr,
-                                nullptr, nullptr);
+        host_ = CreateHostWindow();
         ASSERT_NE(host_, nullptr);
     }
     void TearDown() override {
