@@ -21,7 +21,7 @@
 #include "bench/BenchStore.h"
 #include "core/Clock.h"
 #include "core/StopEvent.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/FakeSystemCalls.h"
 

@@ -17,7 +17,7 @@
 #include "core/Clock.h"
 #include "core/Records.h"
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/shortcuts/VokimoDlg.h"
 #include "ui/shortcuts/resource.h"

@@ -3,10 +3,10 @@
 file(GLOB tikora_logic_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/core/*.cpp
   ${CMAKE_SOURCE_DIR}/storage/*.cpp
+  ${CMAKE_SOURCE_DIR}/update/*.cpp
+  ${CMAKE_SOURCE_DIR}/lists/*.cpp
   ${CMAKE_SOURCE_DIR}/scheduling/*.cpp
-  ${CMAKE_SOURCE_DIR}/update/*.cpp)
-# The application object builds the windows, so it goes with the program.
-list(FILTER tikora_logic_sources EXCLUDE REGEX "/core/(VokimoApp|WinMain)[^/]*\\.cpp$")
+  ${CMAKE_SOURCE_DIR}/controller/*.cpp)
 add_library(tikora_logic STATIC ${tikora_logic_sources})
 # The generated calendar tables are included by the scheduling code.
 target_sources(tikora_logic PRIVATE ${TIKORA_CALENDAR_TABLES})
@@ -20,8 +20,8 @@ file(GLOB_RECURSE tikora_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.c
 add_library(tikora_ui STATIC ${tikora_ui_sources})
 target_link_libraries(tikora_ui PUBLIC tikora_logic gdiplus comctl32 comdlg32 msimg32 uxtheme wtsapi32)
 
-file(GLOB tikora_app_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/core/VokimoApp*.cpp ${CMAKE_SOURCE_DIR}/core/WinMain*.cpp)
+# The application object builds the windows, so it goes with the program.
+file(GLOB tikora_app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 # The project's version goes into the version resource and the manifest.
 set(TIKORA_MANIFEST_FILE ${CMAKE_BINARY_DIR}/generated/Tikora.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/ui/Tikora.manifest ${TIKORA_MANIFEST_FILE} @ONLY)

@@ -10,13 +10,30 @@
 #include <map>
 #include <set>
 
-#include "core/Contracts.h"
 #include "core/Records.h"
+
+// What the shortcut page shows about one shortcut's hotkey.
+enum class HotkeyState {
+    Registered,    // this program holds the combination
+    HeldElsewhere, // another program holds it; the shortcut is kept but cannot fire
+    Inactive,      // not registered because the hotkeys switch is off
+};
+
+// The window that global hotkeys are registered on (RegisterHotKey), so the
+// registry knows nothing of which page that window is.
+class IHotkeyWindow {
+public:
+    virtual bool RegisterHotkey(int id, unsigned modifiers, unsigned key) = 0;
+    virtual bool UnregisterHotkey(int id) = 0;
+
+protected:
+    ~IHotkeyWindow() = default;
+};
 
 class CHotkeyRegistry {
 public:
     // `window` registers and unregisters; null registers nothing.
-    explicit CHotkeyRegistry(IVokimoView* window) : window_(window) {}
+    explicit CHotkeyRegistry(IHotkeyWindow* window) : window_(window) {}
     CHotkeyRegistry(const CHotkeyRegistry&) = delete;
     CHotkeyRegistry& operator=(const CHotkeyRegistry&) = delete;
 
@@ -72,7 +89,7 @@ private:
         bool registered = false;  // RegisterHotKey succeeded (while suspended: is to be taken again)
     };
 
-    IVokimoView* window_;
+    IHotkeyWindow* window_;
     std::map<int, Combination> combinations_;
     std::map<int, int> holders_;  // shortcut id -> combination id
     std::set<int> changed_;

@@ -6,7 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/ReminderMemory.h"
-#include "core/TimedTaskList.h"
+#include "lists/TimedTaskList.h"
 #include "scheduling/NextDueTime.h"
 
 using namespace std::chrono;

@@ -12,7 +12,7 @@
 #include "update/Http.h"
 #include "update/ServerSettings.h"
 #include "update/UsageReport.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "storage/Backup.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 using Corvane::Kernel::DB::CppSQLite3DB;
 using Corvane::Kernel::DB::CppSQLite3Exception;

@@ -14,7 +14,7 @@
 #include "update/Signature.h"
 #include "update/SignedFile.h"
 #include "update/UpdateCheck.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 int CConfigStore::CheckUpdater() {
     const ServerSettings settings = LoadServerSettings();

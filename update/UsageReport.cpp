@@ -7,7 +7,7 @@
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
 #include "update/ServerSettings.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 std::string QuoteArgument(const std::string& text) {
     if (!text.empty() && text.find_first_of(" \t\n\v\"") == std::string::npos) return text;

@@ -15,7 +15,7 @@
 #include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/CppSQLite3.h"
 #include "storage/DatabaseCheck.h"

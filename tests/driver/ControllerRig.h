@@ -3,7 +3,7 @@
 // still, a keyboard on which every hotkey is a new press, fake shortcut and
 // timed-task pages, and a real store in a fresh
 // temporary application directory (which also gets the "bak" folder).
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/FakeKeyboard.h"

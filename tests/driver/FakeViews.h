@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 
 namespace testsupport {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 
 namespace testsupport {
 

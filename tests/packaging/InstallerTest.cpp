@@ -13,7 +13,7 @@
 #include "tests/driver/TempDir.h"
 #include "tests/driver/StubbornCopy.h"
 #include "tests/packaging/PackageSupport.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/TimedTaskList.h"
+#include "lists/TimedTaskList.h"
 #include "scheduling/Scheduler.h"
 #include "tests/driver/ControllerRig.h"
 

@@ -9,7 +9,7 @@
 #include "core/Helpers.h"
 #include "tests/driver/TempDir.h"
 #include "tests/storage/StoreTestSupport.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 using namespace storetest;
 using testsupport::TempDir;

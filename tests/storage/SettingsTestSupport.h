@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Clock.h"
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "core/Records.h"
 #include "tests/driver/TempDir.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "storage/Settings.h"
 #include "tests/driver/FakeViews.h"

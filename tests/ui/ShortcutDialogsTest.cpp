@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/ControllerRig.h"
 #include "tests/driver/FakeClock.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"

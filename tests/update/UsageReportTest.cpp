@@ -10,13 +10,13 @@
 
 #include "tests/update/UpdateTestSupport.h"
 #include "core/Helpers.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/Tools.h"
 #include "update/ServerSettings.h"
 #include "update/UsageReport.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 using namespace update_test;
 using testsupport::SystemCall;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/RunningCopy.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/MemDC.h"
 #include "ui/kit/Scale.h"

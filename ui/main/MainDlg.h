@@ -29,7 +29,7 @@
 
 #include <string>
 
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/kit/ButtonST.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Gdi.h"

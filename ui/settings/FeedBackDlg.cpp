@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/settings/resource.h"
 
 namespace {

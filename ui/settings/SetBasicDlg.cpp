@@ -3,7 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/Backup.h"
 #include "ui/settings/resource.h"
 

@@ -5,7 +5,7 @@
 // set its boxes before the window is ever shown.
 #include <string>
 
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/kit/DialogBase.h"
 
 class CSetBasicDlg : public CDialogBase, public ISetBasic {

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/settings/SetBasicDlg.h"
 #include "ui/settings/resource.h"
 

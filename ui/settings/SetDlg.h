@@ -2,7 +2,7 @@
 // The settings window: a tab host with one page, the basic settings page.
 // Created once, hidden, with the main window; OK applies the switches and
 // hides it, Cancel only hides it.
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/kit/DialogBase.h"
 
 class CSetBasicDlg;

@@ -5,7 +5,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/resource.h"
 #include "ui/pickers/DialogText.h"

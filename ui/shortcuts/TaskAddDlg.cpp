@@ -1,6 +1,6 @@
 #include "ui/shortcuts/TaskAddDlg.h"
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/resource.h"
 

@@ -2,7 +2,7 @@
 // The edit-shortcut dialog (template 138, "修改任务"). The caller fills the
 // seven texts from the stored shortcut, shows it modally and, after IDOK,
 // reads the edited texts back. A new name must be one no other shortcut has.
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/shortcuts/ShortcutDialog.h"
 
 class CTaskEditDlg : public CShortcutDialog, public ITaskEdit {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/ListColumns.h"

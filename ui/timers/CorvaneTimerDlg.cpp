@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/kit/CategoryTree.h"
 #include "ui/kit/CellTips.h"
 #include "ui/kit/DialogBase.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/MemDC.h"
 #include "ui/main/resource.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The add-task dialog (143): a new timed task; the name must be free.
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/timers/TimerTaskDlg.h"
 
 class CTimerAddDlg : public CTimerTaskDlg, public ITimerAdd {

@@ -1,6 +1,6 @@
 #include "ui/timers/TimerEditDlg.h"
 
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The edit-task dialog (144): a stored task's values. A new name must be
 // one no other task has.
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "ui/timers/TimerTaskDlg.h"
 
 class CTimerEditDlg : public CTimerTaskDlg, public ITimerEdit {

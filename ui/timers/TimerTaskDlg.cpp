@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/Helpers.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/pickers/FileChoosers.h"
 #include "ui/pickers/TypeCustomDlg.h"

@@ -1,4 +1,4 @@
-#include "core/VokimoApp.h"
+#include "app/VokimoApp.h"
 
 #include <winsock2.h>
 #include <commctrl.h>
@@ -10,7 +10,7 @@
 #include "core/Helpers.h"
 #include "core/ProgramLog.h"
 #include "core/RunningCopy.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "ui/kit/DialogBase.h"

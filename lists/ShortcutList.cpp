@@ -1,4 +1,4 @@
-#include "core/ShortcutList.h"
+#include "lists/ShortcutList.h"
 
 #include <algorithm>
 

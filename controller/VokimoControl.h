@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "core/Contracts.h"
+#include "controller/Contracts.h"
 #include "core/Records.h"
-#include "core/ShortcutList.h"
-#include "core/TimedTaskList.h"
+#include "lists/ShortcutList.h"
+#include "lists/TimedTaskList.h"
 #include "core/WorkerThread.h"
 #include "scheduling/HotkeyRegistry.h"
 #include "scheduling/HotkeyRepeat.h"

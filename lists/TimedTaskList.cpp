@@ -1,4 +1,4 @@
-#include "core/TimedTaskList.h"
+#include "lists/TimedTaskList.h"
 
 #include <algorithm>
 

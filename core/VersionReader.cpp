@@ -1,4 +1,4 @@
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 #include <algorithm>
 #include <cstring>

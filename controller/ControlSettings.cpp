@@ -9,7 +9,7 @@
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/SystemCalls.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "storage/DatabaseCheck.h"

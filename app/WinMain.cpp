@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/VokimoApp.h"
+#include "app/VokimoApp.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     CVokimoApp app(instance);

@@ -1,5 +1,5 @@
 // Reading a product version out of an executable's version resource.
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Records.h"
+#include "scheduling/HotkeyRegistry.h"
 
 class VokimoControl;
 
@@ -36,18 +37,9 @@ protected:
     ~IMainWnd() = default;
 };
 
-// What the shortcut page shows about one shortcut's hotkey.
-enum class HotkeyState {
-    Registered,    // this program holds the combination
-    HeldElsewhere, // another program holds it; the shortcut is kept but cannot fire
-    Inactive,      // not registered because the hotkeys switch is off
-};
-
 // The shortcut page: hotkey registration on its window and its list rows.
-class IVokimoView {
+class IVokimoView : public IHotkeyWindow {
 public:
-    virtual bool RegisterHotkey(int id, unsigned modifiers, unsigned key) = 0;
-    virtual bool UnregisterHotkey(int id) = 0;
     virtual void AddShortcutRow(ShortcutRecord record) = 0;
     // The controller registers the record's combination (RegisterHotkey with
     // VokimoControl::HotkeyIdOf) before it calls these two, and reports the

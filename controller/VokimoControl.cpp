@@ -1,6 +1,6 @@
 // The controller's wiring, its list operations and the launch, scheduler,
 // update and reporting entry points it hands to its services.
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@
 #include "storage/Settings.h"
 #include "update/ServerSettings.h"
 #include "update/UsageReport.h"
-#include "update/VersionReader.h"
+#include "core/VersionReader.h"
 
 namespace {
 template <class Contract>

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/Clock.h"
-#include "core/VokimoControl.h"
+#include "controller/VokimoControl.h"
 #include "scheduling/TimeMatch.h"
 #include "storage/Settings.h"
 
