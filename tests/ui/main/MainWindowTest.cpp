@@ -2,7 +2,7 @@
 // resources of Orbqikey.exe.
 #include <gtest/gtest.h>
 
-#include "ProgramResources.h"
+#include "tests/ui/ProgramResources.h"
 #include "ui/kit/ButtonST.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/GdipButton.h"
