@@ -12,6 +12,7 @@
 ;   ICON              the program's icon
 ;   OUTFILE           the installer to write
 ;   README            the read-me's file name
+;   GUIDE             the user's guide's file name (an HTML page)
 ;   UPDATE_FOLDER     the updater's folder in the user's temporary folder
 ;   WEBSITE           (optional) the website the Uninstall entry links to
 
@@ -59,6 +60,7 @@ SetCompressor /SOLID lzma
   !endif
   !insertmacro ${action} "Orbstatistics.exe"
   !insertmacro ${action} "${README}"
+  !insertmacro ${action} "${GUIDE}"
   !insertmacro ${action} "uninstall.exe"
   !insertmacro ${action} "${FILE_LIST}"
 !macroend
@@ -723,6 +725,7 @@ Section "-Tikora" SecProgram
   !endif
   File "${STAGE}\Orbstatistics.exe"
   File "${STAGE}\${README}"
+  File "${STAGE}\${GUIDE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   Call WriteFileList
 

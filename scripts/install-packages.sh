@@ -12,7 +12,7 @@ need=(
   tcl sqlite3 rhash nginx-light curl openssl
   nsis zip unzip
   libboost-dev googletest
-  dpkg-dev python3 python3-pil python3-yaml python3-jsonschema python3-icalendar
+  dpkg-dev python3 python3-pil python3-yaml python3-jsonschema python3-icalendar python3-markdown
   gcc-multilib locales
 )
 # node and npm turn the calendar packages into the embedded tables. A

@@ -12,6 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
+. "$here/wine-env.sh"
 build=$(realpath -m "${1:-$top/build}")
 out=$(realpath -m "${2:-$top/dist}")
 
@@ -49,6 +50,9 @@ cp "$build/Orbstatistics.exe" "$stage/"
 # program's readme.txt; plain ASCII, as not every unzip reads other names right.
 readme="Tikora-readme.txt"
 { printf '\xef\xbb\xbf'; sed "s/@VERSION@/$version/g; s/\$/\r/" "$top/packaging/readme.txt"; } > "$stage/$readme"
+# The user's guide that F1 and the about box open, made from the README.
+guide="使用说明.html"
+"$(tikora_python)" "$here/user-guide.py" "$top/README.md" "$stage/$guide" "$version"
 
 mkdir -p "$out"
 setup="$out/Tikora-$version-setup.exe"
@@ -67,10 +71,23 @@ makensis -V2 -INPUTCHARSET UTF8 \
   "-DICON=$top/ui/main/res/tikora.ico" \
   "-DOUTFILE=$setup" \
   "-DREADME=$readme" \
+  "-DGUIDE=$guide" \
   "-DUPDATE_FOLDER=$(define TIKORA_UPDATE_FOLDER)" \
   "${website_define[@]}" \
   "$top/packaging/Tikora.nsi" >/dev/null
 # Stored without the folder and without Unix extras, so it unpacks anywhere.
 (cd "$stage" && zip -q -X -D "$portable" ./*.exe "$readme")
+# The guide's Chinese name goes in with the UTF-8 flag of its entry, which
+# Windows' own unzip reads (Info-ZIP's zip would write it for its own tools only);
+# a fixed time, so two packagings of one build give the same zip.
+"$(tikora_python)" - "$portable" "$stage/$guide" "$guide" <<'EOF'
+import sys, zipfile
+portable, path, name = sys.argv[1:4]
+with zipfile.ZipFile(portable, "a", zipfile.ZIP_DEFLATED) as archive:
+    entry = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+    entry.compress_type = zipfile.ZIP_DEFLATED
+    entry.external_attr = 0o644 << 16
+    archive.writestr(entry, open(path, "rb").read())
+EOF
 echo "$setup"
 echo "$portable"

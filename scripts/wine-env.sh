@@ -7,6 +7,8 @@
 #   tikora_fresh_prefix BUILD_DIR DIR
 #                               a prefix of a test's own in DIR (exported as
 #                               WINEPREFIX), copied from the template
+#   tikora_python               Debian's Python, which sees the packages
+#                               install-packages.sh installs
 
 tikora_cache() { echo "${TIKORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tikora}"; }
 
@@ -104,4 +106,8 @@ tikora_fresh_prefix() {
   fi
   cp -a "$template" "$2" || return 1
   export WINEPREFIX=$2
+}
+
+tikora_python() {
+  if [ -x /usr/bin/python3 ]; then echo /usr/bin/python3; else command -v python3; fi
 }

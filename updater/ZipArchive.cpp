@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/Helpers.h"
 #include "update/DigestAlgorithms.h"
 
 namespace {
@@ -251,6 +252,15 @@ std::string ReadZipArchive(const std::string& archive, std::vector<ZipEntry>& en
         if (at + 46 + skip > end) return "压缩包的目录损坏";
         ZipEntry entry;
         entry.name = archive.substr(at + 46, nameLength);
+        // Bit 11: the name is UTF-8 (as zips made elsewhere than in this
+        // code page write a Chinese name); the files are made through the
+        // ANSI calls, so it is converted, and a name the code page cannot
+        // hold is refused rather than written as other characters.
+        if (flags & 0x800u) {
+            const std::string ansi = Utf8ToAnsi(entry.name);
+            if (ansi.empty() || AnsiToUtf8(ansi) != entry.name) return "压缩包中的文件名无法在本机使用";
+            entry.name = ansi;
+        }
         at += 46 + skip;
         if (flags & 1u) return "压缩包中的 " + entry.name + " 已加密";
         if (method != 0 && method != 8) return "压缩包中的 " + entry.name + " 的压缩方式不认识";

@@ -8,7 +8,9 @@
 #include <vector>
 
 struct ZipEntry {
-    std::string name;   // as stored: "/" between folders
+    // As stored, "/" between folders, in the ANSI code page: a name the zip
+    // marks as UTF-8 is converted.
+    std::string name;
     std::string bytes;  // the unpacked contents
 };
 

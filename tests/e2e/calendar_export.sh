@@ -14,7 +14,5 @@ trap 'rm -rf "$work"' EXIT
 windir=$(winepath -w "$work" 2>/dev/null)
 [ -n "$windir" ] || { echo "winepath failed for $work" >&2; exit 1; }
 wine "$tool" "$windir" || { echo "ics_tool failed" >&2; exit 1; }
-# Debian's own Python, which sees the packages install-packages.sh installs.
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-"$python" "$source_dir/tests/e2e/calendar_export.py" "$work/tasks.ics" "$work/expected.txt"
+. "$source_dir/scripts/wine-env.sh"
+"$(tikora_python)" "$source_dir/tests/e2e/calendar_export.py" "$work/tasks.ics" "$work/expected.txt"

@@ -150,7 +150,7 @@ TEST_F(Installer, SilentInstall_GoesPerUserUnderLocalAppData_RegistersItself_And
     EXPECT_TRUE(Exists(defaultFolder_ + "\\uninstall.exe"));
     EXPECT_TRUE(Exists(defaultFolder_ + "\\" + kReadme));
     EXPECT_EQ(ReadFileList(defaultFolder_ + "\\" + kFileList),
-              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}))
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, kGuide, "uninstall.exe", kFileList}))
         << "the files the install wrote";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.db")) << "the installer makes no data";
     EXPECT_FALSE(Exists(defaultFolder_ + "\\config.ini"));
@@ -436,7 +436,7 @@ TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
     InstallSilently();
     const std::string list = File(kFileList);
     ASSERT_EQ(ReadFileList(list),
-              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}));
+              (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, kGuide, "uninstall.exe", kFileList}));
     ASSERT_TRUE(WriteFileList(list, {"Orbqikey.exe", kReadme, "notes.txt", "config.ini", "..\\outside.txt",
                                      "uninstall.exe", kFileList}));
     ASSERT_TRUE(WriteBytes(File("notes.txt"), "the user's notes"));
@@ -444,7 +444,8 @@ TEST_F(Installer, Uninstall_RemovesExactlyTheListedFilesThatTheInstallWrites) {
     ASSERT_TRUE(WriteBytes(root_.File("outside.txt"), "beside the folder"));
 
     ASSERT_TRUE(UninstallSilently(Folder()));
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"config.ini", "notes.txt", "Orbstatistics.exe", "OrbUpdate.exe"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{kGuide, "config.ini", "notes.txt", "Orbstatistics.exe", "OrbUpdate.exe"}));
     EXPECT_EQ(ReadBytes(File("notes.txt")), "the user's notes");
     EXPECT_TRUE(Exists(root_.File("outside.txt")));
 }
@@ -471,7 +472,7 @@ TEST_F(Installer, Upgrade_FromTheLayoutWithoutAList_TakesItsFilesAsItsOwn_AndKee
         EXPECT_EQ(ReadBytes(File("Orbqikey.exe")), BuiltProgram());
         EXPECT_TRUE(Exists(File(kReadme)));
         EXPECT_EQ(ReadFileList(File(kFileList)),
-                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, "uninstall.exe", kFileList}));
+                  (std::vector<std::string>{"Orbqikey.exe", "OrbUpdate.exe", "Orbstatistics.exe", kReadme, kGuide, "uninstall.exe", kFileList}));
         EXPECT_EQ(Exists(File("readme.txt")), !ours);
         EXPECT_EQ(DatabaseRows(File("config.db")), rows);
 
@@ -494,6 +495,9 @@ TEST(PortableZip, UnpackedAnywhere_RunsFromItsFolder_AndInstallsNothing) {
     EXPECT_EQ(ReadBytes(exe), BuiltProgram());
     const std::string readme = ReadBytes(folder + "\\" + kReadme);
     EXPECT_EQ(readme.rfind("\xEF\xBB\xBFTikora 1.0.0.1\r\n", 0), 0u) << "UTF-8 with its mark, CRLF lines";
+    const std::string guide = ReadBytes(folder + "\\" + kGuide);
+    EXPECT_EQ(guide.rfind("<!DOCTYPE html>\r\n", 0), 0u) << "the user's guide is in the zip, under its Chinese name";
+    EXPECT_NE(guide.find("<meta charset=\"utf-8\">"), std::string::npos);
 
     driver::Process app = driver::Process::Launch(exe, "");
     HWND main = WaitForMainDialog(app.Pid());

@@ -36,6 +36,8 @@ std::string LocalAppData();
 // The read-me both packages put beside the program, and the list of the
 // files an install wrote into its folder.
 inline constexpr const char* kReadme = "Tikora-readme.txt";
+// The user's guide, an HTML page made from the README.
+inline constexpr const char* kGuide = "使用说明.html";
 inline constexpr const char* kFileList = "install.lst";
 
 bool Exists(const std::string& path);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "update/DigestAlgorithms.h"
+
 namespace {
 
 // A zip that Python's zipfile wrote: "stored.txt" stored, "deflated.txt"
@@ -34,7 +36,68 @@ std::string DeflatedText() {
     return text;
 }
 
+// A zip of one stored entry named `name` (its bytes as given), with the
+// general-purpose flags `flags`.
+std::string OneEntryZip(const std::string& name, std::uint16_t flags, const std::string& bytes) {
+    auto put16 = [](std::string& out, std::uint32_t v) { out += static_cast<char>(v & 0xff); out += static_cast<char>(v >> 8 & 0xff); };
+    auto put32 = [&](std::string& out, std::uint32_t v) { put16(out, v & 0xffff); put16(out, v >> 16); };
+    const std::uint32_t crc = CCrc32Static::Checksum(bytes.data(), bytes.size());
+    auto header = [&](std::string& out, bool central) {
+        put32(out, central ? 0x02014b50u : 0x04034b50u);
+        if (central) put16(out, 20);
+        put16(out, 20);
+        put16(out, flags);
+        put16(out, 0);  // stored
+        put32(out, 0);  // time and date
+        put32(out, crc);
+        put32(out, static_cast<std::uint32_t>(bytes.size()));
+        put32(out, static_cast<std::uint32_t>(bytes.size()));
+        put16(out, static_cast<std::uint32_t>(name.size()));
+        put16(out, 0);
+        if (central) {
+            put16(out, 0);
+            put16(out, 0);
+            put16(out, 0);
+            put32(out, 0);
+            put32(out, 0);  // the local header's offset
+        }
+        out += name;
+    };
+    std::string zip;
+    header(zip, false);
+    zip += bytes;
+    const std::size_t directory = zip.size();
+    header(zip, true);
+    const std::size_t directorySize = zip.size() - directory;
+    put32(zip, 0x06054b50u);
+    put32(zip, 0);
+    put16(zip, 1);
+    put16(zip, 1);
+    put32(zip, static_cast<std::uint32_t>(directorySize));
+    put32(zip, static_cast<std::uint32_t>(directory));
+    put16(zip, 0);
+    return zip;
+}
+
 }  // namespace
+
+TEST(ZipArchive, ANameMarkedUtf8_IsReadInTheCodePage_AndOneItCannotHoldIsRefused) {
+    std::vector<ZipEntry> entries;
+    // "使用说明.html" in UTF-8, marked so, and in GBK as an unmarked name is.
+    const std::string utf8 = "\xe4\xbd\xbf\xe7\x94\xa8\xe8\xaf\xb4\xe6\x98\x8e.html";
+    ASSERT_EQ(ReadZipArchive(OneEntryZip(utf8, 0x800, "<html>"), entries, 1 << 20), "");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "使用说明.html");
+    EXPECT_EQ(entries[0].bytes, "<html>");
+
+    entries.clear();
+    ASSERT_EQ(ReadZipArchive(OneEntryZip("使用说明.html", 0, "<html>"), entries, 1 << 20), "");
+    EXPECT_EQ(entries.at(0).name, "使用说明.html") << "an unmarked name is taken as it is";
+
+    entries.clear();
+    // U+0E01 (Thai): no character of code page 936.
+    EXPECT_NE(ReadZipArchive(OneEntryZip("\xe0\xb8\x81.txt", 0x800, "x"), entries, 1 << 20), "");
+}
 
 TEST(ZipArchive, StoredAndDeflatedEntries_UnpackToTheirBytes) {
     std::vector<ZipEntry> entries;
