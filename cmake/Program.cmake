@@ -8,9 +8,10 @@ file(GLOB tikora_logic_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/scheduling/*.cpp
   ${CMAKE_SOURCE_DIR}/controller/*.cpp)
 add_library(tikora_logic STATIC ${tikora_logic_sources})
-# The generated calendar tables are included by the scheduling code.
-target_sources(tikora_logic PRIVATE ${TIKORA_CALENDAR_TABLES})
-target_include_directories(tikora_logic PRIVATE ${TIKORA_CALENDAR_DIR})
+# The generated calendar tables are included by the scheduling code, the
+# pinyin table by the lists'.
+target_sources(tikora_logic PRIVATE ${TIKORA_CALENDAR_TABLES} ${TIKORA_PINYIN_TABLE})
+target_include_directories(tikora_logic PRIVATE ${TIKORA_CALENDAR_DIR} ${TIKORA_PINYIN_DIR})
 target_link_libraries(tikora_logic PUBLIC tikora_flags tikora::sqlite3 tikora::curl
   shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 version ws2_32 shlwapi winmm bcrypt secur32 crypt32 dbghelp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/update/ReleaseKey.cpp PROPERTIES
