@@ -1,0 +1,101 @@
+// Finding shortcuts as a user types into the launcher box: the filter over
+// 10,000 shortcuts is built (as the box opens), then answers each key of
+// three queries. Beside it, the bare baseline of the same run: a scan that
+// only looks for the typed text in every name (strstr), which is what a
+// filter without pinyin would at least do.
+//   bench_launcher_filter.exe [ROWS] [RUNS]
+// Prints the best and the median of RUNS, and the goals with their figures.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Records.h"
+#include "lists/ShortcutFilter.h"
+
+namespace {
+
+double Milliseconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+ShortcutList MakeShortcuts(int count) {
+    // Names of the shapes people give: Chinese words, a program's own name,
+    // a number; the targets paths of a few folders deep.
+    const char* const words[] = {"记事本", "计算器", "项目", "文件夹", "会议记录", "Word", "报告", "微信", "网易云音乐",
+                                 "下载", "图片", "重庆", "银行", "Visual Studio", "备份"};
+    ShortcutList list;
+    for (int i = 0; i < count; ++i) {
+        ShortcutRecord record;
+        record.id = i + 1;
+        record.Name = std::string(words[i % 15]) + " " + words[(i / 15) % 15] + " " + std::to_string(i);
+        record.Execute = "D:\\工作\\" + std::string(words[(i / 7) % 15]) + "\\file" + std::to_string(i) + ".docx";
+        list.push_back(std::move(record));
+    }
+    return list;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Goal(const char* text, double value, double limit, const char* unit) {
+    std::printf("goal: %s: %.2f %s (goal <= %g %s) %s\n", text, value, unit, limit, unit,
+                value <= limit ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    const ShortcutList list = MakeShortcuts(rows);
+    const char* const queries[] = {"jsb", "xiangmu", "word 20"};
+
+    std::vector<double> builds, keys, bareKeys;
+    std::size_t found = 0, bareFound = 0;
+    for (int run = 0; run < runs; ++run) {
+        const double start = Milliseconds();
+        const CShortcutFilter filter(list, GetACP() == 936);
+        builds.push_back(Milliseconds() - start);
+        double slowest = 0, bareSlowest = 0;
+        for (const char* query : queries) {
+            for (std::size_t typed = 1; typed <= std::strlen(query); ++typed) {
+                const std::string text(query, typed);
+                double at = Milliseconds();
+                found += filter.Find(text).size();
+                slowest = std::max(slowest, Milliseconds() - at);
+                at = Milliseconds();
+                std::vector<std::size_t> bare;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (std::strstr(list[i].Name.c_str(), text.c_str()) || std::strstr(list[i].Execute.c_str(), text.c_str()))
+                        bare.push_back(i);
+                bareFound += bare.size();
+                bareSlowest = std::max(bareSlowest, Milliseconds() - at);
+            }
+        }
+        keys.push_back(slowest);
+        bareKeys.push_back(bareSlowest);
+    }
+    std::printf("launcher_filter: %d shortcuts, %d runs; found %zu by pinyin, %zu by the bare scan\n", rows, runs, found,
+                bareFound);
+    std::printf("launcher_filter: build (the box opens): best %.2f ms, median %.2f ms\n",
+                *std::min_element(builds.begin(), builds.end()), Median(builds));
+    std::printf("launcher_filter: slowest key of a run: median %.2f ms; bare scan %.2f ms; ratio %.2fx\n", Median(keys),
+                Median(bareKeys), Median(keys) / std::max(Median(bareKeys), 0.001));
+    Goal("launcher box, filter of 10000 shortcuts built as it opens, median", Median(builds), 50, "ms");
+    Goal("launcher box, slowest key over 10000 shortcuts, median", Median(keys), 16, "ms");
+    return 0;
+}
