@@ -14,21 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "core/Records.h"
 #include "lists/ShortcutFilter.h"
 
 namespace {
-
-double Milliseconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 ShortcutList MakeShortcuts(int count) {
     // Names of the shapes people give: Chinese words, a program's own name,

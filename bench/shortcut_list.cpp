@@ -15,6 +15,7 @@
 
 #include "bench/BenchStore.h"
 #include "core/Clock.h"
+#include "bench/BenchClock.h"
 #include "core/Records.h"
 #include "core/SystemCalls.h"
 #include "controller/VokimoControl.h"
@@ -23,17 +24,6 @@
 #include "ui/shortcuts/resource.h"
 
 namespace {
-
-double Milliseconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 void Pump() {
     MSG message;
