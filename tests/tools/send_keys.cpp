@@ -1,6 +1,6 @@
 // send_keys MOD VK [DELAY_MS [REPEATS]]: presses a key combination from
 // another process with SendInput, as a user would, then exits. MOD holds the
-// RegisterHotKey flags (Alt 1, Ctrl 2, Shift 4); VK is the virtual-key code
+// RegisterHotKey flags (Alt 1, Ctrl 2, Shift 4, Win 8); VK is the virtual-key code
 // in decimal. Waits DELAY_MS (default 100) first, so the caller's window is
 // ready. With REPEATS, the combination is held as a keyboard holds it: the
 // key goes down again REPEATS times, the first 500 ms after the press and
@@ -18,6 +18,7 @@ bool IsExtended(WORD key) {
     switch (key) {
     case VK_INSERT: case VK_DELETE: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_DIVIDE: case VK_NUMLOCK:
+    case VK_LWIN: case VK_RWIN:
         return true;
     default:
         return false;
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (mod & MOD_CONTROL) modifiers.push_back(VK_CONTROL);
     if (mod & MOD_SHIFT) modifiers.push_back(VK_SHIFT);
     if (mod & MOD_ALT) modifiers.push_back(VK_MENU);
+    if (mod & MOD_WIN) modifiers.push_back(VK_LWIN);
 
     std::vector<INPUT> inputs;
     for (WORD modifier : modifiers) inputs.push_back(Key(modifier, false));
