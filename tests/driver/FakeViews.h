@@ -43,8 +43,8 @@ public:
         return registered.erase(id) > 0;
     }
     void AddShortcutRow(ShortcutRecord record) override { rows.push_back(std::move(record)); }
-    void RegisterAndAddShortcutRow(ShortcutRecord record) override { rows.push_back(std::move(record)); }
-    void RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) override {
+    void AddRegisteredShortcutRow(ShortcutRecord record) override { rows.push_back(std::move(record)); }
+    void UpdateRegisteredShortcutRow(ShortcutRecord record, int row) override {
         rows.at(static_cast<std::size_t>(row - 1)) = std::move(record);
     }
     void ClearShortcutRows() override { rows.clear(); }
@@ -71,10 +71,10 @@ public:
     std::function<void(const TimedTaskRecord&)> onReminder;
 
     void AddTaskRow(TimedTaskRecord record) override { rows.push_back(std::move(record)); }
-    long ShowReminder(const TimedTaskRecord* task) override {
-        if (onReminder) onReminder(*task);
+    long ShowReminder(const TimedTaskRecord& task, const std::string& dueText) override {
+        if (onReminder) onReminder(task);
         std::lock_guard<std::mutex> lock(mutex_);
-        reminders_.push_back(task->Name);
+        reminders_.push_back(task.Name);
         changed_.notify_all();
         return 0;
     }
@@ -83,9 +83,9 @@ public:
     }
     void ClearTaskRows() override { rows.clear(); }
     void ReportStoreFailure(const std::string& what) override { failures.push_back(what); }
-    long ShowMissedReminders(const DueReminderList* reminders) override {
+    long ShowMissedReminders(const DueReminderList& reminders) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        missed_.push_back(*reminders);
+        missed_.push_back(reminders);
         changed_.notify_all();
         return 0;
     }

@@ -169,8 +169,7 @@ TEST(Controller, ShowsTheVersionLabelAndOpensTheWebsiteWithTheLastKnownVersion) 
     FakeMainWnd mainWnd;
     testsupport::FakeSystemCalls system;
     testsupport::FakeClock clock;
-    VokimoControl control(&store, &mainWnd, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, clock);
+    VokimoControl control(&store, {.mainWnd = &mainWnd}, {.system = &system, .clock = &clock});
 
     EXPECT_EQ(control.ShowVersion(), 1);
     EXPECT_EQ(mainWnd.versionTexts, std::vector<std::string>{"版本:"});
