@@ -27,26 +27,7 @@
 #include "tests/storage/StoreTestSupport.h"
 
 namespace {
-class FakeSetBasic : public ISetBasic {
-public:
-    int autorun = -1, autoBackup = -1, hotkeys = -1, timedTasks = -1;
-    std::vector<std::string> failures;
-    void SetAutorunCheck(int state) override { autorun = state; }
-    void SetAutoBackupCheck(int state) override { autoBackup = state; }
-    void SetHotkeysCheck(int state) override { hotkeys = state; }
-    void SetTimedTasksCheck(int state) override { timedTasks = state; }
-    int GetAutorunCheck() override { return autorun == 1; }
-    int GetAutoBackupCheck() override { return autoBackup == 1; }
-    int GetHotkeysCheck() override { return hotkeys == 1; }
-    int GetTimedTasksCheck() override { return timedTasks == 1; }
-    void ReportSettingFailure(const std::string& why) override { failures.push_back(why); }
-    bool answer = true;  // "确定"
-    std::vector<std::string> questions;
-    bool ConfirmRestore(const std::string& question) override {
-        questions.push_back(question);
-        return answer;
-    }
-};
+using testsupport::FakeSetBasic;
 
 // One start of the program in `dir`: a store, fake windows and the
 // controller, with an autorun value name of the test's own.

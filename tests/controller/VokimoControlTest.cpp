@@ -75,7 +75,7 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
     ITimerAdd timerAdd;
     ITimerEdit timerEdit;
     ISetView setView;
-    QuietSetBasic setBasic;
+    FakeSetBasic setBasic;
     VokimoControl control(&store,
                           {&mainWnd, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit, &setView,
                            &setBasic},

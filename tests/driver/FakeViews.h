@@ -112,20 +112,49 @@ private:
     std::vector<DueReminderList> missed_;
 };
 
-// The settings page with no box ticked; a restore's question is answered
-// with `confirm` ("确定" when true).
-class QuietSetBasic : public ISetBasic {
+// The main window: its three menu marks (-1 until set; a Get reads
+// MF_CHECKED for a mark set to 1), its notices and its version label.
+class FakeMainWnd : public IMainWnd {
 public:
-    bool confirm = false;
-    void SetAutorunCheck(int) override {}
-    void SetAutoBackupCheck(int) override {}
-    void SetHotkeysCheck(int) override {}
-    void SetTimedTasksCheck(int) override {}
-    int GetAutorunCheck() override { return 0; }
-    int GetAutoBackupCheck() override { return 0; }
-    int GetHotkeysCheck() override { return 0; }
-    int GetTimedTasksCheck() override { return 0; }
-    bool ConfirmRestore(const std::string&) override { return confirm; }
+    int hotkeys = -1, timedTasks = -1, autorun = -1;
+    int CheckHotkeysItem(int state) override { return hotkeys = state == 1; }
+    int CheckTimedTasksItem(int state) override { return timedTasks = state == 1; }
+    int CheckAutorunItem(int state) override { return autorun = state == 1; }
+    unsigned GetHotkeysItemState() override { return hotkeys == 1 ? 8u : 0; }
+    unsigned GetTimedTasksItemState() override { return timedTasks == 1 ? 8u : 0; }
+    unsigned GetAutorunItemState() override { return autorun == 1 ? 8u : 0; }
+    int HideMainWindow() override { return 1; }
+    int ShowMainWindow() override { return 1; }
+    std::vector<std::string> versionTexts;  // SetVersionText texts
+    void SetVersionText(const std::string& text) override { versionTexts.push_back(text); }
+    std::vector<std::string> notices;  // ShowTrayNotice texts
+    void ShowTrayNotice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> infos;  // ShowTrayInfo texts
+    void ShowTrayInfo(const std::string& text) override { infos.push_back(text); }
+};
+
+// The basic settings page: its four boxes (-1 until set, a Get reads 1 only
+// for a box set to 1), the failures it was told, and a restore's questions,
+// answered with `answer` ("确定" when true).
+class FakeSetBasic : public ISetBasic {
+public:
+    int autorun = -1, autoBackup = -1, hotkeys = -1, timedTasks = -1;
+    std::vector<std::string> failures;
+    void SetAutorunCheck(int state) override { autorun = state; }
+    void SetAutoBackupCheck(int state) override { autoBackup = state; }
+    void SetHotkeysCheck(int state) override { hotkeys = state; }
+    void SetTimedTasksCheck(int state) override { timedTasks = state; }
+    int GetAutorunCheck() override { return autorun == 1; }
+    int GetAutoBackupCheck() override { return autoBackup == 1; }
+    int GetHotkeysCheck() override { return hotkeys == 1; }
+    int GetTimedTasksCheck() override { return timedTasks == 1; }
+    void ReportSettingFailure(const std::string& why) override { failures.push_back(why); }
+    bool answer = true;
+    std::vector<std::string> questions;
+    bool ConfirmRestore(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
 };
 
 }  // namespace testsupport

@@ -31,13 +31,12 @@ struct ProgramRun {
         if (stored.empty())
             for (const TimedTaskRecord& task : tasks) store.AddTimedTask(task);
         control.TimedTasks().LoadTimedTaskList();
-        setBasic.confirm = true;
     }
     CConfigStore store;
     FakeSystemCalls system;
     FakeShortcutView shortcutPage;
     FakeTimerView timerPage;
-    QuietSetBasic setBasic;
+    FakeSetBasic setBasic;
     VokimoControl control;
 };
 
