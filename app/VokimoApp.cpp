@@ -31,6 +31,13 @@
 // controller comes last, writes itself into the nine contracts, creates the
 // backup folder and has the store open "config.db".
 struct CVokimoApp::Objects {
+    // `relaunch` ends the program's loop at a restore and has it start again
+    // once everything has stopped (see Run).
+    explicit Objects(std::function<void()> relaunch)
+        : control{&store,
+                  {&mainDlg, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit, &setDlg, &setBasic},
+                  {.relaunch = std::move(relaunch)}} {}
+
     CConfigStore store;
     CTaskAddDlg taskAdd;
     CTaskEditDlg taskEdit;
@@ -42,8 +49,7 @@ struct CVokimoApp::Objects {
     CSetDlg setDlg{&setBasic};
     CMainDlg mainDlg{&shortcutPage, &timerPage, &setDlg};
     CMainFrame mainFrame{&mainDlg};
-    VokimoControl control{&store,    &mainDlg,  &shortcutPage, &taskAdd, &taskEdit,
-                          &timerPage, &timerAdd, &timerEdit,    &setDlg,  &setBasic};
+    VokimoControl control;
 };
 
 CVokimoApp::CVokimoApp(HINSTANCE instance) : instance_(instance) {}
@@ -155,20 +161,19 @@ void CVokimoApp::ShowHolderMessage(const InstanceHolder& holder) {
 
 bool CVokimoApp::Start() {
     // The store (opened as the controller is made).
-    objects_ = std::make_unique<Objects>();
-    VokimoControl& control = objects_->control;
-    control.UseLog(&*log_);
     // A restore ends this copy as "退出" does, and starts the new one once
     // this one has let go of everything (see Run).
-    control.SetRestartHook([this] {
+    objects_ = std::make_unique<Objects>([this] {
         restartAfterStop_ = true;
         objects_->mainDlg.Exit();
     });
+    VokimoControl& control = objects_->control;
+    control.UseLog(&*log_);
     AskAboutGuardedDatabase();
 
     // The lists, before any page shows them.
-    control.LoadShortcutList();
-    control.LoadTimedTaskList();
+    control.Shortcuts().LoadShortcutList();
+    control.TimedTasks().LoadTimedTaskList();
 
     // The windows: the skin window creates the main dialog, which creates
     // the pages (they list "全部") and the settings window.
@@ -183,10 +188,10 @@ bool CVokimoApp::Start() {
 
     // The hotkeys, with the other stored switches, once the lists are loaded
     // and the check boxes exist.
-    control.LoadSettings();
+    control.Settings().LoadSettings();
 
     // The scheduler, whether or not the page is ever shown.
-    if (!control.StartScheduler()) {
+    if (!control.TimedTasks().StartScheduler()) {
         TellUser(objects_->mainDlg.hwnd(), "定时任务的计划线程无法启动，定时任务将不会按时执行。\n请重新启动本程序。");
     }
 
@@ -219,7 +224,7 @@ void CVokimoApp::Stop() {
     // let go, and the tray icon goes before the windows, the lists and the
     // store (which closes the database) go with the objects.
     objects_->control.Stop();
-    objects_->control.UnregisterAllHotkeys();
+    objects_->control.Shortcuts().UnregisterAllHotkeys();
     objects_->mainDlg.RemoveTrayIcon();
     objects_.reset();
 }
@@ -238,7 +243,7 @@ void CVokimoApp::AskAboutGuardedDatabase() {
         return;
     }
     std::string why;
-    if (!objects_->control.StartEmptyDatabase(&why))
+    if (!objects_->control.Settings().StartEmptyDatabase(&why))
         TellUser(nullptr, "无法改用新的空数据库：" + why + "\n\n将只读使用原来的文件。");
     guardedNoticeShown_ = true;
 }

@@ -80,21 +80,20 @@ void PassCost() {
     testsupport::FakeSystemCalls system;
     testsupport::FakeClock clock;
     BenchStore data("pass");
-    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, clock, data.Directory());
+    VokimoControl control(&data.store, {}, {.system = &system, .clock = &clock, .appDirectory = data.Directory()});
     data.Fill(MakeTasks(kTasks, kDue));
-    control.LoadTimedTaskList();
+    control.TimedTasks().LoadTimedTaskList();
 
     // Each pass examines one new second; the first is the due one.
     clock.SetLocal(2024, 1, 1, 8, 29, 59);
-    control.CheckTimedTasks();
+    control.TimedTasks().CheckTimedTasks();
     const long conversionsBefore = clock.conversions.load();
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     for (int pass = 0; pass < kPasses; ++pass) {
         clock.Advance(std::chrono::seconds(1));
-        control.CheckTimedTasks();
+        control.TimedTasks().CheckTimedTasks();
     }
     QueryPerformanceCounter(&end);
     const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
@@ -140,20 +139,27 @@ TimedTaskList IdleTasks() {
     return tasks;
 }
 
-// Starts the scheduler with a handle to its thread, for its CPU time.
-HANDLE StartWithHandle(VokimoControl& control) {
-    static std::atomic<HANDLE> thread{nullptr};
-    thread = nullptr;
-    control.SetSchedulerThreadStarter([](std::function<void()> body) {
+// The scheduler's thread, kept by the starter below for its CPU time.
+std::atomic<HANDLE> schedulerThread{nullptr};
+
+CWorkerThread::Starter HandleKeepingStarter() {
+    schedulerThread = nullptr;
+    return [](std::function<void()> body) {
         return std::thread([body] {
             HANDLE own = nullptr;
             DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &own, 0, FALSE,
                             DUPLICATE_SAME_ACCESS);
-            thread = own;
+            schedulerThread = own;
             body();
         });
-    });
-    if (!control.StartScheduler()) return nullptr;
+    };
+}
+
+// Starts the scheduler of a controller made with HandleKeepingStarter, and
+// returns a handle to its thread.
+HANDLE StartWithHandle(VokimoControl& control) {
+    std::atomic<HANDLE>& thread = schedulerThread;
+    if (!control.TimedTasks().StartScheduler()) return nullptr;
     while (!thread.load()) Sleep(1);
     return thread.load();
 }
@@ -164,10 +170,13 @@ void IdleHourOnFakeClock() {
     clock.SetLocal(2024, 1, 1, 8, 0, 0);
     clock.sleep = testsupport::FakeClock::Sleep::Advance;
     BenchStore data("hour");
-    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, clock, data.Directory());
+    VokimoControl control(&data.store, {},
+                          {.system = &system,
+                           .clock = &clock,
+                           .appDirectory = data.Directory(),
+                           .schedulerThreadStarter = HandleKeepingStarter()});
     data.Fill(IdleTasks());
-    control.LoadTimedTaskList();
+    control.TimedTasks().LoadTimedTaskList();
     const auto start = NowSeconds(clock);
     clock.AdvanceNoFurtherThan(start + std::chrono::hours(1));
     HANDLE thread = StartWithHandle(control);
@@ -179,7 +188,7 @@ void IdleHourOnFakeClock() {
     Sleep(50);  // the thread sleeps at the hour's end now
     const long wakeUps = clock.sleeps.load();
     const double cpu = ThreadCpu(thread);
-    control.StopScheduler();
+    control.TimedTasks().StopScheduler();
     CloseHandle(thread);
     std::printf("idle hour, 1000 tasks, fake clock: %ld wake-ups (a scheduler waking every second: 3600), "
                 "%.1f ms scheduler CPU for the hour's passes, %ld local-time conversions\n",
@@ -194,10 +203,9 @@ void IdleHourPassTime() {
         testsupport::FakeSystemCalls system;
         testsupport::FakeClock clock;
         BenchStore data(everySecond ? "each" : "plan");
-        VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, system, clock, data.Directory());
+        VokimoControl control(&data.store, {}, {.system = &system, .clock = &clock, .appDirectory = data.Directory()});
         data.Fill(IdleTasks());
-        control.LoadTimedTaskList();
+        control.TimedTasks().LoadTimedTaskList();
         clock.SetLocal(2024, 1, 1, 8, 0, 0);
         const auto end = NowSeconds(clock) + std::chrono::hours(1);
         LARGE_INTEGER frequency, start, stop;
@@ -205,12 +213,12 @@ void IdleHourPassTime() {
         QueryPerformanceCounter(&start);
         passes = 0;
         while (NowSeconds(clock) <= end) {
-            control.CheckTimedTasks();
+            control.TimedTasks().CheckTimedTasks();
             ++passes;
             if (everySecond)
                 clock.Advance(std::chrono::seconds(1));
             else
-                clock.Set(control.NextSchedulerWake());
+                clock.Set(control.TimedTasks().NextSchedulerWake());
         }
         QueryPerformanceCounter(&stop);
         return static_cast<double>(stop.QuadPart - start.QuadPart) * 1e3 / frequency.QuadPart;
@@ -243,20 +251,18 @@ void LookBackAfterAWeek(int count) {
     }
     clock.SetLocal(2024, 1, 1, 8, 0, 0);
     {
-        VokimoControl first(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, system, clock, data.Directory());
+        VokimoControl first(&data.store, {}, {.system = &system, .clock = &clock, .appDirectory = data.Directory()});
         data.Fill(tasks);
-        first.LoadTimedTaskList();
-        first.CheckTimedTasks();
+        first.TimedTasks().LoadTimedTaskList();
+        first.TimedTasks().CheckTimedTasks();
     }  // its stop keeps 08:00
     clock.SetLocal(2024, 1, 8, 8, 0, 0);
-    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, clock, data.Directory());
-    control.LoadTimedTaskList();
+    VokimoControl control(&data.store, {}, {.system = &system, .clock = &clock, .appDirectory = data.Directory()});
+    control.TimedTasks().LoadTimedTaskList();
     LARGE_INTEGER frequency, start, stop;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    control.CheckTimedTasks();
+    control.TimedTasks().CheckTimedTasks();
     QueryPerformanceCounter(&stop);
     std::printf("first pass after a week away, %d daily reminders and 1000 other tasks: %.1f ms\n", count,
                 static_cast<double>(stop.QuadPart - start.QuadPart) * 1e3 / frequency.QuadPart);
@@ -266,10 +272,13 @@ void IdleCpu(int seconds) {
     testsupport::FakeSystemCalls system;  // nothing is due, but nothing real runs either
     CountingClock clock;
     BenchStore data("idle");
-    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, clock, data.Directory());
+    VokimoControl control(&data.store, {},
+                          {.system = &system,
+                           .clock = &clock,
+                           .appDirectory = data.Directory(),
+                           .schedulerThreadStarter = HandleKeepingStarter()});
     data.Fill(IdleTasks());
-    control.LoadTimedTaskList();
+    control.TimedTasks().LoadTimedTaskList();
     HANDLE thread = StartWithHandle(control);
     if (!thread) {
         std::printf("the scheduler thread could not start\n");
@@ -278,7 +287,7 @@ void IdleCpu(int seconds) {
     Calibrate(GetCurrentThread());
 
     for (bool on : {true, false}) {
-        control.SetTimedTasksEnabled(on);
+        control.TimedTasks().SetTimedTasksEnabled(on);
         Sleep(1500);  // let the switch take effect
         const double threadBefore = ThreadCpu(thread);
         const double processBefore = ProcessCpu();
@@ -297,7 +306,7 @@ void IdleCpu(int seconds) {
                     threadCpu * 1e3 * 3600.0 / wall);
         std::fflush(stdout);
     }
-    control.StopScheduler();
+    control.TimedTasks().StopScheduler();
     CloseHandle(thread);
 }
 
@@ -323,8 +332,7 @@ void FiringDelay(int firings) {
     using namespace std::chrono;
     TimedSystemCalls system;
     BenchStore data("delay");
-    VokimoControl control(&data.store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, RealClock(), data.Directory());
+    VokimoControl control(&data.store, {}, {.system = &system, .clock = &RealClock(), .appDirectory = data.Directory()});
     TimedTaskList tasks = IdleTasks();
     std::vector<sys_seconds> dueAt;
     const sys_seconds first = NowSeconds(RealClock()) + seconds(3);
@@ -341,8 +349,8 @@ void FiringDelay(int firings) {
         dueAt.push_back(due);
     }
     data.Fill(tasks);
-    control.LoadTimedTaskList();
-    if (!control.StartScheduler()) {
+    control.TimedTasks().LoadTimedTaskList();
+    if (!control.TimedTasks().StartScheduler()) {
         std::printf("the scheduler thread could not start\n");
         return;
     }
@@ -354,7 +362,7 @@ void FiringDelay(int firings) {
         }
         Sleep(50);
     }
-    control.StopScheduler();
+    control.TimedTasks().StopScheduler();
     std::lock_guard<std::mutex> lock(system.mutex);
     double worst = 0, sum = 0;
     for (std::size_t i = 0; i < system.started.size() && i < dueAt.size(); ++i) {

@@ -104,8 +104,7 @@ int main(int argc, char** argv) {
     // The page loads the empty store as it is created; the bench fills the
     // store and loads the list again afterwards.
     BenchStore data("shortcuts");
-    VokimoControl control(&data.store, nullptr, &page, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          RealSystemCalls(), RealClock(), data.Directory());
+    VokimoControl control(&data.store, {.shortcutPage = &page}, {.appDirectory = data.Directory()});
     if (!host || !page.Create(host)) {
         std::printf("shortcut_list: the page could not be created\n");
         return 1;
@@ -114,9 +113,9 @@ int main(int argc, char** argv) {
     Pump();
 
     data.Fill(MakeShortcuts(rows));
-    control.LoadShortcutList();
+    control.Shortcuts().LoadShortcutList();
     // A tree click, as the page hands it on.
-    auto List = [&](const char* category) { control.ListShortcuts(category); };
+    auto List = [&](const char* category) { control.Shortcuts().ListShortcuts(category); };
     HWND list = page.Item(IDC_SHORTCUT_LIST);
 
     // Each figure ends when the list view shows the rows: the item count is

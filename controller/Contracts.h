@@ -5,12 +5,24 @@
 //
 // No contract has a virtual destructor: windows are destroyed through their
 // dialog base, never through a contract pointer.
+//
+// Each window gets the part of the controller it works with: the main
+// window the whole controller, the shortcut page and its dialogs the
+// shortcuts, the timed-task page and its dialogs the timed tasks, the
+// settings pages the settings.
 #include <string>
 
 #include "core/Records.h"
 #include "scheduling/HotkeyRegistry.h"
 
 class VokimoControl;
+class ShortcutControl;
+class TimedTaskControl;
+class SettingsControl;
+
+// What became of a feedback report: sent, kept for a later start, or why
+// neither.
+enum class FeedbackOutcome { Sent, Queued, Refused, Lost, NoProgram, NotStarted, Stopped };
 
 // The main dialog: its tray menu's check marks, showing and hiding, and the
 // version label.
@@ -42,11 +54,11 @@ class IVokimoView : public IHotkeyWindow {
 public:
     virtual void AddShortcutRow(ShortcutRecord record) = 0;
     // The controller registers the record's combination (RegisterHotkey with
-    // VokimoControl::HotkeyIdOf) before it calls these two, and reports the
+    // ShortcutControl::HotkeyIdOf) before it calls these two, and reports the
     // result through ShowHotkeyState: they only show the row and must not
     // register again, or the shared per-combination registration breaks.
-    virtual void RegisterAndAddShortcutRow(ShortcutRecord record) = 0;
-    virtual void RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) = 0;  // row is 1-based
+    virtual void AddRegisteredShortcutRow(ShortcutRecord record) = 0;
+    virtual void UpdateRegisteredShortcutRow(ShortcutRecord record, int row) = 0;  // row is 1-based
     virtual void ClearShortcutRows() = 0;
     // A store write failed; the list and the rows were left as they were.
     virtual void ReportStoreFailure(const std::string& what) = 0;
@@ -58,7 +70,7 @@ public:
     // `why` tells the user.
     virtual void ReportLaunchRefused(const std::string& why) = 0;
 
-    VokimoControl* control = nullptr;
+    ShortcutControl* control = nullptr;
 
 protected:
     ~IVokimoView() = default;
@@ -66,34 +78,34 @@ protected:
 
 class ITaskAdd {
 public:
-    VokimoControl* control = nullptr;
+    ShortcutControl* control = nullptr;
 };
 
 class ITaskEdit {
 public:
-    VokimoControl* control = nullptr;
+    ShortcutControl* control = nullptr;
 };
 
 // The timed-task page: its list rows and the reminder popup.
 class ICorvaneTimerView {
 public:
     virtual void AddTaskRow(TimedTaskRecord record) = 0;
-    // Called on the scheduler thread. Sends (never posts) WM_USER+1 to the
-    // page's window, so `task` stays valid while the main thread shows it.
-    virtual long ShowReminder(const TimedTaskRecord* task) = 0;
+    // Called on the scheduler thread with the reminder falling due and its
+    // due minute ("2026-12-18 09:30"). Returns once the main thread has
+    // shown it (or a stopping main thread has answered).
+    virtual long ShowReminder(const TimedTaskRecord& task, const std::string& dueText) = 0;
     virtual void UpdateTaskRow(TimedTaskRecord record, int row) = 0;  // row is 1-based
     virtual void ClearTaskRows() = 0;
     // A store write failed; the list and the rows were left as they were.
     virtual void ReportStoreFailure(const std::string& what) = 0;
     // Called on the scheduler thread, at a start or a resume, with the
     // reminders that fell due while the program was not running or the
-    // machine slept, oldest first, each with its due time. Like
-    // ShowReminder it sends (never posts), so `reminders` stays valid while
-    // the main thread shows them in one popup. They are already recorded as
-    // shown. The default shows nothing.
-    virtual long ShowMissedReminders(const DueReminderList* reminders) { return 0; }
+    // machine slept, oldest first, each with its due time; returns, as
+    // ShowReminder, once the main thread has shown them in one popup. They
+    // are already recorded as shown. The default shows nothing.
+    virtual long ShowMissedReminders(const DueReminderList& reminders) { return 0; }
 
-    VokimoControl* control = nullptr;
+    TimedTaskControl* control = nullptr;
 
 protected:
     ~ICorvaneTimerView() = default;
@@ -101,17 +113,17 @@ protected:
 
 class ITimerAdd {
 public:
-    VokimoControl* control = nullptr;
+    TimedTaskControl* control = nullptr;
 };
 
 class ITimerEdit {
 public:
-    VokimoControl* control = nullptr;
+    TimedTaskControl* control = nullptr;
 };
 
 class ISetView {
 public:
-    VokimoControl* control = nullptr;
+    SettingsControl* control = nullptr;
 };
 
 // The basic settings page's four check boxes. A setter does nothing and a
@@ -141,7 +153,7 @@ public:
     // answers no, so a view without a user changes nothing.
     virtual bool ConfirmRestore(const std::string& question) { return false; }
 
-    VokimoControl* control = nullptr;
+    SettingsControl* control = nullptr;
 
 protected:
     ~ISetBasic() = default;

@@ -27,37 +27,23 @@
 #include "tests/storage/StoreTestSupport.h"
 
 namespace {
-class FakeSetBasic : public ISetBasic {
-public:
-    int autorun = -1, autoBackup = -1, hotkeys = -1, timedTasks = -1;
-    std::vector<std::string> failures;
-    void SetAutorunCheck(int state) override { autorun = state; }
-    void SetAutoBackupCheck(int state) override { autoBackup = state; }
-    void SetHotkeysCheck(int state) override { hotkeys = state; }
-    void SetTimedTasksCheck(int state) override { timedTasks = state; }
-    int GetAutorunCheck() override { return autorun == 1; }
-    int GetAutoBackupCheck() override { return autoBackup == 1; }
-    int GetHotkeysCheck() override { return hotkeys == 1; }
-    int GetTimedTasksCheck() override { return timedTasks == 1; }
-    void ReportSettingFailure(const std::string& why) override { failures.push_back(why); }
-    bool answer = true;  // "确定"
-    std::vector<std::string> questions;
-    bool ConfirmRestore(const std::string& question) override {
-        questions.push_back(question);
-        return answer;
-    }
-};
+using testsupport::FakeSetBasic;
 
 // One start of the program in `dir`: a store, fake windows and the
 // controller, with an autorun value name of the test's own.
 struct Start {
     // `withSample`: the start's store gets a shortcut "记事本" first.
-    Start(const TempDir& dir, FixedClock& clock, const std::string& valueName, bool withSample = true)
-        : control(&store, &mainWnd, &page, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &setBasic,
-                  RealSystemCalls(), clock, dir.Path()) {
-        control.SetAutorunTarget(valueName, dir.File("Orbqikey.exe"));
+    // `relaunch`: what a restore asks the application to do.
+    Start(const TempDir& dir, FixedClock& clock, const std::string& valueName, bool withSample = true,
+          std::function<void()> relaunch = {})
+        : control(&store, {.mainWnd = &mainWnd, .shortcutPage = &page, .setBasic = &setBasic},
+                  {.clock = &clock,
+                   .appDirectory = dir.Path(),
+                   .autorunValueName = valueName,
+                   .autorunExePath = dir.File("Orbqikey.exe"),
+                   .relaunch = std::move(relaunch)}) {
         if (withSample) store.AddShortcut(SampleShortcut("记事本"));
-        control.LoadShortcutList();
+        control.Shortcuts().LoadShortcutList();
     }
     CConfigStore store;
     FakeMainWnd mainWnd;
@@ -110,7 +96,7 @@ TEST_F(ControlSettings, FirstStart_CreatesAnEmptySettingsFile_AndAppliesTheDefau
     // A stale value naming this executable goes, as autorun is off.
     ASSERT_TRUE(SetAutorun(target()));
     Start start(dir, clock, valueName);
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
 
     ASSERT_TRUE(PathExists(ini()));
     EXPECT_EQ(ReadFileBytes(ini()), "") << "start-up writes nothing to the file";
@@ -124,7 +110,7 @@ TEST_F(ControlSettings, FirstStart_CreatesAnEmptySettingsFile_AndAppliesTheDefau
     EXPECT_EQ(start.page.registered.size(), 1u);
     EXPECT_EQ(start.setBasic.timedTasks, 1);
     EXPECT_EQ(start.mainWnd.timedTasks, 1);
-    EXPECT_TRUE(start.control.TimedTasksEnabled());
+    EXPECT_TRUE(start.control.TimedTasks().TimedTasksEnabled());
 }
 
 TEST_F(ControlSettings, StoredValues_DecideEachSwitchAtStart) {
@@ -145,13 +131,13 @@ TEST_F(ControlSettings, StoredValues_DecideEachSwitchAtStart) {
         WriteIni(kTimedTasksKey, c.ontimer);
         WriteIni(kAutorunKey, c.autorun);
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
+        start.control.Settings().LoadSettings();
         EXPECT_EQ(start.setBasic.hotkeys, c.hotkeysOn);
         EXPECT_EQ(start.mainWnd.hotkeys, c.hotkeysOn);
         EXPECT_EQ(start.page.registered.empty(), !c.hotkeysOn);
         EXPECT_EQ(start.setBasic.timedTasks, c.timedOn);
         EXPECT_EQ(start.mainWnd.timedTasks, c.timedOn);
-        EXPECT_EQ(start.control.TimedTasksEnabled(), c.timedOn);
+        EXPECT_EQ(start.control.TimedTasks().TimedTasksEnabled(), c.timedOn);
         EXPECT_EQ(start.setBasic.autorun, c.autorunOn);
         EXPECT_EQ(start.mainWnd.autorun, c.autorunOn);
         EXPECT_EQ(IsAutorunSet(target()), c.autorunOn);
@@ -162,18 +148,18 @@ TEST_F(ControlSettings, StoredValues_DecideEachSwitchAtStart) {
 TEST_F(ControlSettings, MenuToggles_WriteAtOnce_AndTheNextStartReproducesTheMarks) {
     {
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
-        start.control.ToggleHotkeys();
+        start.control.Settings().LoadSettings();
+        start.control.Settings().ToggleHotkeys();
         EXPECT_EQ(ReadSetting(ini(), kHotkeysKey), "0");
         EXPECT_EQ(start.mainWnd.hotkeys, 0);
         EXPECT_EQ(start.setBasic.hotkeys, 0);
         EXPECT_TRUE(start.page.registered.empty());
 
-        start.control.ToggleTimedTasks();
+        start.control.Settings().ToggleTimedTasks();
         EXPECT_EQ(ReadSetting(ini(), kTimedTasksKey), "0");
-        EXPECT_FALSE(start.control.TimedTasksEnabled());
+        EXPECT_FALSE(start.control.TimedTasks().TimedTasksEnabled());
 
-        start.control.ToggleAutorun();
+        start.control.Settings().ToggleAutorun();
         EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
         EXPECT_EQ(start.mainWnd.autorun, 1);
         EXPECT_EQ(start.setBasic.autorun, 1);
@@ -181,14 +167,14 @@ TEST_F(ControlSettings, MenuToggles_WriteAtOnce_AndTheNextStartReproducesTheMark
     }
     {
         Start next(dir, clock, valueName);
-        next.control.LoadSettings();
+        next.control.Settings().LoadSettings();
         EXPECT_EQ(next.mainWnd.hotkeys, 0);
         EXPECT_EQ(next.mainWnd.timedTasks, 0);
         EXPECT_EQ(next.mainWnd.autorun, 1);
         EXPECT_TRUE(next.page.registered.empty());
 
-        next.control.ToggleHotkeys();
-        next.control.ToggleAutorun();
+        next.control.Settings().ToggleHotkeys();
+        next.control.Settings().ToggleAutorun();
         EXPECT_EQ(next.page.registered.size(), 1u);
         EXPECT_EQ(ReadSetting(ini(), kHotkeysKey), "1");
         EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "0");
@@ -198,18 +184,18 @@ TEST_F(ControlSettings, MenuToggles_WriteAtOnce_AndTheNextStartReproducesTheMark
 
 TEST_F(ControlSettings, Ok_AppliesTheBoxes_AndWritesEveryKey) {
     Start start(dir, clock, valueName);
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
     start.setBasic.autorun = 1;
     start.setBasic.hotkeys = 0;
     start.setBasic.timedTasks = 0;
     start.setBasic.autoBackup = 0;
-    start.control.ApplySettings();
+    start.control.Settings().ApplySettings();
     EXPECT_EQ(start.mainWnd.autorun, 1);
     EXPECT_TRUE(IsAutorunSet(target()));
     EXPECT_EQ(start.mainWnd.hotkeys, 0);
     EXPECT_TRUE(start.page.registered.empty());
     EXPECT_EQ(start.mainWnd.timedTasks, 0);
-    EXPECT_FALSE(start.control.TimedTasksEnabled());
+    EXPECT_FALSE(start.control.TimedTasks().TimedTasksEnabled());
     EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
     EXPECT_EQ(ReadSetting(ini(), kAutoBackupKey), "0");
     EXPECT_EQ(ReadSetting(ini(), kHotkeysKey), "0");
@@ -219,10 +205,10 @@ TEST_F(ControlSettings, Ok_AppliesTheBoxes_AndWritesEveryKey) {
 
 TEST_F(ControlSettings, OkWithAutomaticBackup_WritesTodaysFileAgain) {
     Start start(dir, clock, valueName);
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
     WriteFileBytes(todaysBackup(), "an earlier copy of today");
     start.setBasic.autoBackup = 1;
-    start.control.ApplySettings();
+    start.control.Settings().ApplySettings();
     EXPECT_EQ(ReadSetting(ini(), kAutoBackupKey), "1");
     EXPECT_EQ(ReadFileBytes(todaysBackup()), ReadFileBytes(dir.File("config.db")));
     EXPECT_EQ(BackupFileCount(), 1);
@@ -232,32 +218,31 @@ TEST_F(ControlSettings, AutomaticBackups_KeepOneFilePerDay) {
     WriteIni(kAutoBackupKey, "1");
     {
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
+        start.control.Settings().LoadSettings();
         EXPECT_EQ(start.setBasic.autoBackup, 1);
-        EXPECT_EQ(start.control.AutoBackup(), 1);
+        EXPECT_EQ(start.control.Settings().AutoBackup(), 1);
     }
     EXPECT_EQ(BackupFileCount(), 1) << "two backups on one day";
     EXPECT_EQ(ReadFileBytes(todaysBackup()), ReadFileBytes(dir.File("config.db")));
     clock.AddDays(1);
     Start next(dir, clock, valueName);
-    next.control.LoadSettings();
+    next.control.Settings().LoadSettings();
     EXPECT_EQ(BackupFileCount(), 2) << "the next day adds a file";
 }
 
 TEST_F(ControlSettings, AutorunThatCannotBeWritten_IsToldAndNotShownAsOn) {
-    Start start(dir, clock, valueName);
     // A value name beyond the registry's limit cannot be written.
-    start.control.SetAutorunTarget(std::string(20000, 'x'), dir.File("Orbqikey.exe"));
-    start.control.LoadSettings();
+    Start start(dir, clock, std::string(20000, 'x'));
+    start.control.Settings().LoadSettings();
     start.setBasic.autorun = 1;
-    start.control.ApplySettings();
+    start.control.Settings().ApplySettings();
     EXPECT_EQ(start.setBasic.failures.size(), 1u);
     EXPECT_EQ(start.setBasic.autorun, 0);
     EXPECT_EQ(start.mainWnd.autorun, 0);
     // The file keeps the wish, so the next start tries again.
     EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
 
-    start.control.ToggleAutorun();
+    start.control.Settings().ToggleAutorun();
     EXPECT_EQ(start.setBasic.failures.size(), 2u);
     EXPECT_EQ(start.mainWnd.autorun, 0);
 }
@@ -265,34 +250,32 @@ TEST_F(ControlSettings, AutorunThatCannotBeWritten_IsToldAndNotShownAsOn) {
 namespace {
 struct RestoreProbe {
     std::vector<std::string> steps;
-    void Wire(VokimoControl& control) {
-        control.SetRestartHook([this] { steps.push_back("restart"); });
+    std::function<void()> Relaunch() {
+        return [this] { steps.push_back("restart"); };
     }
 };
 }  // namespace
 
 TEST_F(ControlSettings, BackupAndRestore_CopyTheDatabase_AndAskForTheRestart) {
-    Start start(dir, clock, valueName);
     RestoreProbe probe;
-    probe.Wire(start.control);
+    Start start(dir, clock, valueName, true, probe.Relaunch());
     const std::string copy = dir.File("mine.obbak");
     std::string why;
-    ASSERT_TRUE(start.control.BackupToFile(copy, &why)) << why;
+    ASSERT_TRUE(start.control.Settings().BackupToFile(copy, &why)) << why;
     EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(dir.File("config.db")));
 
-    EXPECT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunched) << why;
+    EXPECT_EQ(start.control.Settings().RestoreFromFile(copy, &why), SettingsControl::RestoreRelaunched) << why;
     EXPECT_EQ(ReadFileBytes(dir.File("config.obbak")), ReadFileBytes(copy));
     EXPECT_EQ(probe.steps, (std::vector<std::string>{"restart"}));
 }
 
 TEST_F(ControlSettings, RestoreOfATextFile_IsRefused_AndChangesNothing) {
-    Start start(dir, clock, valueName);
     RestoreProbe probe;
-    probe.Wire(start.control);
+    Start start(dir, clock, valueName, true, probe.Relaunch());
     WriteFileBytes(dir.File("notes.obbak"), "not a database");
     const std::string before = ReadFileBytes(dir.File("config.db"));
     std::string why;
-    EXPECT_EQ(start.control.RestoreFromFile(dir.File("notes.obbak"), &why), VokimoControl::RestoreRefused);
+    EXPECT_EQ(start.control.Settings().RestoreFromFile(dir.File("notes.obbak"), &why), SettingsControl::RestoreRefused);
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(PathExists(dir.File("config.obbak")));
     EXPECT_EQ(ReadFileBytes(dir.File("config.db")), before);
@@ -302,9 +285,9 @@ TEST_F(ControlSettings, RestoreOfATextFile_IsRefused_AndChangesNothing) {
 TEST_F(ControlSettings, RestoreWithoutARestart_StagesThePendingFileForTheNextStart_AndEndsNothing) {
     Start start(dir, clock, valueName);
     const std::string copy = dir.File("mine.obbak");
-    ASSERT_TRUE(start.control.BackupToFile(copy, nullptr));
+    ASSERT_TRUE(start.control.Settings().BackupToFile(copy, nullptr));
     std::string why;
-    EXPECT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunched) << why;
+    EXPECT_EQ(start.control.Settings().RestoreFromFile(copy, &why), SettingsControl::RestoreRelaunched) << why;
     EXPECT_EQ(ReadFileBytes(dir.File("config.obbak")), ReadFileBytes(copy));
     // Still here: the controller never ends the process itself.
 }
@@ -313,13 +296,12 @@ TEST_F(ControlSettings, ARestoresStop_SavesTheSchedulersStateIntoTheReplacedData
     std::vector<std::string> calls;
     std::string kept;
     {
-        Start start(dir, clock, valueName);
-        start.control.SetRestartHook([&] { calls.push_back("restart"); });
-        start.control.CheckTimedTasks();  // a pass: the scheduler now has a second to remember
+        Start start(dir, clock, valueName, true, [&] { calls.push_back("restart"); });
+        start.control.TimedTasks().CheckTimedTasks();  // a pass: the scheduler now has a second to remember
         const std::string copy = dir.File("mine.obbak");
-        ASSERT_TRUE(start.control.BackupToFile(copy, nullptr));
+        ASSERT_TRUE(start.control.Settings().BackupToFile(copy, nullptr));
         std::string why;
-        ASSERT_EQ(start.control.RestoreFromFile(copy, &why), VokimoControl::RestoreRelaunched) << why;
+        ASSERT_EQ(start.control.Settings().RestoreFromFile(copy, &why), SettingsControl::RestoreRelaunched) << why;
         EXPECT_EQ(calls, std::vector<std::string>{"restart"});
         // What the application does next, as at every exit.
         start.control.Stop();
@@ -345,10 +327,10 @@ TEST_F(ControlSettings, ADamagedOrForeignDatabase_GetsNoStateTableJournalOrBacku
     {
         Start start(dir, clock, valueName, false);
         ASSERT_EQ(start.store.Guard(), CConfigStore::WriteGuard::Foreign);
-        start.control.LoadSettings();  // the automatic backup at start
-        EXPECT_EQ(start.control.AutoBackup(), 0);
-        EXPECT_EQ(start.control.CreateShortcut(SampleShortcut("新的")), 0);
-        start.control.CheckTimedTasks();
+        start.control.Settings().LoadSettings();  // the automatic backup at start
+        EXPECT_EQ(start.control.Settings().AutoBackup(), 0);
+        EXPECT_EQ(start.control.Shortcuts().CreateShortcut(SampleShortcut("新的")), 0);
+        start.control.TimedTasks().CheckTimedTasks();
         start.control.Stop();  // saves the scheduler's state, where it may
     }
     EXPECT_EQ(ReadFileBytes(dir.File("config.db")), foreign) << "byte for byte";
@@ -356,10 +338,10 @@ TEST_F(ControlSettings, ADamagedOrForeignDatabase_GetsNoStateTableJournalOrBacku
 
     Start again(dir, clock, valueName, false);
     std::string why;
-    ASSERT_EQ(again.control.StartEmptyDatabase(&why), 1) << why;
+    ASSERT_EQ(again.control.Settings().StartEmptyDatabase(&why), 1) << why;
     EXPECT_EQ(ReadFileBytes(again.store.SetAside()), foreign);
-    EXPECT_EQ(again.control.CreateShortcut(SampleShortcut("新的")), 1);
-    again.control.CheckTimedTasks();
+    EXPECT_EQ(again.control.Shortcuts().CreateShortcut(SampleShortcut("新的")), 1);
+    again.control.TimedTasks().CheckTimedTasks();
     again.control.Stop();
     Corvane::Kernel::DB::CppSQLite3DB db;
     db.Open(AnsiToUtf8(dir.File("config.db")));
@@ -404,7 +386,7 @@ TEST_F(ControlSettings, AutomaticBackupAtStart_NeverReplacesTheDaysGoodBackup_Wi
         c.make(dir, good);
         {
             Start start(dir, clock, valueName, false);
-            start.control.LoadSettings();
+            start.control.Settings().LoadSettings();
             EXPECT_TRUE(start.setBasic.failures.empty()) << start.setBasic.failures[0];
         }
         EXPECT_TRUE(ReadFileBytes(todaysBackup()) == good) << "the day's backup changed";
@@ -420,7 +402,7 @@ TEST_F(ControlSettings, AutomaticBackupThatCannotBeWritten_IsToldOnceAtStart_And
     Start start(dir, clock, valueName, false);
     {
         testsupport::InjectedFailure<&::CopyFileA> full("CopyFileA", ERROR_DISK_FULL);
-        start.control.LoadSettings();
+        start.control.Settings().LoadSettings();
         EXPECT_GE(full.Failures(), 1);
     }
     ASSERT_EQ(start.setBasic.failures.size(), 1u);
@@ -434,14 +416,13 @@ TEST_F(ControlSettings, Restore_AsksOnceNamingBothSides_AndCancelChangesNothing)
     TempDir other("tikora_e_other");
     MakeDatabase(other, 1);
     const std::string chosen = other.File("config.db");
-    Start start(dir, clock, valueName, false);
     RestoreProbe probe;
-    probe.Wire(start.control);
+    Start start(dir, clock, valueName, false, probe.Relaunch());
     const std::string before = ReadFileBytes(dir.File("config.db"));
 
     start.setBasic.answer = false;  // "取消"
     std::string why;
-    EXPECT_EQ(start.control.RestoreFromFile(chosen, &why), VokimoControl::RestoreCancelled);
+    EXPECT_EQ(start.control.Settings().RestoreFromFile(chosen, &why), SettingsControl::RestoreCancelled);
     ASSERT_EQ(start.setBasic.questions.size(), 1u);
     const std::string& question = start.setBasic.questions[0];
     EXPECT_NE(question.find("所选文件：快捷键 1 个，定时任务 0 个"), std::string::npos) << question;
@@ -453,11 +434,11 @@ TEST_F(ControlSettings, Restore_AsksOnceNamingBothSides_AndCancelChangesNothing)
 
     // A refused file is never asked about.
     WriteFileBytes(dir.File("notes.obbak"), "not a database");
-    EXPECT_EQ(start.control.RestoreFromFile(dir.File("notes.obbak"), &why), VokimoControl::RestoreRefused);
+    EXPECT_EQ(start.control.Settings().RestoreFromFile(dir.File("notes.obbak"), &why), SettingsControl::RestoreRefused);
     EXPECT_EQ(start.setBasic.questions.size(), 1u);
 
     start.setBasic.answer = true;
-    EXPECT_EQ(start.control.RestoreFromFile(chosen, &why), VokimoControl::RestoreRelaunched) << why;
+    EXPECT_EQ(start.control.Settings().RestoreFromFile(chosen, &why), SettingsControl::RestoreRelaunched) << why;
     EXPECT_EQ(ReadFileBytes(dir.File("config.obbak")), ReadFileBytes(chosen));
 }
 
@@ -472,7 +453,7 @@ TEST_F(ControlSettings, StartAfterARestore_KeepsTheReplacedData_AndLeavesTheDays
 
     Start start(dir, clock, valueName, false);
     ASSERT_TRUE(start.store.RestoredDatabase()) << start.store.RestoreError();
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
     EXPECT_EQ(ReadFileBytes(todaysBackup()), mine) << "the relaunch wrote its backup over the day's file";
     const std::string kept = start.store.KeptBeforeRestore();
     ASSERT_FALSE(kept.empty());
@@ -486,7 +467,7 @@ TEST_F(ControlSettings, StartAfterARestore_KeepsTheReplacedData_AndLeavesTheDays
 TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_NamesThemOnce_AndSaysNothingWhenAllAreFree) {
     {
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
+        start.control.Settings().LoadSettings();
         EXPECT_TRUE(start.mainWnd.notices.empty()) << "every hotkey is free";
     }
     Start start(dir, clock, valueName, false);
@@ -496,15 +477,15 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_NamesThemOnce_AndSa
     third.VirtKey = "122";
     start.store.AddShortcut(second);
     start.store.AddShortcut(third);
-    start.control.LoadShortcutList();
+    start.control.Shortcuts().LoadShortcutList();
     start.page.heldElsewhere = {{2, 120}, {2, 122}};
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
     ASSERT_EQ(start.mainWnd.notices.size(), 1u);
     // Each held one by its name and combination, the free one not at all.
-    EXPECT_NE(start.mainWnd.notices[0].find(VokimoControl::HeldHotkeyText(start.control.Shortcuts()[0])),
+    EXPECT_NE(start.mainWnd.notices[0].find(ShortcutControl::HeldHotkeyText(start.control.Shortcuts().List()[0])),
               std::string::npos)
         << start.mainWnd.notices[0];
-    EXPECT_NE(start.mainWnd.notices[0].find(VokimoControl::HeldHotkeyText(start.control.Shortcuts()[2])),
+    EXPECT_NE(start.mainWnd.notices[0].find(ShortcutControl::HeldHotkeyText(start.control.Shortcuts().List()[2])),
               std::string::npos)
         << start.mainWnd.notices[0];
     EXPECT_EQ(start.mainWnd.notices[0].find("第二个"), std::string::npos) << start.mainWnd.notices[0];
@@ -512,8 +493,8 @@ TEST_F(ControlSettings, AStartWithStoredHotkeysHeldElsewhere_NamesThemOnce_AndSa
 
     // Freed later, the retry takes them without another notice.
     start.page.heldElsewhere.clear();
-    EXPECT_EQ(start.control.RetryHotkeys(), 2);
-    EXPECT_EQ(start.control.HotkeysHeldElsewhere(), 0);
+    EXPECT_EQ(start.control.Shortcuts().RetryHotkeys(), 2);
+    EXPECT_EQ(start.control.Shortcuts().HotkeysHeldElsewhere(), 0);
     EXPECT_EQ(start.page.states.at("第三个"), HotkeyState::Registered);
     EXPECT_EQ(start.mainWnd.notices.size(), 1u);
 }
@@ -525,16 +506,16 @@ TEST(HeldHotkeyTexts, NameEachShortcutWithItsCombination_TheNoticeNamesThreeAndC
         record.HotKeyName = combination;
         return record;
     };
-    EXPECT_EQ(VokimoControl::HeldHotkeyText(held("记事本", "Ctrl + Alt + N")), "“记事本” 的 Ctrl + Alt + N 已被其他程序占用");
+    EXPECT_EQ(ShortcutControl::HeldHotkeyText(held("记事本", "Ctrl + Alt + N")), "“记事本” 的 Ctrl + Alt + N 已被其他程序占用");
 
-    const std::string one = VokimoControl::HeldHotkeysNotice({held("记事本", "Ctrl + Alt + N")});
+    const std::string one = ShortcutControl::HeldHotkeysNotice({held("记事本", "Ctrl + Alt + N")});
     EXPECT_EQ(one.rfind("“记事本” 的 Ctrl + Alt + N 已被其他程序占用\n", 0), 0u) << one;
     EXPECT_NE(one.find("30 秒"), std::string::npos) << one;
     EXPECT_EQ(one.find("另有"), std::string::npos) << one;
 
     std::vector<ShortcutRecord> five;
     for (const char* name : {"一", "二", "三", "四", "五"}) five.push_back(held(name, "F9"));
-    const std::string many = VokimoControl::HeldHotkeysNotice(five);
+    const std::string many = ShortcutControl::HeldHotkeysNotice(five);
     for (const char* name : {"“一”", "“二”", "“三”"}) EXPECT_NE(many.find(name), std::string::npos) << many;
     EXPECT_EQ(many.find("“四”"), std::string::npos) << many;
     EXPECT_NE(many.find("另有 2 个快捷键"), std::string::npos) << many;
@@ -547,7 +528,7 @@ TEST_F(ControlSettings, AStartWithAStateTableOfOtherColumns_SaysOnceThatMissedRe
         store.db.ExecuteStatement("create table scheduler_state (id INTEGER PRIMARY KEY, LastExamined text, Owner text)");
     }
     Start start(dir, clock, valueName);
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
     ASSERT_EQ(start.mainWnd.notices.size(), 1u);
     EXPECT_NE(start.mainWnd.notices[0].find("scheduler_state"), std::string::npos) << start.mainWnd.notices[0];
     EXPECT_NE(start.mainWnd.notices[0].find("错过的提醒不会补显示"), std::string::npos) << start.mainWnd.notices[0];
@@ -560,17 +541,17 @@ TEST_F(ControlSettings, AStartWithAStateTableOfOtherColumns_SaysOnceThatMissedRe
 TEST_F(ControlSettings, TheFirstHideToTheTray_IsToldOnce_AndTheFileRemembersItAcrossStarts) {
     {
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
+        start.control.Settings().LoadSettings();
         {
             testsupport::InjectedFailure<&::WritePrivateProfileStringA> readOnly("WritePrivateProfileStringA",
                                                                                  ERROR_ACCESS_DENIED);
-            start.control.NoticeHiddenToTray();
+            start.control.Settings().NoticeHiddenToTray();
         }
         EXPECT_EQ(ReadSetting(ini(), kTrayNoticeShownKey), "");
-        start.control.NoticeHiddenToTray();
-        start.control.NoticeHiddenToTray();
+        start.control.Settings().NoticeHiddenToTray();
+        start.control.Settings().NoticeHiddenToTray();
         ASSERT_EQ(start.mainWnd.infos.size(), 2u) << "told until the file keeps it, then never again";
-        EXPECT_EQ(start.mainWnd.infos[0], VokimoControl::kHiddenToTrayNotice);
+        EXPECT_EQ(start.mainWnd.infos[0], SettingsControl::kHiddenToTrayNotice);
         const std::string said = start.mainWnd.infos[0];
         EXPECT_NE(said.find("通知区域"), std::string::npos) << said;
         EXPECT_NE(said.find("“退出”"), std::string::npos) << said;
@@ -579,14 +560,14 @@ TEST_F(ControlSettings, TheFirstHideToTheTray_IsToldOnce_AndTheFileRemembersItAc
     }
     EXPECT_EQ(ReadSetting(ini(), kTrayNoticeShownKey), "1");
     Start again(dir, clock, valueName);
-    again.control.LoadSettings();
-    again.control.NoticeHiddenToTray();
+    again.control.Settings().LoadSettings();
+    again.control.Settings().NoticeHiddenToTray();
     EXPECT_TRUE(again.mainWnd.infos.empty());
 }
 
 TEST_F(ControlSettings, SettingsThatCannotBeWritten_AreToldOnce_AndNoMarkOrEffectClaimsThem) {
     Start start(dir, clock, valueName);
-    start.control.LoadSettings();
+    start.control.Settings().LoadSettings();
     const std::string before = ReadFileBytes(ini());
     {
         testsupport::InjectedFailure<&::WritePrivateProfileStringA> readOnly("WritePrivateProfileStringA",
@@ -595,7 +576,7 @@ TEST_F(ControlSettings, SettingsThatCannotBeWritten_AreToldOnce_AndNoMarkOrEffec
         start.setBasic.autoBackup = 1;
         start.setBasic.hotkeys = 0;
         start.setBasic.timedTasks = 0;
-        start.control.ApplySettings();
+        start.control.Settings().ApplySettings();
         ASSERT_EQ(start.setBasic.failures.size(), 1u) << "one message for all four";
         for (const char* name : {"开机启动本程序", "自动备份", "启用快捷键", "启用定时任务"})
             EXPECT_NE(start.setBasic.failures[0].find(name), std::string::npos) << start.setBasic.failures[0];
@@ -608,11 +589,11 @@ TEST_F(ControlSettings, SettingsThatCannotBeWritten_AreToldOnce_AndNoMarkOrEffec
         EXPECT_EQ(start.setBasic.timedTasks, 1);
         EXPECT_FALSE(IsAutorunSet(target())) << "the registry is not changed for a wish that is not kept";
         EXPECT_EQ(start.page.registered.size(), 1u) << "the hotkeys stay as they were";
-        EXPECT_TRUE(start.control.TimedTasksEnabled());
+        EXPECT_TRUE(start.control.TimedTasks().TimedTasksEnabled());
 
-        start.control.ToggleHotkeys();
-        start.control.ToggleTimedTasks();
-        start.control.ToggleAutorun();
+        start.control.Settings().ToggleHotkeys();
+        start.control.Settings().ToggleTimedTasks();
+        start.control.Settings().ToggleAutorun();
         EXPECT_EQ(start.setBasic.failures.size(), 4u) << "each toggle tells its own";
         EXPECT_EQ(start.mainWnd.hotkeys, 1);
         EXPECT_EQ(start.mainWnd.timedTasks, 1);
@@ -626,15 +607,15 @@ TEST_F(ControlSettings, SettingsThatCannotBeWritten_AreToldOnce_AndNoMarkOrEffec
 TEST_F(ControlSettings, ARunValueThatCannotBeWritten_KeepsTheWishInTheFile_AndTheNextStartTriesAgain) {
     {
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
+        start.control.Settings().LoadSettings();
         testsupport::InjectedFailure<&::RegSetValueExA> denied("RegSetValueExA", ERROR_ACCESS_DENIED);
-        start.control.ToggleAutorun();
+        start.control.Settings().ToggleAutorun();
         EXPECT_EQ(start.setBasic.failures.size(), 1u);
         EXPECT_EQ(start.mainWnd.autorun, 0) << "the mark shows what Windows will do";
         EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "1");
     }
     Start next(dir, clock, valueName);
-    next.control.LoadSettings();
+    next.control.Settings().LoadSettings();
     EXPECT_TRUE(IsAutorunSet(target()));
     EXPECT_EQ(next.mainWnd.autorun, 1);
     EXPECT_TRUE(next.setBasic.failures.empty());
@@ -668,15 +649,15 @@ TEST_F(ControlSettings, AMachineWideValueThatCannotBeDeleted_NeverTurnsTheFileBa
         testsupport::InjectedFailure<&::RegOpenKeyExA> denied("RegOpenKeyExA", ERROR_ACCESS_DENIED, MachineWrite);
         {
             Start start(dir, clock, valueName);
-            start.control.LoadSettings();
+            start.control.Settings().LoadSettings();
             EXPECT_EQ(start.mainWnd.autorun, 1);
-            start.control.ToggleAutorun();
+            start.control.Settings().ToggleAutorun();
             EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "0") << "the file keeps what the user chose";
             EXPECT_EQ(start.mainWnd.autorun, 1) << "Windows will still start it";
             EXPECT_EQ(start.setBasic.failures.size(), 1u);
         }
         Start next(dir, clock, valueName);
-        next.control.LoadSettings();
+        next.control.Settings().LoadSettings();
         EXPECT_EQ(ReadSetting(ini(), kAutorunKey), "0");
         EXPECT_EQ(next.mainWnd.autorun, 1);
         EXPECT_EQ(next.setBasic.failures.size(), 1u) << "told once at start";
@@ -690,8 +671,8 @@ TEST_F(ControlSettings, AMachineWideValueOfAnotherCopy_IsReplacedWhereAllowed_El
     ASSERT_TRUE(WriteMachineValue(valueName, other));
     {
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
-        start.control.ToggleAutorun();
+        start.control.Settings().LoadSettings();
+        start.control.Settings().ToggleAutorun();
         EXPECT_EQ(MachineValue(valueName), AutorunCommand(dir.File("Orbqikey.exe")));
         EXPECT_EQ(RunValueText(valueName), "<missing>") << "one value per name, not two";
         EXPECT_TRUE(start.setBasic.failures.empty());
@@ -702,8 +683,8 @@ TEST_F(ControlSettings, AMachineWideValueOfAnotherCopy_IsReplacedWhereAllowed_El
     {
         testsupport::InjectedFailure<&::RegOpenKeyExA> denied("RegOpenKeyExA", ERROR_ACCESS_DENIED, MachineWrite);
         Start start(dir, clock, valueName);
-        start.control.LoadSettings();
-        start.control.ToggleAutorun();
+        start.control.Settings().LoadSettings();
+        start.control.Settings().ToggleAutorun();
         EXPECT_EQ(MachineValue(valueName), other);
         EXPECT_EQ(RunValueText(valueName), AutorunCommand(dir.File("Orbqikey.exe")));
         ASSERT_EQ(start.setBasic.failures.size(), 1u);
@@ -723,6 +704,6 @@ TEST_F(ControlSettings, ADamagedDatabaseThatStopsALoad_IsNotToldAgainByThePage) 
     ASSERT_EQ(start.store.Guard(), CConfigStore::WriteGuard::Damaged);
     ShortcutList rows;
     ASSERT_EQ(start.store.LoadShortcuts(rows), 0) << "the load must meet the damage for this test";
-    EXPECT_EQ(start.control.LoadShortcutList(), 0);
+    EXPECT_EQ(start.control.Shortcuts().LoadShortcutList(), 0);
     EXPECT_TRUE(start.page.failures.empty()) << "the start's notice said so already: " << start.page.failures.front();
 }

@@ -48,54 +48,54 @@ void StoreTwins(ControllerRig& rig) {
 TEST(RowsById, DeletingOneOfTwoRowsThatReadAlike_LeavesTheOther) {
     ControllerRig rig;
     StoreTwins(rig);
-    rig.control.LoadShortcutList();
-    ASSERT_EQ(rig.control.Shortcuts().size(), 2u);
-    const ShortcutRecord first = rig.control.Shortcuts()[0];
-    EXPECT_EQ(first.Name, rig.control.Shortcuts()[1].Name) << "both read alike here";
-    ASSERT_EQ(rig.control.DeleteShortcut(first.id), 1);
+    rig.control.Shortcuts().LoadShortcutList();
+    ASSERT_EQ(rig.control.Shortcuts().List().size(), 2u);
+    const ShortcutRecord first = rig.control.Shortcuts().List()[0];
+    EXPECT_EQ(first.Name, rig.control.Shortcuts().List()[1].Name) << "both read alike here";
+    ASSERT_EQ(rig.control.Shortcuts().DeleteShortcut(first.id), 1);
     EXPECT_EQ(Column(rig.dir.File("config.db"), "select Name from config_info"), std::vector<std::string>{kGrin});
-    ASSERT_EQ(rig.control.Shortcuts().size(), 1u);
-    EXPECT_NE(rig.control.Shortcuts()[0].id, first.id);
+    ASSERT_EQ(rig.control.Shortcuts().List().size(), 1u);
+    EXPECT_NE(rig.control.Shortcuts().List()[0].id, first.id);
 }
 
 TEST(RowsById, AnUnchangedSave_LeavesTheStoredTextByteForByte_AndAnEditWritesOnlyWhatChanged) {
     ControllerRig rig;
     StoreTwins(rig);
-    rig.control.LoadShortcutList();
-    rig.control.LoadTimedTaskList();
-    rig.control.ListShortcuts(kCategoryAll);
-    rig.control.ListTimedTasks(kCategoryAll);
+    rig.control.Shortcuts().LoadShortcutList();
+    rig.control.TimedTasks().LoadTimedTaskList();
+    rig.control.Shortcuts().ListShortcuts(kCategoryAll);
+    rig.control.TimedTasks().ListTimedTasks(kCategoryAll);
     const std::string db = rig.dir.File("config.db");
     const auto tasksBefore = Column(db, "select Name||'|'||Comments||'|'||ExactTime from timer_info");
 
-    ASSERT_EQ(rig.control.TimedTasks().size(), 1u);
-    const TimedTaskRecord task = rig.control.TimedTaskById(rig.control.TimedTasks()[0].id);
-    ASSERT_EQ(rig.control.EditTimedTask(task, 1), 1);
+    ASSERT_EQ(rig.control.TimedTasks().List().size(), 1u);
+    const TimedTaskRecord task = rig.control.TimedTasks().TimedTaskById(rig.control.TimedTasks().List()[0].id);
+    ASSERT_EQ(rig.control.TimedTasks().EditTimedTask(task, 1), 1);
     EXPECT_EQ(Column(db, "select Name||'|'||Comments||'|'||ExactTime from timer_info"), tasksBefore);
 
     TimedTaskRecord later = task;
     later.ExactTime = "10:15:00";
-    ASSERT_EQ(rig.control.EditTimedTask(later, 1), 1);
+    ASSERT_EQ(rig.control.TimedTasks().EditTimedTask(later, 1), 1);
     EXPECT_EQ(Column(db, "select Comments||'|'||ExactTime from timer_info"),
               std::vector<std::string>{"go " + kRocket + "|10:15:00"});
 
-    ShortcutRecord second = rig.control.ShortcutById(rig.control.Shortcuts()[1].id);
+    ShortcutRecord second = rig.control.Shortcuts().ShortcutById(rig.control.Shortcuts().List()[1].id);
     second.VirtKey = "121";
-    ASSERT_EQ(rig.control.EditShortcut(2, second), 1);
+    ASSERT_EQ(rig.control.Shortcuts().EditShortcut(2, second), 1);
     EXPECT_EQ(Column(db, "select Name||'|'||VirtKey from config_info order by id"),
               (std::vector<std::string>{kSmile + "|120", kGrin + "|121"}));
 }
 
 TEST(RowsById, AddedRecordsCarryTheirRowsId_SoTheyAreAddressedAlike) {
     ControllerRig rig;
-    ASSERT_EQ(rig.control.CreateShortcut(testsupport::MakeShortcut("新的", "2", "121", LinkType::File, "x.exe")), 1);
-    ASSERT_EQ(rig.control.CreateTimedTask(testsupport::MakeTask("新任务", "08:00:00")), 1);
-    const int shortcutId = rig.control.Shortcuts().back().id;
-    const int taskId = rig.control.TimedTasks().back().id;
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(testsupport::MakeShortcut("新的", "2", "121", LinkType::File, "x.exe")), 1);
+    ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(testsupport::MakeTask("新任务", "08:00:00")), 1);
+    const int shortcutId = rig.control.Shortcuts().List().back().id;
+    const int taskId = rig.control.TimedTasks().List().back().id;
     EXPECT_GT(shortcutId, 0);
     EXPECT_GT(taskId, 0);
-    EXPECT_EQ(rig.control.DeleteShortcut(shortcutId), 1);
-    EXPECT_EQ(rig.control.DeleteTimedTask(taskId), 1);
+    EXPECT_EQ(rig.control.Shortcuts().DeleteShortcut(shortcutId), 1);
+    EXPECT_EQ(rig.control.TimedTasks().DeleteTimedTask(taskId), 1);
     EXPECT_TRUE(Column(rig.dir.File("config.db"), "select Name from config_info").empty());
     EXPECT_TRUE(Column(rig.dir.File("config.db"), "select Name from timer_info").empty());
 }

@@ -32,9 +32,9 @@ void DamageTheLaterPages(const std::string& path) {
 TEST(StoreFailuresThroughControl, ALoadThatStopsPartWay_IsSaid_AndKeepsWhatWasRead) {
     ControllerRig rig;
     for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(rig.control.CreateShortcut(MakeShortcut("快捷方式" + std::to_string(i) + std::string(200, 'x'), "2",
+        ASSERT_TRUE(rig.control.Shortcuts().CreateShortcut(MakeShortcut("快捷方式" + std::to_string(i) + std::string(200, 'x'), "2",
                                                             "0", LinkType::File, "C:\\x.txt")));
-        ASSERT_TRUE(rig.control.CreateTimedTask(MakeTask("任务" + std::to_string(i) + std::string(200, 'y'), "09:00:00")));
+        ASSERT_TRUE(rig.control.TimedTasks().CreateTimedTask(MakeTask("任务" + std::to_string(i) + std::string(200, 'y'), "09:00:00")));
     }
     // Damage found at start is told by the start; this is damage that comes
     // after the start's check, met first by the load.
@@ -43,36 +43,36 @@ TEST(StoreFailuresThroughControl, ALoadThatStopsPartWay_IsSaid_AndKeepsWhatWasRe
     DamageTheLaterPages(rig.dir.File("config.db"));
     rig.shortcutPage.failures.clear();
 
-    EXPECT_EQ(rig.control.LoadShortcutList(), 0);
-    EXPECT_EQ(rig.control.LoadTimedTaskList(), 0);
+    EXPECT_EQ(rig.control.Shortcuts().LoadShortcutList(), 0);
+    EXPECT_EQ(rig.control.TimedTasks().LoadTimedTaskList(), 0);
     ASSERT_EQ(rig.shortcutPage.failures.size(), 1u);
     EXPECT_NE(rig.shortcutPage.failures[0].find("可能不完整"), std::string::npos) << rig.shortcutPage.failures[0];
     ASSERT_EQ(rig.timerPage.failures.size(), 1u);
     EXPECT_NE(rig.timerPage.failures[0].find("可能不完整"), std::string::npos) << rig.timerPage.failures[0];
-    EXPECT_LT(rig.control.Shortcuts().size(), 200u);
+    EXPECT_LT(rig.control.Shortcuts().List().size(), 200u);
 }
 
 TEST(StoreFailuresThroughControl, ADeleteOnALockedDatabase_AnswersWithinSeconds_SaysSo_AndKeepsTheEntry) {
     ControllerRig rig;
-    ASSERT_TRUE(rig.control.CreateShortcut(MakeShortcut("记事本", "2", "120", LinkType::File, "notepad.exe")));
-    ASSERT_TRUE(rig.control.CreateTimedTask(MakeTask("早会", "09:00:00")));
+    ASSERT_TRUE(rig.control.Shortcuts().CreateShortcut(MakeShortcut("记事本", "2", "120", LinkType::File, "notepad.exe")));
+    ASSERT_TRUE(rig.control.TimedTasks().CreateTimedTask(MakeTask("早会", "09:00:00")));
     std::optional<Corvane::Kernel::DB::CppSQLite3DB> holder(std::in_place);
     holder->Open(AnsiToUtf8(rig.dir.File("config.db")));
     holder->ExecuteStatement("begin exclusive");
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(rig.control.DeleteShortcut("记事本"), 0);
-    EXPECT_EQ(rig.control.DeleteTimedTask("早会"), 0);
+    EXPECT_EQ(rig.control.Shortcuts().DeleteShortcut("记事本"), 0);
+    EXPECT_EQ(rig.control.TimedTasks().DeleteTimedTask("早会"), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     ASSERT_EQ(rig.shortcutPage.failures.size(), 1u);
     EXPECT_NE(rig.shortcutPage.failures[0].find("锁定"), std::string::npos) << rig.shortcutPage.failures[0];
     ASSERT_EQ(rig.timerPage.failures.size(), 1u);
     EXPECT_NE(rig.timerPage.failures[0].find("锁定"), std::string::npos) << rig.timerPage.failures[0];
-    EXPECT_EQ(rig.control.Shortcuts().size(), 1u);
-    EXPECT_EQ(rig.control.TimedTasks().size(), 1u);
+    EXPECT_EQ(rig.control.Shortcuts().List().size(), 1u);
+    EXPECT_EQ(rig.control.TimedTasks().List().size(), 1u);
 
     holder->ExecuteStatement("rollback");
     holder.reset();
-    EXPECT_TRUE(rig.control.ShortcutExists("记事本"));
-    EXPECT_TRUE(rig.control.TimedTaskExists("早会"));
+    EXPECT_TRUE(rig.control.Shortcuts().ShortcutExists("记事本"));
+    EXPECT_TRUE(rig.control.TimedTasks().TimedTaskExists("早会"));
 }

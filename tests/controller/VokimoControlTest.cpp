@@ -55,8 +55,8 @@ struct LoadedRig : ControllerRig {
         for (const TimedTaskRecord& t : {Task("weekly 1", TimeType::Weekly), Task("daily", TimeType::Daily),
                                          Task("weekly 2", TimeType::Weekly)})
             EXPECT_EQ(store.AddTimedTask(t), 1);
-        control.LoadShortcutList();
-        control.LoadTimedTaskList();
+        control.Shortcuts().LoadShortcutList();
+        control.TimedTasks().LoadTimedTaskList();
     }
 };
 
@@ -75,14 +75,19 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
     ITimerAdd timerAdd;
     ITimerEdit timerEdit;
     ISetView setView;
-    QuietSetBasic setBasic;
-    VokimoControl control(&store, &mainWnd, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit,
-                          &setView, &setBasic, system, clock, dir.Path());
-    for (VokimoControl* back : {mainWnd.control, shortcutPage.control, taskAdd.control, taskEdit.control,
-                                timerPage.control, timerAdd.control, timerEdit.control, setView.control,
-                                setBasic.control})
-        EXPECT_EQ(back, &control);
-    EXPECT_EQ(control.DataDirectory(), dir.Path()) << "the store opened its database in the directory given";
+    FakeSetBasic setBasic;
+    VokimoControl control(&store,
+                          {&mainWnd, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit, &setView,
+                           &setBasic},
+                          {.system = &system, .clock = &clock, .appDirectory = dir.Path()});
+    // Each window holds the part it works with.
+    EXPECT_EQ(mainWnd.control, &control);
+    for (ShortcutControl* back : {shortcutPage.control, taskAdd.control, taskEdit.control})
+        EXPECT_EQ(back, &control.Shortcuts());
+    for (TimedTaskControl* back : {timerPage.control, timerAdd.control, timerEdit.control})
+        EXPECT_EQ(back, &control.TimedTasks());
+    for (SettingsControl* back : {setView.control, setBasic.control}) EXPECT_EQ(back, &control.Settings());
+    EXPECT_EQ(control.Settings().DataDirectory(), dir.Path()) << "the store opened its database in the directory given";
     EXPECT_TRUE(PathExists(dir.File("bak")));
     EXPECT_TRUE(PathExists(dir.File("config.db")));
     EXPECT_EQ(store.InitialiseError(), "");
@@ -90,8 +95,8 @@ TEST(ControllerLists, WiresEveryContractAndOpensTheStoreInItsDirectory) {
 
 TEST(ControllerLists, LoadsBothListsInTheStoresOrder) {
     LoadedRig rig;
-    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "file", "web 2"}));
-    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "daily", "weekly 2"}));
+    EXPECT_EQ(Names(rig.control.Shortcuts().List()), (Strings{"web 1", "file", "web 2"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks().List()), (Strings{"weekly 1", "daily", "weekly 2"}));
 }
 
 TEST(ControllerLists, ListsACategoryInListOrder) {
@@ -113,8 +118,8 @@ TEST(ControllerLists, ListsACategoryInListOrder) {
         SCOPED_TRACE(c.category);
         rig.shortcutPage.rows = {Shortcut("left over", LinkType::File)};
         rig.timerPage.rows = {Task("left over", TimeType::Daily)};
-        rig.control.ListShortcuts(c.category);
-        rig.control.ListTimedTasks(c.category);
+        rig.control.Shortcuts().ListShortcuts(c.category);
+        rig.control.TimedTasks().ListTimedTasks(c.category);
         EXPECT_EQ(rig.shortcutPage.RowNames(), c.shortcuts);
         EXPECT_EQ(rig.timerPage.RowNames(), c.tasks);
     }
@@ -125,11 +130,11 @@ TEST(ControllerLists, ListsACategoryInListOrder) {
 
 TEST(ControllerLists, AddedShortcutIsAppendedWhateverTheCategoryShown) {
     LoadedRig rig;
-    rig.control.ListShortcuts(LinkType::File);
-    ASSERT_EQ(rig.control.CreateShortcut(Shortcut("web 3", LinkType::Web, "68")), 1);
+    rig.control.Shortcuts().ListShortcuts(LinkType::File);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(Shortcut("web 3", LinkType::Web, "68")), 1);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"file", "web 3"}));
-    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "file", "web 2", "web 3"}));
-    rig.control.ListShortcuts(LinkType::File);
+    EXPECT_EQ(Names(rig.control.Shortcuts().List()), (Strings{"web 1", "file", "web 2", "web 3"}));
+    rig.control.Shortcuts().ListShortcuts(LinkType::File);
     EXPECT_EQ(rig.shortcutPage.RowNames(), Strings{"file"});
 
     ShortcutList stored;
@@ -139,16 +144,16 @@ TEST(ControllerLists, AddedShortcutIsAppendedWhateverTheCategoryShown) {
 
 TEST(ControllerLists, EditedShortcutKeepsItsRowUntilTheNextListing) {
     LoadedRig rig;
-    rig.control.ListShortcuts(kCategoryAll);
+    rig.control.Shortcuts().ListShortcuts(kCategoryAll);
     ShortcutRecord edited = Shortcut("web 1", LinkType::Web, "70");
     edited.Execute = "www.example.org";
-    const int id = rig.control.Shortcuts().front().id;
-    ASSERT_EQ(rig.control.EditShortcut(1, edited), 1);
+    const int id = rig.control.Shortcuts().List().front().id;
+    ASSERT_EQ(rig.control.Shortcuts().EditShortcut(1, edited), 1);
     edited.id = id;  // an edit by name keeps the row it rewrote
     EXPECT_EQ(rig.shortcutPage.rows.at(0), edited);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"web 1", "file", "web 2"}));
-    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"file", "web 2", "web 1"}));
-    rig.control.ListShortcuts(LinkType::Web);
+    EXPECT_EQ(Names(rig.control.Shortcuts().List()), (Strings{"file", "web 2", "web 1"}));
+    rig.control.Shortcuts().ListShortcuts(LinkType::Web);
     EXPECT_EQ(rig.shortcutPage.RowNames(), (Strings{"web 2", "web 1"}));
 
     ShortcutRecord stored;
@@ -159,13 +164,13 @@ TEST(ControllerLists, EditedShortcutKeepsItsRowUntilTheNextListing) {
 
 TEST(ControllerLists, EditedTaskKeepsItsRowAndMovesToTheEndOfTheList) {
     LoadedRig rig;
-    rig.control.ListTimedTasks(TimeType::Weekly);
+    rig.control.TimedTasks().ListTimedTasks(TimeType::Weekly);
     TimedTaskRecord edited = Task("weekly 1", TimeType::Weekly);
     edited.Week = "1`5";
-    ASSERT_EQ(rig.control.EditTimedTask(edited, 1), 1);
+    ASSERT_EQ(rig.control.TimedTasks().EditTimedTask(edited, 1), 1);
     EXPECT_EQ(rig.timerPage.rows.at(0), edited);
-    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"daily", "weekly 2", "weekly 1"}));
-    rig.control.ListTimedTasks(TimeType::Weekly);
+    EXPECT_EQ(Names(rig.control.TimedTasks().List()), (Strings{"daily", "weekly 2", "weekly 1"}));
+    rig.control.TimedTasks().ListTimedTasks(TimeType::Weekly);
     EXPECT_EQ(rig.timerPage.RowNames(), (Strings{"weekly 2", "weekly 1"}));
 
     TimedTaskRecord stored;
@@ -175,35 +180,35 @@ TEST(ControllerLists, EditedTaskKeepsItsRowAndMovesToTheEndOfTheList) {
 
 TEST(ControllerLists, RemovingLeavesTheStoreToThePage) {
     LoadedRig rig;
-    rig.control.RemoveShortcuts("file");
-    rig.control.RemoveTimedTasks("daily");
-    rig.control.RemoveTimedTasks("nobody");
-    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "web 2"}));
-    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "weekly 2"}));
+    rig.control.Shortcuts().RemoveShortcuts("file");
+    rig.control.TimedTasks().RemoveTimedTasks("daily");
+    rig.control.TimedTasks().RemoveTimedTasks("nobody");
+    EXPECT_EQ(Names(rig.control.Shortcuts().List()), (Strings{"web 1", "web 2"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks().List()), (Strings{"weekly 1", "weekly 2"}));
     EXPECT_EQ(rig.store.ShortcutExists("file"), 1);
     EXPECT_EQ(rig.store.TimedTaskExists("daily"), 1);
 }
 
 TEST(ControllerLists, RefusedStoreWriteChangesNothingAndIsReported) {
     LoadedRig rig;
-    rig.control.ListShortcuts(kCategoryAll);
-    rig.control.ListTimedTasks(kCategoryAll);
-    rig.control.RegisterAllHotkeys();
-    rig.control.SuspendHotkey("file");  // the edit dialog is open
-    const ShortcutList shortcutsBefore = rig.control.Shortcuts();
-    const TimedTaskList tasksBefore = rig.control.TimedTasks();
+    rig.control.Shortcuts().ListShortcuts(kCategoryAll);
+    rig.control.TimedTasks().ListTimedTasks(kCategoryAll);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.control.Shortcuts().SuspendHotkey("file");  // the edit dialog is open
+    const ShortcutList shortcutsBefore = rig.control.Shortcuts().List();
+    const TimedTaskList tasksBefore = rig.control.TimedTasks().List();
     const auto shortcutRowsBefore = rig.shortcutPage.rows;
     const auto taskRowsBefore = rig.timerPage.rows;
     const auto registeredBefore = rig.shortcutPage.registered.size();
     rig.store.db.Close();  // every write fails from here on
 
-    EXPECT_EQ(rig.control.CreateShortcut(Shortcut("new", LinkType::File, "90")), 0);
-    EXPECT_EQ(rig.control.EditShortcut(2, Shortcut("file", LinkType::File, "91")), 0);
-    EXPECT_EQ(rig.control.CreateTimedTask(Task("new", TimeType::Daily)), 0);
-    EXPECT_EQ(rig.control.EditTimedTask(Task("daily", TimeType::Yearly), 2), 0);
+    EXPECT_EQ(rig.control.Shortcuts().CreateShortcut(Shortcut("new", LinkType::File, "90")), 0);
+    EXPECT_EQ(rig.control.Shortcuts().EditShortcut(2, Shortcut("file", LinkType::File, "91")), 0);
+    EXPECT_EQ(rig.control.TimedTasks().CreateTimedTask(Task("new", TimeType::Daily)), 0);
+    EXPECT_EQ(rig.control.TimedTasks().EditTimedTask(Task("daily", TimeType::Yearly), 2), 0);
 
-    EXPECT_EQ(rig.control.Shortcuts(), shortcutsBefore);
-    EXPECT_EQ(rig.control.TimedTasks(), tasksBefore);
+    EXPECT_EQ(rig.control.Shortcuts().List(), shortcutsBefore);
+    EXPECT_EQ(rig.control.TimedTasks().List(), tasksBefore);
     EXPECT_EQ(rig.shortcutPage.rows, shortcutRowsBefore);
     EXPECT_EQ(rig.timerPage.rows, taskRowsBefore);
     ASSERT_EQ(rig.shortcutPage.failures.size(), 2u);
@@ -212,32 +217,32 @@ TEST(ControllerLists, RefusedStoreWriteChangesNothingAndIsReported) {
     EXPECT_NE(rig.timerPage.failures[1].find("daily"), std::string::npos) << rig.timerPage.failures[1];
     // No hotkey for the refused shortcut, and the edited one works as before.
     EXPECT_EQ(rig.shortcutPage.registered.size(), registeredBefore + 1);
-    EXPECT_EQ(rig.control.HotkeyStateOf("file"), HotkeyState::Registered);
-    EXPECT_EQ(rig.control.HotkeyStateOf("new"), HotkeyState::Inactive);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("file"), HotkeyState::Registered);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("new"), HotkeyState::Inactive);
 }
 
 TEST(ControllerLists, BothPagesDeleteByOneRule_StoreFirst_AndARefusalKeepsEverything) {
     {
         LoadedRig rig;
-        rig.control.RegisterAllHotkeys();
-        EXPECT_EQ(rig.control.DeleteShortcut("file"), 1);
-        EXPECT_EQ(rig.control.DeleteTimedTask("daily"), 1);
-        EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "web 2"}));
-        EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "weekly 2"}));
-        EXPECT_FALSE(rig.control.ShortcutExists("file"));
-        EXPECT_FALSE(rig.control.TimedTaskExists("daily"));
-        EXPECT_EQ(rig.control.HotkeyStateOf("file"), HotkeyState::Inactive) << "its combination was let go";
+        rig.control.Shortcuts().RegisterAllHotkeys();
+        EXPECT_EQ(rig.control.Shortcuts().DeleteShortcut("file"), 1);
+        EXPECT_EQ(rig.control.TimedTasks().DeleteTimedTask("daily"), 1);
+        EXPECT_EQ(Names(rig.control.Shortcuts().List()), (Strings{"web 1", "web 2"}));
+        EXPECT_EQ(Names(rig.control.TimedTasks().List()), (Strings{"weekly 1", "weekly 2"}));
+        EXPECT_FALSE(rig.control.Shortcuts().ShortcutExists("file"));
+        EXPECT_FALSE(rig.control.TimedTasks().TimedTaskExists("daily"));
+        EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("file"), HotkeyState::Inactive) << "its combination was let go";
         EXPECT_TRUE(rig.shortcutPage.failures.empty());
         EXPECT_TRUE(rig.timerPage.failures.empty());
     }
     LoadedRig rig;
-    rig.control.RegisterAllHotkeys();
+    rig.control.Shortcuts().RegisterAllHotkeys();
     rig.store.db.Close();  // the store refuses from here on
-    EXPECT_EQ(rig.control.DeleteShortcut("file"), 0);
-    EXPECT_EQ(rig.control.DeleteTimedTask("daily"), 0);
-    EXPECT_EQ(Names(rig.control.Shortcuts()), (Strings{"web 1", "file", "web 2"}));
-    EXPECT_EQ(Names(rig.control.TimedTasks()), (Strings{"weekly 1", "daily", "weekly 2"}));
-    EXPECT_EQ(rig.control.HotkeyStateOf("file"), HotkeyState::Registered) << "it still works";
+    EXPECT_EQ(rig.control.Shortcuts().DeleteShortcut("file"), 0);
+    EXPECT_EQ(rig.control.TimedTasks().DeleteTimedTask("daily"), 0);
+    EXPECT_EQ(Names(rig.control.Shortcuts().List()), (Strings{"web 1", "file", "web 2"}));
+    EXPECT_EQ(Names(rig.control.TimedTasks().List()), (Strings{"weekly 1", "daily", "weekly 2"}));
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("file"), HotkeyState::Registered) << "it still works";
     ASSERT_EQ(rig.shortcutPage.failures.size(), 1u);
     ASSERT_EQ(rig.timerPage.failures.size(), 1u);
     EXPECT_NE(rig.shortcutPage.failures[0].find("file"), std::string::npos);
@@ -246,10 +251,10 @@ TEST(ControllerLists, BothPagesDeleteByOneRule_StoreFirst_AndARefusalKeepsEveryt
 
 TEST(ControllerLists, WindowsReadStoredRecordsThroughTheController) {
     LoadedRig rig;
-    EXPECT_EQ(rig.control.GetShortcut("web 2").VirtKey, "67");
-    EXPECT_EQ(rig.control.GetTimedTask("weekly 2").TimeType, TimeType::Weekly);
-    EXPECT_TRUE(rig.control.GetShortcut("nobody").Name.empty());
-    EXPECT_TRUE(rig.control.GetTimedTask("").Name.empty());
-    EXPECT_TRUE(rig.control.ShortcutExists("web 1"));
-    EXPECT_FALSE(rig.control.ShortcutExists("WEB 1")) << "names compare exactly";
+    EXPECT_EQ(rig.control.Shortcuts().GetShortcut("web 2").VirtKey, "67");
+    EXPECT_EQ(rig.control.TimedTasks().GetTimedTask("weekly 2").TimeType, TimeType::Weekly);
+    EXPECT_TRUE(rig.control.Shortcuts().GetShortcut("nobody").Name.empty());
+    EXPECT_TRUE(rig.control.TimedTasks().GetTimedTask("").Name.empty());
+    EXPECT_TRUE(rig.control.Shortcuts().ShortcutExists("web 1"));
+    EXPECT_FALSE(rig.control.Shortcuts().ShortcutExists("WEB 1")) << "names compare exactly";
 }

@@ -106,10 +106,10 @@ namespace {
 // into `log`.
 struct LoggedRun {
     LoggedRun(const TempDir& dir, testsupport::FakeClock& clock, CRotatingLog& log)
-        : control(&store, nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr, nullptr, nullptr, nullptr,
-                  system, clock, dir.Path()) {
+        : control(&store, {.shortcutPage = &shortcutPage, .timerPage = &timerPage},
+                  {.system = &system, .clock = &clock, .appDirectory = dir.Path()}) {
         control.UseLog(&log);
-        control.LoadTimedTaskList();
+        control.TimedTasks().LoadTimedTaskList();
     }
     CConfigStore store;
     testsupport::FakeSystemCalls system;
@@ -137,16 +137,16 @@ TEST(ProgramLog, SaysWhatTheUserWasToldAndWhichRemindersWereMissed_TextsOnlyWhen
             TimedTaskRecord task = testsupport::MakeTask("晨会", "08-30-00", ModeType::ExecutePop);
             task.Comments = "带上体检报告";
             task.Execute = "C:\\私人\\体检.pdf";
-            ASSERT_TRUE(first.control.CreateTimedTask(task));
+            ASSERT_TRUE(first.control.TimedTasks().CreateTimedTask(task));
             clock.SetLocal(2024, 1, 1, 8, 25, 0);
-            first.control.CheckTimedTasks();
+            first.control.TimedTasks().CheckTimedTasks();
         }  // stopped over 08:30
         LoggedRun second(dir, clock, log);
         clock.SetLocal(2024, 1, 1, 8, 35, 0);
-        second.control.CheckTimedTasks();
+        second.control.TimedTasks().CheckTimedTasks();
         ASSERT_EQ(second.timerPage.Missed().size(), 1u);
         second.store.db.Close();
-        EXPECT_EQ(second.control.CreateTimedTask(testsupport::MakeTask("午休", "12-00-00")), 0);
+        EXPECT_EQ(second.control.TimedTasks().CreateTimedTask(testsupport::MakeTask("午休", "12-00-00")), 0);
         ASSERT_FALSE(second.timerPage.failures.empty());
 
         const std::string text = dir.Read("Tikora.log");

@@ -3,6 +3,8 @@
 // still, a keyboard on which every hotkey is a new press, fake shortcut and
 // timed-task pages, and a real store in a fresh
 // temporary application directory (which also gets the "bak" folder).
+#include <functional>
+
 #include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/FakeClock.h"
@@ -22,20 +24,28 @@ struct BasicControllerRig {
     FakeKeyboard keyboard;
     ShortcutPage shortcutPage;
     TimerPage timerPage;
-    VokimoControl control{&store,    nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr,
-                          nullptr,   nullptr, nullptr,       system,  clock,   dir.Path()};
+    VokimoControl control;
 
-    BasicControllerRig() { control.SetKeyboard(keyboard); }
+    // `adjust` changes the seams before the controller is made (another
+    // keyboard, a thread starter of its own).
+    explicit BasicControllerRig(const std::function<void(ControlSeams&)>& adjust = {})
+        : control(&store, {.shortcutPage = &shortcutPage, .timerPage = &timerPage}, Seams(adjust)) {}
+
+    ControlSeams Seams(const std::function<void(ControlSeams&)>& adjust) {
+        ControlSeams seams{.system = &system, .clock = &clock, .keyboard = &keyboard, .appDirectory = dir.Path()};
+        if (adjust) adjust(seams);
+        return seams;
+    }
 
     // Stores the records and loads the controller's list from the store,
     // as a page does at start.
     void SeedShortcuts(const ShortcutList& records) {
         for (const ShortcutRecord& record : records) store.AddShortcut(record);
-        control.LoadShortcutList();
+        control.Shortcuts().LoadShortcutList();
     }
     void SeedTimedTasks(const TimedTaskList& records) {
         for (const TimedTaskRecord& record : records) store.AddTimedTask(record);
-        control.LoadTimedTaskList();
+        control.TimedTasks().LoadTimedTaskList();
     }
 };
 using ControllerRig = BasicControllerRig<>;

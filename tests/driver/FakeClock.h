@@ -111,4 +111,13 @@ private:
     time_point advanceLimit_ = time_point::max();
 };
 
+// A clock standing still on 2024-01-31 (UTC) until moved by whole days.
+class FixedClock : public IClock {
+public:
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1706700000);  // 2024-01-31
+    std::chrono::system_clock::time_point Now() override { return now; }
+    void SleepUntil(std::chrono::system_clock::time_point, const StopEvent&) override {}
+    void AddDays(int days) { now += std::chrono::hours(24 * days); }
+};
+
 }  // namespace testsupport

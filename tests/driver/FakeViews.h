@@ -43,8 +43,8 @@ public:
         return registered.erase(id) > 0;
     }
     void AddShortcutRow(ShortcutRecord record) override { rows.push_back(std::move(record)); }
-    void RegisterAndAddShortcutRow(ShortcutRecord record) override { rows.push_back(std::move(record)); }
-    void RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) override {
+    void AddRegisteredShortcutRow(ShortcutRecord record) override { rows.push_back(std::move(record)); }
+    void UpdateRegisteredShortcutRow(ShortcutRecord record, int row) override {
         rows.at(static_cast<std::size_t>(row - 1)) = std::move(record);
     }
     void ClearShortcutRows() override { rows.clear(); }
@@ -71,10 +71,10 @@ public:
     std::function<void(const TimedTaskRecord&)> onReminder;
 
     void AddTaskRow(TimedTaskRecord record) override { rows.push_back(std::move(record)); }
-    long ShowReminder(const TimedTaskRecord* task) override {
-        if (onReminder) onReminder(*task);
+    long ShowReminder(const TimedTaskRecord& task, const std::string& dueText) override {
+        if (onReminder) onReminder(task);
         std::lock_guard<std::mutex> lock(mutex_);
-        reminders_.push_back(task->Name);
+        reminders_.push_back(task.Name);
         changed_.notify_all();
         return 0;
     }
@@ -83,9 +83,9 @@ public:
     }
     void ClearTaskRows() override { rows.clear(); }
     void ReportStoreFailure(const std::string& what) override { failures.push_back(what); }
-    long ShowMissedReminders(const DueReminderList* reminders) override {
+    long ShowMissedReminders(const DueReminderList& reminders) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        missed_.push_back(*reminders);
+        missed_.push_back(reminders);
         changed_.notify_all();
         return 0;
     }
@@ -112,20 +112,49 @@ private:
     std::vector<DueReminderList> missed_;
 };
 
-// The settings page with no box ticked; a restore's question is answered
-// with `confirm` ("确定" when true).
-class QuietSetBasic : public ISetBasic {
+// The main window: its three menu marks (-1 until set; a Get reads
+// MF_CHECKED for a mark set to 1), its notices and its version label.
+class FakeMainWnd : public IMainWnd {
 public:
-    bool confirm = false;
-    void SetAutorunCheck(int) override {}
-    void SetAutoBackupCheck(int) override {}
-    void SetHotkeysCheck(int) override {}
-    void SetTimedTasksCheck(int) override {}
-    int GetAutorunCheck() override { return 0; }
-    int GetAutoBackupCheck() override { return 0; }
-    int GetHotkeysCheck() override { return 0; }
-    int GetTimedTasksCheck() override { return 0; }
-    bool ConfirmRestore(const std::string&) override { return confirm; }
+    int hotkeys = -1, timedTasks = -1, autorun = -1;
+    int CheckHotkeysItem(int state) override { return hotkeys = state == 1; }
+    int CheckTimedTasksItem(int state) override { return timedTasks = state == 1; }
+    int CheckAutorunItem(int state) override { return autorun = state == 1; }
+    unsigned GetHotkeysItemState() override { return hotkeys == 1 ? 8u : 0; }
+    unsigned GetTimedTasksItemState() override { return timedTasks == 1 ? 8u : 0; }
+    unsigned GetAutorunItemState() override { return autorun == 1 ? 8u : 0; }
+    int HideMainWindow() override { return 1; }
+    int ShowMainWindow() override { return 1; }
+    std::vector<std::string> versionTexts;  // SetVersionText texts
+    void SetVersionText(const std::string& text) override { versionTexts.push_back(text); }
+    std::vector<std::string> notices;  // ShowTrayNotice texts
+    void ShowTrayNotice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> infos;  // ShowTrayInfo texts
+    void ShowTrayInfo(const std::string& text) override { infos.push_back(text); }
+};
+
+// The basic settings page: its four boxes (-1 until set, a Get reads 1 only
+// for a box set to 1), the failures it was told, and a restore's questions,
+// answered with `answer` ("确定" when true).
+class FakeSetBasic : public ISetBasic {
+public:
+    int autorun = -1, autoBackup = -1, hotkeys = -1, timedTasks = -1;
+    std::vector<std::string> failures;
+    void SetAutorunCheck(int state) override { autorun = state; }
+    void SetAutoBackupCheck(int state) override { autoBackup = state; }
+    void SetHotkeysCheck(int state) override { hotkeys = state; }
+    void SetTimedTasksCheck(int state) override { timedTasks = state; }
+    int GetAutorunCheck() override { return autorun == 1; }
+    int GetAutoBackupCheck() override { return autoBackup == 1; }
+    int GetHotkeysCheck() override { return hotkeys == 1; }
+    int GetTimedTasksCheck() override { return timedTasks == 1; }
+    void ReportSettingFailure(const std::string& why) override { failures.push_back(why); }
+    bool answer = true;
+    std::vector<std::string> questions;
+    bool ConfirmRestore(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
 };
 
 }  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "controller/VokimoControl.h"
+#include "controller/ShortcutControl.h"
 
 namespace testsupport {
 

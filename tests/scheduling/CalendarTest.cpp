@@ -211,8 +211,8 @@ TEST(WorkCalendar, TheSchedulersStartReadsTheCalendarKeptBesideTheDatabase) {
                               "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20420101\r\n"
                               "X-APPLE-SPECIAL-DAY:WORK-HOLIDAY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
     ASSERT_FALSE(CurrentHolidayCalendar()->Knows(2042));
-    ASSERT_TRUE(rig.control.StartScheduler());
-    rig.control.StopScheduler();
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
+    rig.control.TimedTasks().StopScheduler();
     EXPECT_EQ(CurrentHolidayCalendar()->Verdict(Ymd(2042, 1, 1)), false);
     EXPECT_EQ(CurrentHolidayCalendar()->Verdict(Ymd(2042, 1, 2)), true);
 }

@@ -27,13 +27,13 @@ struct HeldKeys : ControllerRig {
     HeldKeys() {
         SeedShortcuts({MakeShortcut("a", "2", "65", LinkType::File, "C:\\a.txt"),
                        MakeShortcut("b", "2", "66", LinkType::File, "C:\\b.txt")});
-        control.RegisterAllHotkeys();
+        control.Shortcuts().RegisterAllHotkeys();
     }
     std::size_t Runs(const std::vector<Press>& presses) {
         system.Clear();
         for (const Press& p : presses) {
             keyboard.Next(p.posted, p.handled, p.key, p.keyDown);
-            control.RunShortcutHotkey(kCtrl, p.key);
+            control.Shortcuts().RunShortcutHotkey(kCtrl, p.key);
         }
         return system.OpenedFiles().size();
     }

@@ -30,65 +30,65 @@ ShortcutRecord File(std::string name, std::string mod, std::string key) {
 }  // namespace
 
 TEST(HotkeyIds, BelongToTheCombinationWithoutTheExtendedFlag) {
-    EXPECT_EQ(VokimoControl::HotkeyIdOf(2, 116), kCtrlF5);
-    EXPECT_EQ(VokimoControl::HotkeyIdOf(1, 116), kAltF5);
-    EXPECT_EQ(VokimoControl::HotkeyIdOf(2 | 8, 38), VokimoControl::HotkeyIdOf(2, 38));
-    EXPECT_EQ(VokimoControl::HotkeyIdOf(7, 254), 0x7FE);  // inside 0..0xBFFF
-    EXPECT_EQ(VokimoControl::HotkeyIdOf(2, 0), -1);
-    EXPECT_EQ(VokimoControl::HotkeyIdOf(2, 300), -1);
+    EXPECT_EQ(ShortcutControl::HotkeyIdOf(2, 116), kCtrlF5);
+    EXPECT_EQ(ShortcutControl::HotkeyIdOf(1, 116), kAltF5);
+    EXPECT_EQ(ShortcutControl::HotkeyIdOf(2 | 8, 38), ShortcutControl::HotkeyIdOf(2, 38));
+    EXPECT_EQ(ShortcutControl::HotkeyIdOf(7, 254), 0x7FE);  // inside 0..0xBFFF
+    EXPECT_EQ(ShortcutControl::HotkeyIdOf(2, 0), -1);
+    EXPECT_EQ(ShortcutControl::HotkeyIdOf(2, 300), -1);
 }
 
 TEST(Hotkeys, SharedCombinationIsRegisteredOnceAndLastsUntilItsLastShortcutGoes) {
     ControllerRig rig;
-    ASSERT_EQ(rig.control.CreateShortcut(File("a", "2", "116")), 1);
-    ASSERT_EQ(rig.control.CreateShortcut(File("b", "2", "116")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("a", "2", "116")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("b", "2", "116")), 1);
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, Strings{"register 628 2 116"});
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.states.at("b"), HotkeyState::Registered);
 
-    rig.control.RunShortcutHotkey(2, 116);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 116);
     EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\a", "C:\\b"}));
 
-    rig.control.RemoveShortcuts("a");
+    rig.control.Shortcuts().RemoveShortcuts("a");
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls.size(), 1u) << "b still holds the combination";
     rig.system.Clear();
-    rig.control.RunShortcutHotkey(2, 116);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 116);
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\b"});
 
-    rig.control.RemoveShortcuts("b");
+    rig.control.Shortcuts().RemoveShortcuts("b");
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls.back(), "unregister 628");
     EXPECT_TRUE(rig.shortcutPage.registered.empty());
 }
 
 TEST(Hotkeys, DeletingOneShortcutNeverUnregistersAnotherKeysCombination) {
     ControllerRig rig;
-    rig.control.CreateShortcut(File("ctrl", "2", "116"));
-    rig.control.CreateShortcut(File("alt", "1", "116"));
-    rig.control.RemoveShortcuts("ctrl");
+    rig.control.Shortcuts().CreateShortcut(File("ctrl", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("alt", "1", "116"));
+    rig.control.Shortcuts().RemoveShortcuts("ctrl");
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"register 628 2 116", "register 372 1 116", "unregister 628"}));
-    EXPECT_EQ(rig.control.HotkeyStateOf("alt"), HotkeyState::Registered);
-    rig.control.RunShortcutHotkey(1, 116);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("alt"), HotkeyState::Registered);
+    rig.control.Shortcuts().RunShortcutHotkey(1, 116);
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\alt"});
 }
 
 TEST(Hotkeys, ExtendedFlagNeverRegistersAsTheWindowsKey) {
     ControllerRig rig;
-    rig.control.CreateShortcut(File("ctrl up", "10", "38"));
+    rig.control.Shortcuts().CreateShortcut(File("ctrl up", "10", "38"));
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, Strings{"register 550 2 38"});
 }
 
 TEST(Hotkeys, CombinationHeldByAnotherProgramIsKeptAndReported) {
     ControllerRig rig;
     rig.shortcutPage.heldElsewhere.insert({2, 116});
-    rig.control.CreateShortcut(File("a", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("a", "2", "116"));
     EXPECT_EQ(rig.shortcutPage.RowNames(), Strings{"a"});
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::HeldElsewhere);
-    EXPECT_EQ(rig.control.HotkeyStateOf("a"), HotkeyState::HeldElsewhere);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("a"), HotkeyState::HeldElsewhere);
 
     // Another shortcut taking it tries again; once the other program let it
     // go, both hold it.
     rig.shortcutPage.heldElsewhere.clear();
-    rig.control.CreateShortcut(File("b", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("b", "2", "116"));
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.states.at("b"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"register 628 2 116", "register 628 2 116"}));
@@ -97,17 +97,17 @@ TEST(Hotkeys, CombinationHeldByAnotherProgramIsKeptAndReported) {
 TEST(Hotkeys, SwitchOffAndOnAgainRestoresEveryCombinationNotTakenMeanwhile) {
     ControllerRig rig;
     rig.SeedShortcuts({File("a", "2", "116"), File("b", "1", "116"), File("c", "2", "116")});
-    rig.control.RegisterAllHotkeys();
-    rig.control.RegisterAllHotkeys();  // on while on: nothing new
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.control.Shortcuts().RegisterAllHotkeys();  // on while on: nothing new
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"register 628 2 116", "register 372 1 116"}));
 
     rig.shortcutPage.hotkeyCalls.clear();
-    rig.control.UnregisterAllHotkeys();
+    rig.control.Shortcuts().UnregisterAllHotkeys();
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"unregister 372", "unregister 628"}));
     for (const char* name : {"a", "b", "c"}) EXPECT_EQ(rig.shortcutPage.states.at(name), HotkeyState::Inactive);
 
     rig.shortcutPage.heldElsewhere.insert({1, 116});  // taken while we were off
-    rig.control.RegisterAllHotkeys();
+    rig.control.Shortcuts().RegisterAllHotkeys();
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.states.at("b"), HotkeyState::HeldElsewhere);
     EXPECT_EQ(rig.shortcutPage.states.at("c"), HotkeyState::Registered);
@@ -116,64 +116,64 @@ TEST(Hotkeys, SwitchOffAndOnAgainRestoresEveryCombinationNotTakenMeanwhile) {
 TEST(Hotkeys, AddedAndEditedShortcutsWorkWhileTheSwitchIsOff) {
     ControllerRig rig;
     rig.SeedShortcuts({File("old", "2", "65")});
-    rig.control.ListShortcuts(kCategoryAll);
-    ASSERT_EQ(rig.control.CreateShortcut(File("added", "2", "66")), 1);
-    ASSERT_EQ(rig.control.CreateShortcut(File("edited", "2", "67")), 1);
-    rig.control.SuspendHotkey("edited");
-    ASSERT_EQ(rig.control.EditShortcut(3, File("edited", "4", "67")), 1);
-    EXPECT_EQ(rig.control.HotkeyStateOf("old"), HotkeyState::Inactive);
-    EXPECT_EQ(rig.control.HotkeyStateOf("added"), HotkeyState::Registered);
-    EXPECT_EQ(rig.control.HotkeyStateOf("edited"), HotkeyState::Registered);
-    rig.control.RunShortcutHotkey(2, 65);
-    rig.control.RunShortcutHotkey(2, 66);
-    rig.control.RunShortcutHotkey(2, 67);
-    rig.control.RunShortcutHotkey(4, 67);
+    rig.control.Shortcuts().ListShortcuts(kCategoryAll);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("added", "2", "66")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("edited", "2", "67")), 1);
+    rig.control.Shortcuts().SuspendHotkey("edited");
+    ASSERT_EQ(rig.control.Shortcuts().EditShortcut(3, File("edited", "4", "67")), 1);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("old"), HotkeyState::Inactive);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("added"), HotkeyState::Registered);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("edited"), HotkeyState::Registered);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 65);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 66);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 67);
+    rig.control.Shortcuts().RunShortcutHotkey(4, 67);
     EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\added", "C:\\edited"}));
 }
 
 TEST(Hotkeys, EditDialogSuspendsTheHotkeyAndCancelRestoresIt) {
     ControllerRig rig;
-    rig.control.CreateShortcut(File("a", "2", "116"));
-    rig.control.SuspendHotkey("a");
+    rig.control.Shortcuts().CreateShortcut(File("a", "2", "116"));
+    rig.control.Shortcuts().SuspendHotkey("a");
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls.back(), "unregister 628");
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Inactive);
-    rig.control.RunShortcutHotkey(2, 116);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 116);
     EXPECT_TRUE(rig.system.Calls().empty());
 
-    EXPECT_EQ(rig.control.ResumeHotkey("a"), 1);
+    EXPECT_EQ(rig.control.Shortcuts().ResumeHotkey("a"), 1);
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls.back(), "register 628 2 116");
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Registered);
-    EXPECT_EQ(rig.control.ResumeHotkey("nobody"), 0);
+    EXPECT_EQ(rig.control.Shortcuts().ResumeHotkey("nobody"), 0);
 }
 
 TEST(Hotkeys, ConfirmedEditMovesToTheNewCombinationAndLeavesSharersAlone) {
     ControllerRig rig;
-    rig.control.CreateShortcut(File("a", "2", "116"));
-    rig.control.CreateShortcut(File("b", "2", "116"));
-    rig.control.SuspendHotkey("a");
+    rig.control.Shortcuts().CreateShortcut(File("a", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("b", "2", "116"));
+    rig.control.Shortcuts().SuspendHotkey("a");
     rig.shortcutPage.hotkeyCalls.clear();
-    ASSERT_EQ(rig.control.EditShortcut(1, File("a", "1", "117")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().EditShortcut(1, File("a", "1", "117")), 1);
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, Strings{"register 373 1 117"});
-    EXPECT_EQ(rig.control.HotkeyStateOf("b"), HotkeyState::Registered);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("b"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.registered.size(), 2u);
-    rig.control.RunShortcutHotkey(2, 116);
-    rig.control.RunShortcutHotkey(1, 117);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 116);
+    rig.control.Shortcuts().RunShortcutHotkey(1, 117);
     EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\b", "C:\\a"}));
 }
 
 TEST(Hotkeys, RemovingANameNoEntryHasUnregistersNothing) {
     ControllerRig rig;
-    rig.control.CreateShortcut(File("a", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("a", "2", "116"));
     rig.shortcutPage.hotkeyCalls.clear();
-    rig.control.RemoveShortcuts("b");
-    rig.control.RemoveShortcuts("");
+    rig.control.Shortcuts().RemoveShortcuts("b");
+    rig.control.Shortcuts().RemoveShortcuts("");
     EXPECT_TRUE(rig.shortcutPage.hotkeyCalls.empty());
-    EXPECT_EQ(rig.control.Shortcuts().size(), 1u);
+    EXPECT_EQ(rig.control.Shortcuts().List().size(), 1u);
 }
 
 TEST(Hotkeys, ShortcutWithoutAUsableKeyIsListedButNeverRegistered) {
     ControllerRig rig;
-    ASSERT_EQ(rig.control.CreateShortcut(File("no key", "2", "0")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("no key", "2", "0")), 1);
     EXPECT_TRUE(rig.shortcutPage.hotkeyCalls.empty());
     EXPECT_EQ(rig.shortcutPage.states.at("no key"), HotkeyState::Inactive);
     EXPECT_EQ(rig.shortcutPage.RowNames(), Strings{"no key"});
@@ -208,13 +208,13 @@ bool Press(HotkeyRig& rig, unsigned mod, unsigned key, const std::function<bool(
 TEST(RealHotkeys, PressFromAnotherProcessRunsEveryShortcutOfTheCombination) {
     HotkeyRig rig;
     ASSERT_NE(rig.shortcutPage.Window(), nullptr);
-    ASSERT_EQ(rig.control.CreateShortcut(File("first", "7", "117")), 1);
-    ASSERT_EQ(rig.control.CreateShortcut(File("second", "7", "117")), 1);
-    ASSERT_EQ(rig.control.HotkeyStateOf("first"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F6 is taken";
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("first", "7", "117")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("second", "7", "117")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().HotkeyStateOf("first"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F6 is taken";
 
     ASSERT_TRUE(Press(rig, 7, 117, [&] { return !rig.shortcutPage.presses.empty(); }));
     const HotkeyWindowView::Press press = rig.shortcutPage.presses.front();
-    EXPECT_EQ(press.id, VokimoControl::HotkeyIdOf(7, 117));
+    EXPECT_EQ(press.id, ShortcutControl::HotkeyIdOf(7, 117));
     EXPECT_EQ(press.modifiers, 7u);
     EXPECT_EQ(press.key, 117u);
     EXPECT_EQ(rig.system.Calls().front(),
@@ -223,13 +223,13 @@ TEST(RealHotkeys, PressFromAnotherProcessRunsEveryShortcutOfTheCombination) {
 
     // Deleting one keeps the combination for the other; deleting both
     // frees it for other programs at once.
-    rig.control.RemoveShortcuts("first");
+    rig.control.Shortcuts().RemoveShortcuts("first");
     rig.system.Clear();
     rig.shortcutPage.presses.clear();
     ASSERT_TRUE(Press(rig, 7, 117, [&] { return !rig.shortcutPage.presses.empty(); }));
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\second"});
 
-    rig.control.RemoveShortcuts("second");
+    rig.control.Shortcuts().RemoveShortcuts("second");
     HotkeyWindowView otherProgram;
     EXPECT_TRUE(otherProgram.RegisterHotkey(1, 7, 117));
 }
@@ -237,8 +237,8 @@ TEST(RealHotkeys, PressFromAnotherProcessRunsEveryShortcutOfTheCombination) {
 TEST(RealHotkeys, StoredExtendedFlagStillFiresWithoutTheWindowsKey) {
     HotkeyRig rig;
     // Mod 15 = Alt, Ctrl, Shift and the old extended flag 8.
-    ASSERT_EQ(rig.control.CreateShortcut(File("extended", "15", "119")), 1);
-    ASSERT_EQ(rig.control.HotkeyStateOf("extended"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F8 is taken";
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("extended", "15", "119")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().HotkeyStateOf("extended"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F8 is taken";
     ASSERT_TRUE(Press(rig, 7, 119, [&] { return !rig.system.Calls().empty(); }));
     EXPECT_EQ(rig.shortcutPage.presses.front().modifiers, 7u);
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\extended"});
@@ -248,14 +248,14 @@ TEST(RealHotkeys, CombinationHeldByAnotherWindowIsHeldElsewhere) {
     HotkeyWindowView otherProgram;
     ASSERT_TRUE(otherProgram.RegisterHotkey(77, 7, 120)) << "Ctrl+Alt+Shift+F9 is taken";
     HotkeyRig rig;
-    ASSERT_EQ(rig.control.CreateShortcut(File("late", "7", "120")), 1);
-    EXPECT_EQ(rig.control.HotkeyStateOf("late"), HotkeyState::HeldElsewhere);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("late", "7", "120")), 1);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("late"), HotkeyState::HeldElsewhere);
     EXPECT_EQ(rig.shortcutPage.states.at("late"), HotkeyState::HeldElsewhere);
     EXPECT_EQ(rig.shortcutPage.RowNames(), Strings{"late"});
 
     otherProgram.UnregisterHotkey(77);
-    rig.control.RegisterAllHotkeys();  // the switch turned on again
-    EXPECT_EQ(rig.control.HotkeyStateOf("late"), HotkeyState::Registered);
+    rig.control.Shortcuts().RegisterAllHotkeys();  // the switch turned on again
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("late"), HotkeyState::Registered);
 }
 
 // --- taken again once another program lets go ---
@@ -263,32 +263,32 @@ TEST(RealHotkeys, CombinationHeldByAnotherWindowIsHeldElsewhere) {
 TEST(Hotkeys, RetryTakesEveryCombinationTheOtherProgramLetGoAndLeavesTheRestAlone) {
     ControllerRig rig;
     rig.shortcutPage.heldElsewhere = {{2, 116}, {1, 117}};
-    rig.control.CreateShortcut(File("a", "2", "116"));
-    rig.control.CreateShortcut(File("b", "2", "116"));
-    rig.control.CreateShortcut(File("c", "1", "117"));
-    rig.control.CreateShortcut(File("free", "4", "118"));
-    EXPECT_EQ(rig.control.HotkeysHeldElsewhere(), 3) << "three shortcuts cannot fire";
+    rig.control.Shortcuts().CreateShortcut(File("a", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("b", "2", "116"));
+    rig.control.Shortcuts().CreateShortcut(File("c", "1", "117"));
+    rig.control.Shortcuts().CreateShortcut(File("free", "4", "118"));
+    EXPECT_EQ(rig.control.Shortcuts().HotkeysHeldElsewhere(), 3) << "three shortcuts cannot fire";
 
-    EXPECT_EQ(rig.control.RetryHotkeys(), 0) << "still held";
+    EXPECT_EQ(rig.control.Shortcuts().RetryHotkeys(), 0) << "still held";
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::HeldElsewhere);
 
     rig.shortcutPage.heldElsewhere.erase({2, 116});
     rig.shortcutPage.hotkeyCalls.clear();
-    EXPECT_EQ(rig.control.RetryHotkeys(), 1);
+    EXPECT_EQ(rig.control.Shortcuts().RetryHotkeys(), 1);
     EXPECT_EQ(rig.shortcutPage.hotkeyCalls, (Strings{"register 373 1 117", "register 628 2 116"}))
         << "one registration per combination, none for one already held";
     EXPECT_EQ(rig.shortcutPage.states.at("a"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.states.at("b"), HotkeyState::Registered);
     EXPECT_EQ(rig.shortcutPage.states.at("c"), HotkeyState::HeldElsewhere);
-    EXPECT_EQ(rig.control.HotkeysHeldElsewhere(), 1);
-    rig.control.RunShortcutHotkey(2, 116);
+    EXPECT_EQ(rig.control.Shortcuts().HotkeysHeldElsewhere(), 1);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 116);
     EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\a", "C:\\b"}));
 
     // Nothing is wanted while the switch is off, so nothing is tried.
-    rig.control.UnregisterAllHotkeys();
+    rig.control.Shortcuts().UnregisterAllHotkeys();
     rig.shortcutPage.heldElsewhere.clear();
     rig.shortcutPage.hotkeyCalls.clear();
-    EXPECT_EQ(rig.control.RetryHotkeys(), 0);
+    EXPECT_EQ(rig.control.Shortcuts().RetryHotkeys(), 0);
     EXPECT_TRUE(rig.shortcutPage.hotkeyCalls.empty());
 }
 
@@ -297,9 +297,9 @@ TEST(Hotkeys, RetryTakesEveryCombinationTheOtherProgramLetGoAndLeavesTheRestAlon
 // the timer should now run.
 TEST(Hotkeys, TheRetryTimerRunsOnlyWhileSomeCombinationIsHeldElsewhere) {
     ControllerRig rig;
-    rig.control.CreateShortcut(File("free", "4", "118"));
-    ASSERT_TRUE(rig.control.StartHotkeyRetry());
-    EXPECT_FALSE(rig.control.HotkeyRetryTimerRunning()) << "every combination is ours";
+    rig.control.Shortcuts().CreateShortcut(File("free", "4", "118"));
+    ASSERT_TRUE(rig.control.Shortcuts().StartHotkeyRetry());
+    EXPECT_FALSE(rig.control.Shortcuts().HotkeyRetryTimerRunning()) << "every combination is ours";
 
     struct Step {
         const char* what;
@@ -310,41 +310,41 @@ TEST(Hotkeys, TheRetryTimerRunsOnlyWhileSomeCombinationIsHeldElsewhere) {
         {"a shortcut gets a combination another program holds",
          [&] {
              rig.shortcutPage.heldElsewhere = {{2, 116}};
-             rig.control.CreateShortcut(File("taken", "2", "116"));
+             rig.control.Shortcuts().CreateShortcut(File("taken", "2", "116"));
          },
          true},
-        {"a retry while it is still held", [&] { rig.control.RetryHotkeys(); }, true},
+        {"a retry while it is still held", [&] { rig.control.Shortcuts().RetryHotkeys(); }, true},
         {"a retry after it was let go",
          [&] {
              rig.shortcutPage.heldElsewhere.clear();
-             rig.control.RetryHotkeys();
+             rig.control.Shortcuts().RetryHotkeys();
          },
          false},
         {"another shortcut gets another held combination",
          [&] {
              rig.shortcutPage.heldElsewhere = {{1, 117}};
-             rig.control.CreateShortcut(File("waits", "1", "117"));
+             rig.control.Shortcuts().CreateShortcut(File("waits", "1", "117"));
          },
          true},
-        {"the edit dialog lets go of the waiting one", [&] { rig.control.SuspendHotkey("waits"); }, false},
-        {"the edit is cancelled", [&] { rig.control.ResumeHotkey("waits"); }, true},
-        {"the hotkeys switch goes off", [&] { rig.control.UnregisterAllHotkeys(); }, false},
-        {"the hotkeys switch goes on again", [&] { rig.control.RegisterAllHotkeys(); }, true},
-        {"the shortcut that waits is deleted", [&] { rig.control.DeleteShortcut("waits"); }, false},
+        {"the edit dialog lets go of the waiting one", [&] { rig.control.Shortcuts().SuspendHotkey("waits"); }, false},
+        {"the edit is cancelled", [&] { rig.control.Shortcuts().ResumeHotkey("waits"); }, true},
+        {"the hotkeys switch goes off", [&] { rig.control.Shortcuts().UnregisterAllHotkeys(); }, false},
+        {"the hotkeys switch goes on again", [&] { rig.control.Shortcuts().RegisterAllHotkeys(); }, true},
+        {"the shortcut that waits is deleted", [&] { rig.control.Shortcuts().DeleteShortcut("waits"); }, false},
         {"the retry is stopped and a held combination comes",
          [&] {
-             rig.control.StopHotkeyRetry();
-             rig.control.CreateShortcut(File("late", "1", "117"));
+             rig.control.Shortcuts().StopHotkeyRetry();
+             rig.control.Shortcuts().CreateShortcut(File("late", "1", "117"));
          },
          false},
-        {"the retry starts again", [&] { rig.control.StartHotkeyRetry(); }, true},
+        {"the retry starts again", [&] { rig.control.Shortcuts().StartHotkeyRetry(); }, true},
     };
     for (const Step& step : steps) {
         step.change();
-        EXPECT_EQ(rig.control.HotkeyRetryTimerRunning(), step.running) << step.what;
+        EXPECT_EQ(rig.control.Shortcuts().HotkeyRetryTimerRunning(), step.running) << step.what;
     }
-    EXPECT_EQ(rig.control.HotkeysHeldElsewhere(), 1) << "what is held is still known and retried";
-    rig.control.StopHotkeyRetry();
+    EXPECT_EQ(rig.control.Shortcuts().HotkeysHeldElsewhere(), 1) << "what is held is still known and retried";
+    rig.control.Shortcuts().StopHotkeyRetry();
 }
 
 TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterItLetsGo) {
@@ -356,11 +356,11 @@ TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterI
     CloseHandle(held);
 
     HotkeyRig rig;
-    ASSERT_EQ(rig.control.CreateShortcut(File("healed", "7", "122")), 1);
-    ASSERT_EQ(rig.control.HotkeyStateOf("healed"), HotkeyState::HeldElsewhere);
-    ASSERT_TRUE(rig.control.StartHotkeyRetry(std::chrono::milliseconds(300)));
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("healed", "7", "122")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().HotkeyStateOf("healed"), HotkeyState::HeldElsewhere);
+    ASSERT_TRUE(rig.control.Shortcuts().StartHotkeyRetry(std::chrono::milliseconds(300)));
     rig.shortcutPage.PumpUntil([] { return false; }, std::chrono::milliseconds(700));
-    EXPECT_EQ(rig.control.HotkeyStateOf("healed"), HotkeyState::HeldElsewhere) << "tried while still held";
+    EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("healed"), HotkeyState::HeldElsewhere) << "tried while still held";
 
     HANDLE release = OpenEventA(EVENT_MODIFY_STATE, FALSE, event.c_str());
     ASSERT_TRUE(release);
@@ -369,12 +369,12 @@ TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterI
     EXPECT_EQ(holder.get(), 0);
     const auto letGo = std::chrono::steady_clock::now();
     ASSERT_TRUE(rig.shortcutPage.PumpUntil(
-        [&] { return rig.control.HotkeyStateOf("healed") == HotkeyState::Registered; }, std::chrono::seconds(3)));
+        [&] { return rig.control.Shortcuts().HotkeyStateOf("healed") == HotkeyState::Registered; }, std::chrono::seconds(3)));
     EXPECT_LE(std::chrono::steady_clock::now() - letGo, std::chrono::milliseconds(1500)) << "within one interval or so";
     EXPECT_EQ(rig.shortcutPage.states.at("healed"), HotkeyState::Registered) << "the row turns normal";
     ASSERT_TRUE(Press(rig, 7, 122, [&] { return !rig.system.Calls().empty(); }));
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\healed"});
-    rig.control.StopHotkeyRetry();
+    rig.control.Shortcuts().StopHotkeyRetry();
 }
 
 // The combination held through ten keyboard repeats, injected as a keyboard
@@ -387,10 +387,9 @@ TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterI
 TEST(RealHotkeys, HeldThroughTenRepeats_RunsOnce_AndTheNextPressRunsAgain) {
     driver::ProgramLock turn;
     ASSERT_TRUE(turn.ok());
-    HotkeyRig rig;
-    rig.control.SetKeyboard(RealKeyboard());
-    ASSERT_EQ(rig.control.CreateShortcut(File("held", "7", "121")), 1);
-    ASSERT_EQ(rig.control.HotkeyStateOf("held"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F10 is taken";
+    HotkeyRig rig([](ControlSeams& seams) { seams.keyboard = &RealKeyboard(); });
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("held", "7", "121")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().HotkeyStateOf("held"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F10 is taken";
 
     for (int attempt = 0; attempt < 3 && rig.shortcutPage.presses.size() < 2; ++attempt) {
         rig.shortcutPage.presses.clear();
@@ -431,24 +430,24 @@ TEST(Hotkeys, ShortcutsOfOneNameEachHoldTheirOwnCombination) {
                                               {std::string("C:\\") + key, std::to_string(id)});
             ids.push_back(id);
         }
-        rig.control.LoadShortcutList();
-        rig.control.RegisterAllHotkeys();
+        rig.control.Shortcuts().LoadShortcutList();
+        rig.control.Shortcuts().RegisterAllHotkeys();
         EXPECT_EQ(rig.shortcutPage.registered.size(), 2u) << "each combination is registered";
-        EXPECT_EQ(rig.control.HotkeyStateOf(ids[0]), HotkeyState::Registered);
-        EXPECT_EQ(rig.control.HotkeyStateOf(ids[1]), HotkeyState::Registered);
-        rig.control.RunShortcutHotkey(2, 116);
-        rig.control.RunShortcutHotkey(2, 117);
+        EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf(ids[0]), HotkeyState::Registered);
+        EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf(ids[1]), HotkeyState::Registered);
+        rig.control.Shortcuts().RunShortcutHotkey(2, 116);
+        rig.control.Shortcuts().RunShortcutHotkey(2, 117);
         EXPECT_EQ(rig.system.OpenedFiles(), (Strings{"C:\\116", "C:\\117"}));
 
         // The edit dialog of one, cancelled, and the delete of the other.
-        rig.control.SuspendHotkey(ids[0]);
-        EXPECT_EQ(rig.control.HotkeyStateOf(ids[1]), HotkeyState::Registered) << "its twin was suspended too";
-        rig.control.ResumeHotkey(ids[0]);
-        ASSERT_EQ(rig.control.DeleteShortcut(ids[1]), 1);
+        rig.control.Shortcuts().SuspendHotkey(ids[0]);
+        EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf(ids[1]), HotkeyState::Registered) << "its twin was suspended too";
+        rig.control.Shortcuts().ResumeHotkey(ids[0]);
+        ASSERT_EQ(rig.control.Shortcuts().DeleteShortcut(ids[1]), 1);
         EXPECT_EQ(rig.shortcutPage.registered.size(), 1u);
         rig.system.Clear();
-        rig.control.RunShortcutHotkey(2, 116);
-        rig.control.RunShortcutHotkey(2, 117);
+        rig.control.Shortcuts().RunShortcutHotkey(2, 116);
+        rig.control.Shortcuts().RunShortcutHotkey(2, 117);
         EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\116"});
     }
 }

@@ -39,7 +39,7 @@ TEST(SystemOperations, EachNameMakesItsExactWindowsCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        EXPECT_EQ(rig.control.RunSystemOperation(c.name), 1);
+        EXPECT_EQ(rig.control.Shortcuts().RunSystemOperation(c.name), 1);
         EXPECT_THAT(rig.system.Calls(), testing::ElementsAreArray(c.calls));
     }
 }
@@ -47,8 +47,8 @@ TEST(SystemOperations, EachNameMakesItsExactWindowsCall) {
 TEST(SystemOperations, PowerCallsSkipThePrivilegeOutsideTheNtFamily) {
     ControllerRig rig;
     rig.system.ntPlatform = false;
-    rig.control.RunSystemOperation(SystemOperation::ShutDown);
-    rig.control.RunSystemOperation(SystemOperation::Hibernate);
+    rig.control.Shortcuts().RunSystemOperation(SystemOperation::ShutDown);
+    rig.control.Shortcuts().RunSystemOperation(SystemOperation::Hibernate);
     EXPECT_EQ(rig.system.Calls(), (Calls{{"GetVersionEx", {}},
                                          {"ExitWindowsEx", {"1", "0"}},
                                          {"GetVersionEx", {}},
@@ -59,7 +59,7 @@ TEST(SystemOperations, ANameDifferingInAnyCharacterIsNoOperation) {
     for (const char* name : {"关机 ", " 关机", "cmd命令", "CMD", "", "Explorer.exe", "关 机"}) {
         SCOPED_TRACE(name);
         ControllerRig rig;
-        EXPECT_EQ(rig.control.RunSystemOperation(name), 0);
+        EXPECT_EQ(rig.control.Shortcuts().RunSystemOperation(name), 0);
         EXPECT_TRUE(rig.system.Calls().empty());
     }
 }
@@ -72,8 +72,8 @@ TEST(Launcher, HotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
         MakeShortcut("other modifiers", "2", "116", LinkType::File, "C:\\c.txt"),
         MakeShortcut("second", "3", "116", LinkType::Web, "www.example.com"),
     });
-    rig.control.RegisterAllHotkeys();
-    EXPECT_EQ(rig.control.RunShortcutHotkey(3, 116), 1);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    EXPECT_EQ(rig.control.Shortcuts().RunShortcutHotkey(3, 116), 1);
     EXPECT_EQ(rig.system.OpenedFiles(), (std::vector<std::string>{"C:\\a.txt", "www.example.com"}));
 }
 
@@ -87,8 +87,8 @@ TEST(Launcher, HotkeyOpensTargetsWithParametersUnlessThePlaceholder) {
                      "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"),
         MakeShortcut("calculator", "1", "65", LinkType::System, "calc.exe"),
     });
-    rig.control.RegisterAllHotkeys();
-    rig.control.RunShortcutHotkey(1, 65);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.control.Shortcuts().RunShortcutHotkey(1, 65);
     EXPECT_EQ(rig.system.Calls(), (Calls{Open("C:\\tool.exe"), Open("C:\\tool.exe"),
                                          Open("C:\\tool.exe", "-a \"b c\""),
                                          Open("Explorer.exe", "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"),
@@ -103,8 +103,8 @@ TEST(Launcher, HotkeyOfASystemShortcutRunsTheOperationOrFallsBackToTheShell) {
         // Only "系统" goes to the operations: a file named like one is opened.
         MakeShortcut("a file", "6", "112", LinkType::File, "关机"),
     });
-    rig.control.RegisterAllHotkeys();
-    rig.control.RunShortcutHotkey(6, 112);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.control.Shortcuts().RunShortcutHotkey(6, 112);
     EXPECT_EQ(rig.system.Calls(), (Calls{kPrivilege[0], kPrivilege[1], {"ExitWindowsEx", {"1", "0"}},
                                          Open("关机 "), Open("关机")}));
 }
@@ -116,17 +116,17 @@ TEST(Launcher, HotkeyIgnoresTheExtendedKeyBitAndReadsTextAsDecimal) {
         MakeShortcut("bare F9", "0", "120", LinkType::File, "C:\\f9.txt"),
         MakeShortcut("damaged mod", "x", "120", LinkType::File, "C:\\bare.txt"),
     });
-    rig.control.RegisterAllHotkeys();
-    rig.control.RunShortcutHotkey(2, 38);
-    rig.control.RunShortcutHotkey(0, 120);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.control.Shortcuts().RunShortcutHotkey(2, 38);
+    rig.control.Shortcuts().RunShortcutHotkey(0, 120);
     EXPECT_EQ(rig.system.OpenedFiles(), (std::vector<std::string>{"C:\\up.txt", "C:\\f9.txt", "C:\\bare.txt"}));
-    EXPECT_EQ(rig.shortcutPage.registered.at(VokimoControl::HotkeyIdOf(2, 38)), std::make_pair(2u, 38u));
+    EXPECT_EQ(rig.shortcutPage.registered.at(ShortcutControl::HotkeyIdOf(2, 38)), std::make_pair(2u, 38u));
 }
 
 TEST(Launcher, HotkeyRunsOnlyShortcutsWhoseHotkeyIsHeld) {
     ControllerRig rig;
     rig.SeedShortcuts({MakeShortcut("off", "2", "65", LinkType::File, "C:\\a.txt")});
-    rig.control.RunShortcutHotkey(2, 65);  // switch off: nothing registered
+    rig.control.Shortcuts().RunShortcutHotkey(2, 65);  // switch off: nothing registered
     EXPECT_TRUE(rig.system.Calls().empty());
 }
 
@@ -136,9 +136,9 @@ TEST(Launcher, HotkeyRunsOnlyTheMatchesThatHoldTheirOwnHotkey_NotEveryStoredMatc
     ControllerRig rig;
     rig.SeedShortcuts({MakeShortcut("held", "2", "65", LinkType::File, "C:\\a.txt"),
                        MakeShortcut("not held", "2", "65", LinkType::File, "C:\\b.txt")});
-    ASSERT_EQ(rig.control.ResumeHotkey("held"), 1);
-    ASSERT_EQ(rig.control.HotkeyStateOf("not held"), HotkeyState::Inactive);
-    rig.control.RunShortcutHotkey(2, 65);
+    ASSERT_EQ(rig.control.Shortcuts().ResumeHotkey("held"), 1);
+    ASSERT_EQ(rig.control.Shortcuts().HotkeyStateOf("not held"), HotkeyState::Inactive);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 65);
     EXPECT_EQ(rig.system.OpenedFiles(), std::vector<std::string>{"C:\\a.txt"});
 }
 
@@ -154,8 +154,8 @@ TEST(Launcher, ATargetTooLongForTheShell_IsRefused_AndThePageSaysWhy) {
     rig.SeedShortcuts({MakeShortcut("before", "2", "65", LinkType::Custom, "C:\\tool.exe"),
                        MakeShortcut("长路径", "2", "65", LinkType::Custom, tooLong),
                        MakeShortcut("longest", "2", "65", LinkType::File, longest)});
-    rig.control.RegisterAllHotkeys();
-    rig.control.RunShortcutHotkey(2, 65);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.control.Shortcuts().RunShortcutHotkey(2, 65);
     EXPECT_EQ(rig.system.OpenedFiles(), (std::vector<std::string>{"C:\\tool.exe", longest}));
     ASSERT_EQ(rig.shortcutPage.refusals.size(), 1u);
     EXPECT_EQ(rig.shortcutPage.refusals[0], "快捷键“长路径”的目标路径有 300 个字符，超过了系统能打开的 259 个字符，没有执行。");
@@ -163,9 +163,9 @@ TEST(Launcher, ATargetTooLongForTheShell_IsRefused_AndThePageSaysWhy) {
     // A due task and a reminder click with such a target start nothing either.
     ControllerRig tasks;
     TimedTaskRecord task = MakeTask("t", "08-00-00", "execute", LinkType::File, tooLong);
-    tasks.control.RunTimedTask(task);
+    tasks.control.TimedTasks().RunTimedTask(task);
     task.ModeType = "executepop";
-    EXPECT_EQ(tasks.control.OpenReminderTarget(task), 0);
+    EXPECT_EQ(tasks.control.TimedTasks().OpenReminderTarget(task), 0);
     EXPECT_TRUE(tasks.system.Calls().empty());
 }
 
@@ -195,7 +195,7 @@ TEST(Launcher, DueTaskFollowsItsTypeAndMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ControllerRig rig;
-        EXPECT_EQ(rig.control.RunTimedTask(c.task), 1);
+        EXPECT_EQ(rig.control.TimedTasks().RunTimedTask(c.task), 1);
         EXPECT_EQ(rig.system.Calls(), c.calls);
         EXPECT_EQ(rig.timerPage.Reminders().size(), c.reminder ? 1u : 0u);
     }
@@ -207,7 +207,7 @@ TEST(Launcher, ReminderReceivesTheWholeTask) {
     rig.timerPage.onReminder = [&](const TimedTaskRecord& task) { seen = task; };
     TimedTaskRecord task = MakeTask("remind me", "08-00-00", "executepop");
     task.Comments = "喝水";
-    rig.control.RunTimedTask(task);
+    rig.control.TimedTasks().RunTimedTask(task);
     EXPECT_EQ(seen, task);
 }
 
@@ -228,8 +228,8 @@ TEST(Launcher, ReminderClickOpensTheTargetOnlyForExecutePop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ControllerRig rig;
-        rig.control.OpenReminderTarget(c.task);
-        rig.control.OpenReminderTarget(c.task);  // every click
+        rig.control.TimedTasks().OpenReminderTarget(c.task);
+        rig.control.TimedTasks().OpenReminderTarget(c.task);  // every click
         Calls twice = c.calls;
         twice.insert(twice.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(rig.system.Calls(), twice);

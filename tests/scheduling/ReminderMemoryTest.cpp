@@ -22,21 +22,21 @@ namespace {
 // One run of the program over a data directory that outlives it.
 struct ProgramRun {
     ProgramRun(const TempDir& dir, FakeClock& clock, TimedTaskList tasks)
-        : control(&store, nullptr, &shortcutPage, nullptr, nullptr, &timerPage, nullptr, nullptr, nullptr, &setBasic,
-                  system, clock, dir.Path()) {
+        : control(&store, {.shortcutPage = &shortcutPage, .timerPage = &timerPage, .setBasic = &setBasic},
+                  // A restore's stop and new start are the test's own.
+                  {.system = &system, .clock = &clock, .appDirectory = dir.Path(), .relaunch = [] {}}) {
         // The first run stores the tasks; later ones find them stored.
         TimedTaskList stored;
         store.LoadTimedTasks(stored);
         if (stored.empty())
             for (const TimedTaskRecord& task : tasks) store.AddTimedTask(task);
-        control.LoadTimedTaskList();
-        setBasic.confirm = true;
+        control.TimedTasks().LoadTimedTaskList();
     }
     CConfigStore store;
     FakeSystemCalls system;
     FakeShortcutView shortcutPage;
     FakeTimerView timerPage;
-    QuietSetBasic setBasic;
+    FakeSetBasic setBasic;
     VokimoControl control;
 };
 
@@ -69,23 +69,23 @@ TEST(MissedReminders, AReminderDueWhileStoppedIsShownOnceAtTheNextStartAndNoTarg
     {
         ProgramRun first(dir, clock, SampleTasks());
         clock.SetLocal(2024, 1, 1, 8, 25, 0);
-        first.control.CheckTimedTasks();
+        first.control.TimedTasks().CheckTimedTasks();
     }  // stopped over 08:30 and 08:31
     {
         ProgramRun second(dir, clock, SampleTasks());
         clock.SetLocal(2024, 1, 1, 8, 35, 0);
-        second.control.CheckTimedTasks();
+        second.control.TimedTasks().CheckTimedTasks();
         EXPECT_EQ(MissedOf(second.timerPage), (Lists{{"remind 2024-01-01 08:30", "click 2024-01-01 08:31"}}));
         EXPECT_EQ(second.timerPage.Missed().at(0).at(0).due, FakeClock::Local(2024, 1, 1, 8, 30).time_since_epoch().count());
         EXPECT_TRUE(second.system.Calls().empty()) << "an execute target ran late";
         EXPECT_TRUE(second.timerPage.Reminders().empty());
         clock.SetLocal(2024, 1, 1, 8, 36, 0);
-        second.control.CheckTimedTasks();
+        second.control.TimedTasks().CheckTimedTasks();
         EXPECT_EQ(second.timerPage.Missed().size(), 1u);
     }
     ProgramRun third(dir, clock, SampleTasks());
     clock.SetLocal(2024, 1, 1, 8, 40, 0);
-    third.control.CheckTimedTasks();
+    third.control.TimedTasks().CheckTimedTasks();
     EXPECT_TRUE(third.timerPage.Missed().empty());
 }
 
@@ -95,9 +95,9 @@ TEST(MissedReminders, AReminderShownBeforeACrashIsNotShownAgain) {
     {
         ProgramRun first(dir, clock, SampleTasks());
         clock.SetLocal(2024, 1, 1, 8, 29, 0);
-        first.control.CheckTimedTasks();
+        first.control.TimedTasks().CheckTimedTasks();
         clock.SetLocal(2024, 1, 1, 8, 30, 0);
-        first.control.CheckTimedTasks();
+        first.control.TimedTasks().CheckTimedTasks();
         ASSERT_EQ(first.timerPage.Reminders(), std::vector<std::string>{"remind"});
     }
     // A crash leaves the second saved last, up to ten minutes old.
@@ -108,9 +108,9 @@ TEST(MissedReminders, AReminderShownBeforeACrashIsNotShownAgain) {
 
     ProgramRun second(dir, clock, SampleTasks());
     clock.SetLocal(2024, 1, 1, 8, 30, 0);  // even within the same second
-    second.control.CheckTimedTasks();
+    second.control.TimedTasks().CheckTimedTasks();
     clock.SetLocal(2024, 1, 1, 8, 45, 0);
-    second.control.CheckTimedTasks();
+    second.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(MissedOf(second.timerPage), (Lists{{"click 2024-01-01 08:31"}}));
     EXPECT_TRUE(second.timerPage.Reminders().empty());
 }
@@ -148,11 +148,11 @@ TEST(MissedReminders, LooksBackSevenDaysAtMostShowsEachTasksLatestTimeAndASettin
         {
             ProgramRun first(dir, clock, tasks);
             clock.Set(c.stopped);
-            first.control.CheckTimedTasks();
+            first.control.TimedTasks().CheckTimedTasks();
         }
         ProgramRun second(dir, clock, tasks);
         clock.Set(c.started);
-        second.control.CheckTimedTasks();
+        second.control.TimedTasks().CheckTimedTasks();
         EXPECT_EQ(MissedOf(second.timerPage), c.shown);
     }
 }
@@ -162,8 +162,8 @@ TEST(MissedReminders, ASuspendAndResumeAcrossAReminderShowsItOnce) {
     FakeClock clock;
     ProgramRun run(dir, clock, SampleTasks());
     clock.SetLocal(2024, 1, 1, 8, 29, 50);
-    run.control.CheckTimedTasks();
-    run.control.NoticeSuspend();
+    run.control.TimedTasks().CheckTimedTasks();
+    run.control.TimedTasks().NoticeSuspend();
     // A sleep of the machine that the journal survives: what was saved at
     // suspend is what a start after a power loss would read.
     {
@@ -172,13 +172,13 @@ TEST(MissedReminders, ASuspendAndResumeAcrossAReminderShowsItOnce) {
         EXPECT_EQ(journal.LastExamined(), FakeClock::Local(2024, 1, 1, 8, 29, 50).time_since_epoch().count());
     }
     clock.SetLocal(2024, 1, 1, 8, 30, 40);  // asleep for under a minute
-    run.control.NoticeResume();
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().NoticeResume();
+    run.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"remind 2024-01-01 08:30"}}));
     EXPECT_TRUE(run.system.Calls().empty()) << "an execute target ran late";
     clock.SetLocal(2024, 1, 1, 8, 31, 0);
-    run.control.NoticeResume();  // a second resume message
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().NoticeResume();  // a second resume message
+    run.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"remind 2024-01-01 08:30"}}));
     EXPECT_EQ(run.timerPage.Reminders(), std::vector<std::string>{"click"});  // due in this very second
 }
@@ -193,12 +193,12 @@ TEST(MissedReminders, TheLastExaminedSecondIsSavedEveryTenMinutesAndAtSessionEnd
     const sys_seconds start = FakeClock::Local(2024, 1, 1, 8);
     for (sys_seconds t = start; t <= start + 21min; t += 1min) {
         clock.Set(t);
-        run.control.CheckTimedTasks();
+        run.control.TimedTasks().CheckTimedTasks();
     }
     EXPECT_EQ(saved(), (start + 20min).time_since_epoch().count());
     clock.Set(start + 21min + 30s);
-    run.control.CheckTimedTasks();
-    run.control.NoticeSessionEnd();
+    run.control.TimedTasks().CheckTimedTasks();
+    run.control.TimedTasks().NoticeSessionEnd();
     EXPECT_EQ(saved(), (start + 21min + 30s).time_since_epoch().count());
 }
 
@@ -221,28 +221,28 @@ TEST(Snooze, ASnoozedReminderComesBackAfterItsMinutesAlsoAcrossARestart) {
         const TimedTaskList tasks = {Daily("remind", "08-30-00", ModeType::Pop)};
         auto run = std::make_unique<ProgramRun>(dir, clock, tasks);
         clock.SetLocal(2024, 1, 1, 8, 30, 0);
-        run->control.CheckTimedTasks();
+        run->control.TimedTasks().CheckTimedTasks();
         ASSERT_EQ(run->timerPage.Reminders().size(), 1u);
-        ASSERT_EQ(run->control.SnoozeReminder(tasks[0], c.minutes), 1);
+        ASSERT_EQ(run->control.TimedTasks().SnoozeReminder(tasks[0], c.minutes), 1);
         const sys_seconds back = FakeClock::Local(2024, 1, 1, 8, 30) + minutes(c.minutes);
         if (c.restart) {
             run.reset();
             run = std::make_unique<ProgramRun>(dir, clock, tasks);
             clock.Set(c.restartedAt);
-            run->control.CheckTimedTasks();
+            run->control.TimedTasks().CheckTimedTasks();
         }
         if (c.restartedAt <= back) {
             clock.Set(back - 1s);
-            run->control.CheckTimedTasks();
+            run->control.TimedTasks().CheckTimedTasks();
             EXPECT_TRUE(run->timerPage.Reminders().size() == (c.restart ? 0u : 1u));
-            EXPECT_EQ(run->control.NextSchedulerWake(), back);
+            EXPECT_EQ(run->control.TimedTasks().NextSchedulerWake(), back);
             clock.Set(back);
-            run->control.CheckTimedTasks();
+            run->control.TimedTasks().CheckTimedTasks();
         }
         EXPECT_EQ(run->timerPage.Reminders().back(), "remind");
         const std::size_t shown = run->timerPage.Reminders().size();
         clock.Set(back + 1h);
-        run->control.CheckTimedTasks();
+        run->control.TimedTasks().CheckTimedTasks();
         EXPECT_EQ(run->timerPage.Reminders().size(), shown) << "it came back twice";
         EXPECT_TRUE(run->timerPage.Missed().empty()) << "a snooze is not a missed reminder";
     }
@@ -254,13 +254,13 @@ TEST(Snooze, RefusesOtherMinutesAndUnknownTasksAndGoesWithADeletedTask) {
     const TimedTaskList tasks = {Daily("remind", "08-30-00", ModeType::Pop)};
     ProgramRun run(dir, clock, tasks);
     clock.SetLocal(2024, 1, 1, 8, 30, 0);
-    run.control.CheckTimedTasks();
-    EXPECT_EQ(run.control.SnoozeReminder(tasks[0], 7), 0);
-    EXPECT_EQ(run.control.SnoozeReminder(Daily("unknown", "08-30-00", ModeType::Pop), 5), 0);
-    ASSERT_EQ(run.control.SnoozeReminder(tasks[0], 5), 1);
-    run.control.RemoveTimedTasks("remind");
+    run.control.TimedTasks().CheckTimedTasks();
+    EXPECT_EQ(run.control.TimedTasks().SnoozeReminder(tasks[0], 7), 0);
+    EXPECT_EQ(run.control.TimedTasks().SnoozeReminder(Daily("unknown", "08-30-00", ModeType::Pop), 5), 0);
+    ASSERT_EQ(run.control.TimedTasks().SnoozeReminder(tasks[0], 5), 1);
+    run.control.TimedTasks().RemoveTimedTasks("remind");
     clock.SetLocal(2024, 1, 1, 8, 36, 0);
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(run.timerPage.Reminders().size(), 1u);
 }
 
@@ -269,10 +269,10 @@ TEST(MissedReminders, AClockSetForwardPastAReminderShowsItAsMissedAndRunsNoTarge
     FakeClock clock;
     ProgramRun run(dir, clock, SampleTasks());
     clock.SetLocal(2024, 1, 1, 8, 0, 0);
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().CheckTimedTasks();
     clock.SetLocal(2024, 1, 1, 8, 45, 0);  // set forward; no resume message
-    run.control.NoticeTimeChange();
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().NoticeTimeChange();
+    run.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"remind 2024-01-01 08:30", "click 2024-01-01 08:31"}}));
     EXPECT_TRUE(run.system.Calls().empty()) << "a skipped execute target ran";
     EXPECT_TRUE(run.timerPage.Reminders().empty());
@@ -320,21 +320,21 @@ TEST(TasksOfOneName, AllFireInTheirSecondAndEachIsRememberedApart) {
                    c.names);
         {
             ProgramRun first(dir, clock, {});
-            const TimedTaskList loaded = first.control.TimedTasks();
+            const TimedTaskList loaded = first.control.TimedTasks().List();
             ASSERT_EQ(loaded.size(), 6u);
             ASSERT_EQ(loaded[0].Name, loaded[1].Name) << "the names read alike";
             clock.SetLocal(2024, 1, 1, 8, 29, 59);
-            first.control.CheckTimedTasks();
+            first.control.TimedTasks().CheckTimedTasks();
             clock.SetLocal(2024, 1, 1, 8, 30, 0);
-            first.control.CheckTimedTasks();
+            first.control.TimedTasks().CheckTimedTasks();
             EXPECT_EQ(first.system.OpenedFiles().size(), 2u) << "both execute tasks run";
             EXPECT_EQ(first.timerPage.Reminders().size(), 2u) << "both reminders show";
             clock.SetLocal(2024, 1, 1, 8, 35, 0);
-            first.control.CheckTimedTasks();
+            first.control.TimedTasks().CheckTimedTasks();
         }  // stopped over 08:40
         ProgramRun second(dir, clock, {});
         clock.SetLocal(2024, 1, 1, 8, 45, 0);
-        second.control.CheckTimedTasks();
+        second.control.TimedTasks().CheckTimedTasks();
         const std::vector<DueReminderList> missed = second.timerPage.Missed();
         ASSERT_EQ(missed.size(), 1u);
         EXPECT_EQ(missed[0].size(), 2u) << "each missed reminder is listed";
@@ -364,7 +364,7 @@ TEST(ReminderJournalMigration, AnEarlierTimerStateByNameMovesToRowIdsWhereTheNam
     }
     clock.SetLocal(2024, 1, 1, 8, 45, 0);
     ProgramRun run(dir, clock, {});
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().CheckTimedTasks();
     ASSERT_EQ(run.timerPage.Missed().size(), 1u);
     EXPECT_EQ(MissedOf(run.timerPage), (Lists{{"twin 2024-01-01 08:30", "twin 2024-01-01 08:30"}}))
         << "a name two tasks bore tells neither's memory";
@@ -412,10 +412,10 @@ TEST(ClockAhead, ASecondRecordedLaterThanNowCountsAsUnknown) {
         }
         clock.Set(c.start);
         ProgramRun run(dir, clock, {});
-        run.control.CheckTimedTasks();
+        run.control.TimedTasks().CheckTimedTasks();
         if (const sys_seconds due = FakeClock::Local(2024, 1, 1, 8, 30); c.start < due) {
             clock.Set(due);
-            run.control.CheckTimedTasks();
+            run.control.TimedTasks().CheckTimedTasks();
         }
         EXPECT_EQ(MissedOf(run.timerPage), c.missed);
         EXPECT_EQ(run.timerPage.Reminders(), c.shown);
@@ -434,7 +434,7 @@ TEST(ClockAhead, ASnoozeGivenWhileTheClockWasAheadComesBackAtOnce) {
     }
     clock.SetLocal(2024, 1, 1, 9, 0, 0);
     ProgramRun run(dir, clock, {});
-    run.control.CheckTimedTasks();
+    run.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(run.timerPage.Reminders(), std::vector<std::string>{"remind"});
 }
 
@@ -455,34 +455,33 @@ TEST(RestoreCarryOver, ARestoredDatabaseShowsNoReminderThisCopyShowedAndLooksBac
         if (c.fromElsewhere) {
             ProgramRun other(elsewhere, clock, tasks);
             clock.SetLocal(2023, 12, 29, 8, 0, 0);
-            other.control.CheckTimedTasks();
-            other.control.NoticeSessionEnd();
+            other.control.TimedTasks().CheckTimedTasks();
+            other.control.TimedTasks().NoticeSessionEnd();
             chosen = elsewhere.File("config.db");
         }
         {
             ProgramRun first(dir, clock, tasks);
             clock.SetLocal(2024, 1, 1, 8, 0, 0);
-            first.control.CheckTimedTasks();
-            first.control.NoticeSessionEnd();  // the backup keeps this copy's memory of 08:00
+            first.control.TimedTasks().CheckTimedTasks();
+            first.control.TimedTasks().NoticeSessionEnd();  // the backup keeps this copy's memory of 08:00
             std::string why;
             if (!c.fromElsewhere) {
-                ASSERT_TRUE(first.control.BackupToFile(chosen, &why)) << why;
+                ASSERT_TRUE(first.control.Settings().BackupToFile(chosen, &why)) << why;
             }
             for (const sys_seconds t : {FakeClock::Local(2024, 1, 1, 8, 29, 59), FakeClock::Local(2024, 1, 1, 8, 30),
                                         FakeClock::Local(2024, 1, 1, 8, 50)}) {
                 clock.Set(t);
-                first.control.CheckTimedTasks();
+                first.control.TimedTasks().CheckTimedTasks();
             }
             ASSERT_EQ(first.timerPage.Reminders(), std::vector<std::string>{"remind"});
-            first.control.SetRestartHook([] {});  // the stop and the new start follow below
-            ASSERT_EQ(first.control.RestoreFromFile(chosen, &why), VokimoControl::RestoreRelaunched) << why;
+            ASSERT_EQ(first.control.Settings().RestoreFromFile(chosen, &why), SettingsControl::RestoreRelaunched) << why;
         }
         // The new copy starts on the restored file, after a hand-over that
         // took past 09:00.
         clock.SetLocal(2024, 1, 1, 9, 1, 0);
         ProgramRun second(dir, clock, {});
         ASSERT_TRUE(second.store.RestoredDatabase());
-        second.control.CheckTimedTasks();
+        second.control.TimedTasks().CheckTimedTasks();
         EXPECT_EQ(MissedOf(second.timerPage), (Lists{{"later 2024-01-01 09:00"}}));
         EXPECT_TRUE(second.timerPage.Reminders().empty());
     }
@@ -537,13 +536,13 @@ TEST(ReminderJournalForeignTables, AStateTableWithOtherColumnsIsNeitherReadNorWr
         clock.SetLocal(2024, 1, 1, 8, 45, 0);
         {
             ProgramRun run(dir, clock, {});
-            run.control.CheckTimedTasks();
+            run.control.TimedTasks().CheckTimedTasks();
             if (c.schedulerState) {
                 EXPECT_TRUE(run.timerPage.Missed().empty()) << "no second to look back from";
             }
-            run.control.NoticeSessionEnd();
+            run.control.TimedTasks().NoticeSessionEnd();
             clock.SetLocal(2024, 1, 1, 9, 0, 0);
-            run.control.CheckTimedTasks();
+            run.control.TimedTasks().CheckTimedTasks();
         }
         EXPECT_EQ(dump(foreign.c_str()), before) << "written into a table it does not know";
     }

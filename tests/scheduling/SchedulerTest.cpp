@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "controller/ReminderMailbox.h"
 #include "lists/TimedTaskList.h"
 #include "scheduling/Scheduler.h"
 #include "tests/driver/ControllerRig.h"
@@ -46,7 +47,7 @@ TEST(SchedulerPass, RunsTheTasksDueThisSecondInListOrder) {
     rig.SeedTimedTasks({Daily("first", "08-30-00"), Daily("later", "08-31-00"), damaged, weekly,
                               Daily("last", "08-30-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);  // a Monday
-    EXPECT_EQ(rig.control.CheckTimedTasks(), 1);
+    EXPECT_EQ(rig.control.TimedTasks().CheckTimedTasks(), 1);
     EXPECT_EQ(rig.system.OpenedFiles(), (Files{"C:\\first", "C:\\monday", "C:\\last"}));
 }
 
@@ -54,9 +55,9 @@ TEST(SchedulerPass, ExaminesTheSecondsALatePassMissed) {
     ControllerRig rig;
     rig.SeedTimedTasks({Daily("due", "08-30-00"), Daily("next minute", "08-31-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 58);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 3);  // 08:29:59 .. 08:30:02 had no pass
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(rig.system.OpenedFiles(), Files{"C:\\due"});
 }
 
@@ -64,15 +65,15 @@ TEST(SchedulerPass, NeverFiresASecondTwice) {
     ControllerRig rig;
     rig.SeedTimedTasks({Daily("due", "08-30-00")});
     rig.clock.Set(FakeClock::Local(2024, 1, 1, 8, 30, 0), 10ms);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.Set(FakeClock::Local(2024, 1, 1, 8, 30, 0), 990ms);  // the same second again
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 58);  // the clock steps back a little
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 1);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(rig.system.OpenedFiles(), Files{"C:\\due"});
 }
 
@@ -96,9 +97,9 @@ TEST(SchedulerPass, FiresNoBacklogAfterAJumpOfTheClock) {
         ControllerRig rig;
         rig.SeedTimedTasks({Daily("at 08:30", "08-30-00"), Daily("at 09:00", "09-00-00")});
         rig.clock.Set(c.previous);
-        rig.control.CheckTimedTasks();
+        rig.control.TimedTasks().CheckTimedTasks();
         rig.clock.Set(c.now);
-        rig.control.CheckTimedTasks();
+        rig.control.TimedTasks().CheckTimedTasks();
         EXPECT_EQ(rig.system.OpenedFiles(), c.fired);
     }
 }
@@ -110,9 +111,9 @@ TEST(SchedulerPass, ConvertsTheTimeAFewTimesAPassWhateverTheNumberOfTasks) {
         for (int i = 0; i < count; ++i) tasks.push_back(Daily("t" + std::to_string(i), "23-59-00"));
         rig.SeedTimedTasks(tasks);
         rig.clock.SetLocal(2024, 1, 1, 8, 0, 0);
-        rig.control.CheckTimedTasks();
+        rig.control.TimedTasks().CheckTimedTasks();
         rig.clock.SetLocal(2024, 1, 1, 8, 0, 3);
-        rig.control.CheckTimedTasks();
+        rig.control.TimedTasks().CheckTimedTasks();
         return rig.clock.conversions.load();
     };
     const long one = conversions(1);
@@ -125,48 +126,50 @@ TEST(SchedulerPass, FollowsTheListAsTheMainThreadChangesIt) {
     ControllerRig rig;
     rig.SeedTimedTasks({Daily("deleted", "08-30-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 59);
-    rig.control.CheckTimedTasks();
-    rig.control.RemoveTimedTasks("deleted");
-    ASSERT_EQ(rig.control.CreateTimedTask(Daily("added", "08-30-00")), 1);
+    rig.control.TimedTasks().CheckTimedTasks();
+    rig.control.TimedTasks().RemoveTimedTasks("deleted");
+    ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(Daily("added", "08-30-00")), 1);
     TimedTaskRecord exact = Daily("once", "08-30-00");
     exact.TimeType = TimeType::Exact;
     exact.Year = "2024";
     exact.Month = "01";
     exact.Day = "01";
-    ASSERT_EQ(rig.control.CreateTimedTask(exact), 1);
+    ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(exact), 1);
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 2, 8, 30, 0);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     EXPECT_EQ(rig.system.OpenedFiles(), (Files{"C:\\added", "C:\\once", "C:\\added"}));
-    EXPECT_EQ(rig.control.TimedTasks().size(), 2u);  // the exact task stays
+    EXPECT_EQ(rig.control.TimedTasks().List().size(), 2u);  // the exact task stays
 }
 
 TEST(SchedulerThread, StartsOnceAndReportsAThreadThatCannotStart) {
     {
-        ControllerRig rig;
         int starts = 0;
-        rig.control.SetSchedulerThreadStarter([&](std::function<void()> body) {
-            ++starts;
-            return std::thread(std::move(body));
+        ControllerRig rig([&](ControlSeams& seams) {
+            seams.schedulerThreadStarter = [&](std::function<void()> body) {
+                ++starts;
+                return std::thread(std::move(body));
+            };
         });
-        EXPECT_TRUE(rig.control.StartScheduler());
-        EXPECT_TRUE(rig.control.StartScheduler());
+        EXPECT_TRUE(rig.control.TimedTasks().StartScheduler());
+        EXPECT_TRUE(rig.control.TimedTasks().StartScheduler());
         EXPECT_EQ(starts, 1);
     }
-    ControllerRig rig;
-    rig.control.SetSchedulerThreadStarter([](std::function<void()>) -> std::thread {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    ControllerRig rig([](ControlSeams& seams) {
+        seams.schedulerThreadStarter = [](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
     });
-    EXPECT_FALSE(rig.control.StartScheduler());
+    EXPECT_FALSE(rig.control.TimedTasks().StartScheduler());
 }
 
 TEST(SchedulerThread, SwitchOffFiresNothingAndOnResumesWithoutBacklog) {
     ControllerRig rig;
     rig.SeedTimedTasks({Daily("while off", "08-30-00"), Daily("after", "08-31-00")});
-    rig.control.SetTimedTasksEnabled(false);
+    rig.control.TimedTasks().SetTimedTasksEnabled(false);
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 59);
-    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
     // The thread keeps waking up but runs no pass.
     const long sleeps = rig.clock.sleeps.load();
@@ -174,11 +177,11 @@ TEST(SchedulerThread, SwitchOffFiresNothingAndOnResumesWithoutBacklog) {
     EXPECT_EQ(rig.clock.conversions.load(), 0);
 
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 5);
-    rig.control.SetTimedTasksEnabled(true);
+    rig.control.TimedTasks().SetTimedTasksEnabled(true);
     ASSERT_TRUE(WaitFor([&] { return rig.clock.conversions.load() >= 1; }));
     rig.clock.SetLocal(2024, 1, 1, 8, 31, 0);
     ASSERT_TRUE(rig.system.WaitForCalls(1));
-    rig.control.StopScheduler();
+    rig.control.TimedTasks().StopScheduler();
     // 08:30:00 passed while the switch was off and never fired.
     EXPECT_EQ(rig.system.OpenedFiles(), Files{"C:\\after"});
 }
@@ -186,8 +189,9 @@ TEST(SchedulerThread, SwitchOffFiresNothingAndOnResumesWithoutBacklog) {
 namespace {
 
 // A timed-task page with a real window on the test's thread: ShowReminder
-// sends WM_USER+1 with the task's address, as the real page does, and the
-// window handles it only when the test pumps messages.
+// leaves the task in the page's mailbox and sends WM_USER+1 with its
+// number, as the real page does, and the window handles it only when the
+// test pumps messages.
 class ReminderWindowView : public FakeTimerView {
 public:
     ReminderWindowView() {
@@ -202,9 +206,12 @@ public:
     }
     ~ReminderWindowView() { DestroyWindow(window); }
 
-    long ShowReminder(const TimedTaskRecord* task) override {
+    long ShowReminder(const TimedTaskRecord& task, const std::string& dueText) override {
+        const ReminderMailbox::Number number = mailbox.Post(task, dueText);
         sending = true;
-        return static_cast<long>(SendMessageA(window, WM_USER + 1, reinterpret_cast<WPARAM>(task), 0));
+        const LRESULT result = SendMessageA(window, WM_USER + 1, number, 0);
+        mailbox.Withdraw(number);
+        return static_cast<long>(result);
     }
 
     void Pump() {
@@ -213,16 +220,19 @@ public:
     }
 
     HWND window = nullptr;
+    ReminderMailbox mailbox;
     std::atomic<bool> sending{false};
     std::vector<std::string> shown;       // handled on the test's thread
-    std::function<void()> whileShowing;   // runs inside the handler
+    std::function<void(WPARAM)> whileShowing;  // runs inside the handler, before it takes the task
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message != WM_USER + 1) return DefWindowProcA(window, message, wParam, lParam);
         auto* self = reinterpret_cast<ReminderWindowView*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        self->shown.push_back(reinterpret_cast<const TimedTaskRecord*>(wParam)->Name);
-        if (self->whileShowing) self->whileShowing();
+        if (self->whileShowing) self->whileShowing(wParam);
+        TimedTaskRecord task;
+        std::string due;
+        if (self->mailbox.Take(wParam, task, due)) self->shown.push_back(task.Name);
         return 0;
     }
 };
@@ -235,12 +245,12 @@ TEST(SchedulerThread, WaitsForTheMainThreadToShowAReminderBeforeGoingOn) {
     // The main thread changes the list while the scheduler waits for it: the
     // scheduler must not be holding the list's mutex then.
     bool changedWhileShowing = false;
-    rig.timerPage.whileShowing = [&] {
-        rig.control.RemoveTimedTasks("remind");
+    rig.timerPage.whileShowing = [&](WPARAM) {
+        rig.control.TimedTasks().RemoveTimedTasks("remind");
         changedWhileShowing = true;
     };
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
-    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
 
     ASSERT_TRUE(WaitFor([&] { return rig.timerPage.sending.load(); }));
     std::this_thread::sleep_for(300ms);
@@ -252,7 +262,7 @@ TEST(SchedulerThread, WaitsForTheMainThreadToShowAReminderBeforeGoingOn) {
     EXPECT_TRUE(changedWhileShowing);
     ASSERT_TRUE(rig.system.WaitForCalls(1));
     EXPECT_EQ(rig.system.OpenedFiles(), Files{"C:\\after"});
-    rig.control.StopScheduler();
+    rig.control.TimedTasks().StopScheduler();
 }
 
 namespace {
@@ -285,50 +295,40 @@ TEST(SchedulerThread, StopMidPass_AnswersTheReminderOnItsWay_AndRunsNothingAfter
     BasicControllerRig<FakeShortcutView, ReminderWindowView> rig;
     rig.SeedTimedTasks({Daily("remind", "08-30-00", ModeType::Pop), Daily("after", "08-30-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
-    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
     ASSERT_TRUE(WaitFor([&] { return rig.timerPage.sending.load(); }));
     // The main thread stops without pumping its queue: the join answers the
     // sent reminder itself, so the stop cannot hang on it.
-    rig.control.StopScheduler();
+    rig.control.TimedTasks().StopScheduler();
     EXPECT_EQ(rig.timerPage.shown, std::vector<std::string>{"remind"});
     EXPECT_TRUE(rig.system.Calls().empty()) << "the task after the reminder ran after the stop";
 }
 
-namespace {
-// The timed-task page as the program's page reads the reminder message: it
-// asks the controller for the record instead of reading wParam.
-class TrustingNoPointerView : public ReminderWindowView {
-public:
-    VokimoControl* owner = nullptr;
-    std::vector<std::string> taken;
-    bool foreignAccepted = false;
-    long ShowReminder(const TimedTaskRecord* task) override {
-        whileShowing = [this, task] {
-            TimedTaskRecord copy;
-            if (owner->TakeReminder(task, copy)) taken.push_back(copy.Name);
-            const TimedTaskRecord foreign = *task;
-            TimedTaskRecord ignored;
-            foreignAccepted = foreignAccepted || owner->TakeReminder(&foreign, ignored) ||
-                              owner->TakeReminder(reinterpret_cast<const void*>(0x1234), ignored);
-        };
-        return ReminderWindowView::ShowReminder(task);
-    }
-};
-}  // namespace
-
-TEST(SchedulerThread, ThePageGetsOnlyTheReminderTheControllerIsSending) {
-    BasicControllerRig<FakeShortcutView, TrustingNoPointerView> rig;
-    rig.timerPage.owner = &rig.control;
+TEST(SchedulerThread, ThePageShowsOnlyTheReminderOfTheNumberItsMessageCarries) {
+    BasicControllerRig<FakeShortcutView, ReminderWindowView> rig;
     rig.SeedTimedTasks({Daily("remind", "08-30-00", ModeType::Pop)});
+    bool foreignAccepted = false;
+    WPARAM sent = 0;
+    rig.timerPage.whileShowing = [&](WPARAM number) {
+        sent = number;
+        TimedTaskRecord ignored;
+        std::string due;
+        // Another process's message, or one numbered otherwise, shows nothing.
+        foreignAccepted = rig.timerPage.mailbox.Take(0, ignored, due) ||
+                          rig.timerPage.mailbox.Take(number + 1, ignored, due) ||
+                          rig.timerPage.mailbox.Take(0x1234, ignored, due);
+    };
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
-    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
     ASSERT_TRUE(WaitFor([&] { return rig.timerPage.sending.load(); }));
     rig.timerPage.Pump();
-    EXPECT_EQ(rig.timerPage.taken, std::vector<std::string>{"remind"});
-    EXPECT_FALSE(rig.timerPage.foreignAccepted) << "an address the controller did not send was read";
-    rig.control.StopScheduler();
+    EXPECT_EQ(rig.timerPage.shown, std::vector<std::string>{"remind"});
+    EXPECT_FALSE(foreignAccepted) << "a number the page did not send was read";
+    rig.control.TimedTasks().StopScheduler();
     TimedTaskRecord late;
-    EXPECT_FALSE(rig.control.TakeReminder(nullptr, late));
+    std::string due;
+    EXPECT_FALSE(rig.timerPage.mailbox.Take(sent, late, due)) << "the same message again shows nothing";
+    EXPECT_TRUE(rig.control.TimedTasks().RemindersClosed());
 }
 
 TEST(SchedulerThread, RunsItsTasksInTheShellsApartment) {

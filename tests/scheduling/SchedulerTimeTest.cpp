@@ -67,9 +67,9 @@ std::ostream& operator<<(std::ostream& out, const Shown& shown) {
 int LiveUntil(ControllerRig& rig, sys_seconds end) {
     int passes = 0;
     for (;;) {
-        rig.control.CheckTimedTasks();
+        rig.control.TimedTasks().CheckTimedTasks();
         ++passes;
-        const sys_seconds next = rig.control.NextSchedulerWake();
+        const sys_seconds next = rig.control.TimedTasks().NextSchedulerWake();
         if (next > end) return passes;
         rig.clock.Set(next);
     }
@@ -229,8 +229,8 @@ TEST(SchedulerTime, PlansTheNextPassForTheFirstDueSecondWithinAMinute) {
         ControllerRig rig;
         rig.SeedTimedTasks(c.tasks);
         rig.clock.SetLocal(2024, 1, 1, 8, 0, 10);
-        rig.control.CheckTimedTasks();
-        EXPECT_EQ(rig.control.NextSchedulerWake(), c.wake);
+        rig.control.TimedTasks().CheckTimedTasks();
+        EXPECT_EQ(rig.control.TimedTasks().NextSchedulerWake(), c.wake);
     }
 }
 
@@ -238,10 +238,10 @@ TEST(SchedulerSleep, SleepsAtMostAMinuteAlsoAfterTheClockStepsBackALittle) {
     ControllerRig rig;
     rig.SeedTimedTasks({MakeTask("later", "09-00-00")});
     rig.clock.SetLocal(2024, 1, 1, 8, 0, 0);
-    rig.control.CheckTimedTasks();
+    rig.control.TimedTasks().CheckTimedTasks();
     rig.clock.SetLocal(2024, 1, 1, 7, 58, 20);  // back 100 s: it waits for 08:00:01 to come again
-    rig.control.CheckTimedTasks();
-    EXPECT_EQ(rig.control.NextSchedulerWake(), FakeClock::Local(2024, 1, 1, 7, 59, 20));
+    rig.control.TimedTasks().CheckTimedTasks();
+    EXPECT_EQ(rig.control.TimedTasks().NextSchedulerWake(), FakeClock::Local(2024, 1, 1, 7, 59, 20));
 }
 
 TEST(SchedulerSleep, AnIdleHourWith1000TasksWakesAtMost61Times) {
@@ -262,16 +262,16 @@ TEST(SchedulerSleep, AnIdleHourWith1000TasksWakesAtMost61Times) {
     rig.store.db.ExecuteStatement("begin");
     rig.SeedTimedTasks(tasks);
     rig.store.db.ExecuteStatement("commit");
-    rig.control.LoadTimedTaskList();
+    rig.control.TimedTasks().LoadTimedTaskList();
     const sys_seconds start = FakeClock::Local(2024, 1, 1, 8, 0, 0);
     rig.clock.Set(start, 300ms);
     rig.clock.sleep = FakeClock::Sleep::Advance;
     rig.clock.AdvanceNoFurtherThan(start + 1h);
-    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
     ASSERT_TRUE(WaitFor([&] { return rig.clock.Now() >= time_point<system_clock>(start + 1h); }));
     std::this_thread::sleep_for(50ms);  // it sleeps at the limit now
     const long wakeUps = rig.clock.sleeps.load();
-    rig.control.StopScheduler();
+    rig.control.TimedTasks().StopScheduler();
     EXPECT_LE(wakeUps, 61);
     EXPECT_GE(wakeUps, 60);  // the minute-long sleeps notice a changed clock
     EXPECT_TRUE(rig.system.Calls().empty());
@@ -285,47 +285,47 @@ TEST(SchedulerSleep, WakesAtOnceForAChangedListSwitchOrClock) {
         sys_seconds dueAt;  // the clock is moved here after the change
     } cases[] = {
         {"a task added", FakeClock::Local(2024, 1, 1, 8, 29, 59),
-         [](ControllerRig& rig) { ASSERT_EQ(rig.control.CreateTimedTask(MakeTask("new", "08-30-00")), 1); },
+         [](ControllerRig& rig) { ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(MakeTask("new", "08-30-00")), 1); },
          FakeClock::Local(2024, 1, 1, 8, 30, 0)},
         {"a task edited", FakeClock::Local(2024, 1, 1, 8, 29, 59),
-         [](ControllerRig& rig) { ASSERT_EQ(rig.control.EditTimedTask(MakeTask("edited", "08-30-00"), 1), 1); },
+         [](ControllerRig& rig) { ASSERT_EQ(rig.control.TimedTasks().EditTimedTask(MakeTask("edited", "08-30-00"), 1), 1); },
          FakeClock::Local(2024, 1, 1, 8, 30, 0)},
         {"the clock set back", FakeClock::Local(2024, 1, 1, 8, 0, 0),
          [](ControllerRig& rig) {
              rig.clock.SetLocal(2024, 1, 1, 6, 59, 59);
-             rig.control.NoticeTimeChange();
+             rig.control.TimedTasks().NoticeTimeChange();
          },
          FakeClock::Local(2024, 1, 1, 7, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ControllerRig rig;
-        ASSERT_EQ(rig.control.CreateTimedTask(MakeTask("edited", "23-00-00")), 1);
-        ASSERT_EQ(rig.control.CreateTimedTask(MakeTask("at seven", "07-00-00")), 1);
+        ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(MakeTask("edited", "23-00-00")), 1);
+        ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(MakeTask("at seven", "07-00-00")), 1);
         rig.clock.Set(c.sleepsFrom, 500ms);
         rig.clock.sleep = FakeClock::Sleep::Block;  // no sleep ends unless the clock gets there or it is woken
-        ASSERT_TRUE(rig.control.StartScheduler());
+        ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
         ASSERT_TRUE(WaitFor([&] { return rig.clock.sleeps.load() >= 1; }));
         const long sleeps = rig.clock.sleeps.load();
         c.change(rig);
         ASSERT_TRUE(WaitFor([&] { return rig.clock.sleeps.load() > sleeps; }));
         rig.clock.Set(c.dueAt, 20ms);
         EXPECT_TRUE(rig.system.WaitForCalls(1));
-        rig.control.StopScheduler();
+        rig.control.TimedTasks().StopScheduler();
     }
 }
 
 TEST(SchedulerSleep, TheSwitchTurnedOnWakesTheThreadAtOnce) {
     ControllerRig rig;
-    ASSERT_EQ(rig.control.CreateTimedTask(MakeTask("due", "08-30-00")), 1);
-    rig.control.SetTimedTasksEnabled(false);
+    ASSERT_EQ(rig.control.TimedTasks().CreateTimedTask(MakeTask("due", "08-30-00")), 1);
+    rig.control.TimedTasks().SetTimedTasksEnabled(false);
     rig.clock.SetLocal(2024, 1, 1, 8, 29, 59);
     rig.clock.sleep = FakeClock::Sleep::Block;
-    ASSERT_TRUE(rig.control.StartScheduler());
+    ASSERT_TRUE(rig.control.TimedTasks().StartScheduler());
     ASSERT_TRUE(WaitFor([&] { return rig.clock.sleeps.load() >= 1; }));
-    rig.control.SetTimedTasksEnabled(true);
+    rig.control.TimedTasks().SetTimedTasksEnabled(true);
     ASSERT_TRUE(WaitFor([&] { return rig.clock.sleeps.load() >= 2; }));
     rig.clock.SetLocal(2024, 1, 1, 8, 30, 0);
     EXPECT_TRUE(rig.system.WaitForCalls(1));
-    rig.control.StopScheduler();
+    rig.control.TimedTasks().StopScheduler();
 }

@@ -13,6 +13,7 @@
 #include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/FakeClock.h"
+#include "tests/driver/FakeViews.h"
 #include "tests/driver/Tools.h"
 #include "update/ServerSettings.h"
 #include "update/UsageReport.h"
@@ -41,19 +42,7 @@ std::vector<std::string> SplitLikeWindows(const std::string& parameters) {
     return result;
 }
 
-class FakeMainWnd : public IMainWnd {
-public:
-    int CheckHotkeysItem(int) override { return 1; }
-    int CheckTimedTasksItem(int) override { return 1; }
-    int CheckAutorunItem(int) override { return 1; }
-    unsigned GetHotkeysItemState() override { return 0; }
-    unsigned GetTimedTasksItemState() override { return 0; }
-    unsigned GetAutorunItemState() override { return 0; }
-    int HideMainWindow() override { return 1; }
-    int ShowMainWindow() override { return 1; }
-    void SetVersionText(const std::string& text) override { versionTexts.push_back(text); }
-    std::vector<std::string> versionTexts;
-};
+using testsupport::FakeMainWnd;
 
 }  // namespace
 
@@ -169,8 +158,7 @@ TEST(Controller, ShowsTheVersionLabelAndOpensTheWebsiteWithTheLastKnownVersion) 
     FakeMainWnd mainWnd;
     testsupport::FakeSystemCalls system;
     testsupport::FakeClock clock;
-    VokimoControl control(&store, &mainWnd, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, system, clock);
+    VokimoControl control(&store, {.mainWnd = &mainWnd}, {.system = &system, .clock = &clock});
 
     EXPECT_EQ(control.ShowVersion(), 1);
     EXPECT_EQ(mainWnd.versionTexts, std::vector<std::string>{"版本:"});

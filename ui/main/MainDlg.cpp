@@ -224,7 +224,7 @@ void CMainDlg::ShowBalloon(const std::string& text, DWORD icon) {
 
 void CMainDlg::HideToTray() {
     HideMainWindow();
-    if (control) control->NoticeHiddenToTray();
+    if (control) control->Settings().NoticeHiddenToTray();
 }
 
 void CMainDlg::SwitchPage() {
@@ -244,24 +244,24 @@ bool CMainDlg::OnSystemState(UINT message, WPARAM wParam, INT_PTR& result) {
     case WM_POWERBROADCAST:
         if (control) {
             if (wParam == PBT_APMSUSPEND) {
-                control->NoticeSuspend();
+                control->TimedTasks().NoticeSuspend();
             } else if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
-                control->NoticeResume();
-                control->RetryHotkeys();
+                control->TimedTasks().NoticeResume();
+                control->Shortcuts().RetryHotkeys();
             }
         }
         result = TRUE;
         return true;
     case WM_ENDSESSION:
-        if (wParam && control) control->NoticeSessionEnd();
+        if (wParam && control) control->TimedTasks().NoticeSessionEnd();
         result = 0;
         return true;
     case WM_TIMECHANGE:
-        if (control) control->NoticeTimeChange();
+        if (control) control->TimedTasks().NoticeTimeChange();
         result = 0;
         return true;
     case WM_WTSSESSION_CHANGE:
-        if (wParam == WTS_SESSION_UNLOCK && control) control->RetryHotkeys();
+        if (wParam == WTS_SESSION_UNLOCK && control) control->Shortcuts().RetryHotkeys();
         result = 0;
         return true;
     default:
@@ -365,15 +365,15 @@ BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
         if (settings_) settings_->ShowSettings(hwnd());
         return TRUE;
     case IDM_HOTKEYS_SWITCH:
-        if (control) control->ToggleHotkeys();
+        if (control) control->Settings().ToggleHotkeys();
         InvalidateRect(hwnd(), nullptr, TRUE);
         return TRUE;
     case IDM_TIMED_TASKS_SWITCH:
-        if (control) control->ToggleTimedTasks();
+        if (control) control->Settings().ToggleTimedTasks();
         InvalidateRect(hwnd(), nullptr, TRUE);
         return TRUE;
     case IDM_AUTORUN_SWITCH:
-        if (control) control->ToggleAutorun();
+        if (control) control->Settings().ToggleAutorun();
         InvalidateRect(hwnd(), nullptr, TRUE);
         return TRUE;
     case IDM_FEEDBACK:

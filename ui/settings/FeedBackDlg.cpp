@@ -24,23 +24,23 @@ std::string ItemText(HWND dialog, int id) {
 
 CFeedBackDlg::CFeedBackDlg() : CDialogBase(IDD_FEEDBACK) {}
 
-std::string CFeedBackDlg::NotSentText(ReportOutcome outcome) {
+std::string CFeedBackDlg::NotSentText(FeedbackOutcome outcome) {
     switch (outcome) {
-    case ReportOutcome::Sent:
-    case ReportOutcome::Queued: return {};
-    case ReportOutcome::NoProgram:
+    case FeedbackOutcome::Sent:
+    case FeedbackOutcome::Queued: return {};
+    case FeedbackOutcome::NoProgram:
         return "反馈没有发送：程序文件夹中缺少统计程序 Orbstatistics.exe。\n请重新安装 Tikora 后再试。";
-    case ReportOutcome::NotStarted: return "反馈没有发送：统计程序 Orbstatistics.exe 无法启动。";
-    case ReportOutcome::Refused:
+    case FeedbackOutcome::NotStarted: return "反馈没有发送：统计程序 Orbstatistics.exe 无法启动。";
+    case FeedbackOutcome::Refused:
         return "反馈没有发送：统计程序不接受这份反馈（config.ini 中的口令与统计程序不符）。";
-    case ReportOutcome::Stopped:
-    case ReportOutcome::Lost: break;
+    case FeedbackOutcome::Stopped:
+    case FeedbackOutcome::Lost: break;
     }
     return "反馈没有发送，也没能保存下来（详见程序文件夹中的 Orbstatistics.log）。\n请稍后再试。";
 }
 
-std::string CFeedBackDlg::ThanksText(ReportOutcome outcome) {
-    if (outcome == ReportOutcome::Queued)
+std::string CFeedBackDlg::ThanksText(FeedbackOutcome outcome) {
+    if (outcome == FeedbackOutcome::Queued)
         return "谢谢您的反馈！\n暂时连不上服务器，反馈已保存，下次启动 Tikora 时会自动发送。";
     return "谢谢您的反馈！";
 }
@@ -80,10 +80,10 @@ void CFeedBackDlg::OnOK() {
     // the main window's hotkeys and reminders go on working meanwhile. A
     // dialog closed by then simply never gets it.
     HWND self = hwnd();
-    const bool started = send(ReportText(), [self](ReportOutcome result) {
+    const bool started = send(ReportText(), [self](FeedbackOutcome result) {
         PostMessageA(self, kSentMessage, static_cast<WPARAM>(result), 0);
     });
-    if (!started) PostMessageA(self, kSentMessage, static_cast<WPARAM>(ReportOutcome::NotStarted), 0);
+    if (!started) PostMessageA(self, kSentMessage, static_cast<WPARAM>(FeedbackOutcome::NotStarted), 0);
 }
 
 void CFeedBackDlg::OnCancel() {
@@ -96,7 +96,7 @@ bool CFeedBackDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& resul
     if (message != kSentMessage || !sending_) return false;
     result = 0;
     ShowSending(false);
-    outcome = static_cast<ReportOutcome>(wParam);
+    outcome = static_cast<FeedbackOutcome>(wParam);
     const std::string notSent = NotSentText(outcome);
     if (notSent.empty()) {
         EndDialog(IDOK);
@@ -111,7 +111,7 @@ bool CFeedBackDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& resul
 INT_PTR CFeedBackDlg::Run(HWND owner, VokimoControl* control) {
     CFeedBackDlg dialog;
     if (control) {
-        dialog.send = [control](const std::string& text, std::function<void(ReportOutcome)> done) {
+        dialog.send = [control](const std::string& text, std::function<void(FeedbackOutcome)> done) {
             return control->SendFeedback(text, std::move(done));
         };
     }

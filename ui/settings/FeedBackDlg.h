@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ui/kit/DialogBase.h"
-#include "update/UsageReport.h"
+#include "controller/Contracts.h"
 
 class VokimoControl;
 
@@ -13,7 +13,7 @@ class CFeedBackDlg : public CDialogBase {
 public:
     // Hands the report text over; `done` gets the outcome on any thread.
     // False when it could not even start.
-    using Sender = std::function<bool(const std::string& text, std::function<void(ReportOutcome)> done)>;
+    using Sender = std::function<bool(const std::string& text, std::function<void(FeedbackOutcome)> done)>;
 
     CFeedBackDlg();
 
@@ -24,16 +24,16 @@ public:
     // report was sent or kept for later; without one it ends at once.
     Sender send;
     // What became of the report, once the dialog ended with OK.
-    ReportOutcome outcome = ReportOutcome::Sent;
+    FeedbackOutcome outcome = FeedbackOutcome::Sent;
 
     // What the usage report carries: suggestions + "+" + contact.
     std::string ReportText() const { return suggestions + "+" + contact; }
 
     // The words for a report that was not handed over; empty for one that
     // was.
-    static std::string NotSentText(ReportOutcome outcome);
+    static std::string NotSentText(FeedbackOutcome outcome);
     // The thanks for one that was.
-    static std::string ThanksText(ReportOutcome outcome);
+    static std::string ThanksText(FeedbackOutcome outcome);
 
     // The whole feedback round as the main window runs it: the dialog, which
     // sends through the controller, then the thanks. Returns the dialog's

@@ -3,8 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include "controller/VokimoControl.h"
-#include "storage/Backup.h"
+#include "controller/SettingsControl.h"
 #include "ui/settings/resource.h"
 
 namespace {
@@ -54,7 +53,7 @@ void CSetBasicDlg::Message(const std::string& text, UINT icon) {
 
 std::string CSetBasicDlg::AskSavePath(const std::string& folder) {
     char file[MAX_PATH] = {};
-    lstrcpynA(file, TodayBackupStem().c_str(), MAX_PATH);
+    lstrcpynA(file, SettingsControl::TodayBackupName().c_str(), MAX_PATH);
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = GetAncestor(hwnd(), GA_ROOT);
@@ -77,7 +76,7 @@ void CSetBasicDlg::SaveCopy(const std::string& folder) {
 }
 
 void CSetBasicDlg::OnBackup() {
-    if (control) SaveCopy(BackupDirectoryIn(control->DataDirectory()) + "\\");
+    if (control) SaveCopy(control->BackupFolder());
 }
 
 void CSetBasicDlg::OnExport() {
@@ -89,7 +88,7 @@ void CSetBasicDlg::OnExport() {
 
 void CSetBasicDlg::OnRestore() {
     if (!control) return;
-    const std::string folder = BackupDirectoryIn(control->DataDirectory()) + "\\";
+    const std::string folder = control->BackupFolder();
     char file[MAX_PATH] = {};
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof(dialog);
@@ -104,7 +103,7 @@ void CSetBasicDlg::OnRestore() {
 
     std::string why;
     // A staged restore ends the program, which then starts again.
-    if (control->RestoreFromFile(file, &why) == VokimoControl::RestoreRefused) Message(why, MB_ICONWARNING);
+    if (control->RestoreFromFile(file, &why) == SettingsControl::RestoreRefused) Message(why, MB_ICONWARNING);
 }
 
 void CSetBasicDlg::ReportSettingFailure(const std::string& why) { Message(why, MB_ICONWARNING); }

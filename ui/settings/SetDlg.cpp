@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "controller/VokimoControl.h"
+#include "controller/SettingsControl.h"
 #include "ui/settings/SetBasicDlg.h"
 #include "ui/settings/resource.h"
 

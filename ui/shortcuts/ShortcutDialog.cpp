@@ -5,7 +5,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include "controller/VokimoControl.h"
+#include "controller/ShortcutControl.h"
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/resource.h"
 #include "ui/pickers/DialogText.h"
@@ -117,7 +117,7 @@ LRESULT CALLBACK CShortcutDialog::HotkeyBoxProc(HWND box, UINT message, WPARAM w
 void CShortcutDialog::Record(bool on) {
     // One suspension per dialog, however the focus comes and goes.
     if (on == recording_) return;
-    VokimoControl* control = Controller();
+    ShortcutControl* control = Controller();
     if (!control) return;
     recording_ = on;
     if (on)
@@ -132,10 +132,10 @@ void CShortcutDialog::OnDestroy() { Record(false); }
 
 void CShortcutDialog::Say(const char* text) const { ShowNotice(hwnd(), text); }
 
-void CShortcutDialog::WarnIfHeldElsewhere(const VokimoControl* control) const {
+void CShortcutDialog::WarnIfHeldElsewhere(const ShortcutControl* control) const {
     const unsigned mod = DecimalOrZero(Mod);
     const unsigned key = DecimalOrZero(VirtKey);
-    const int id = VokimoControl::HotkeyIdOf(mod, key);
+    const int id = ShortcutControl::HotkeyIdOf(mod, key);
     if (id < 0) return;
     if (control && control->HoldsHotkey(mod, key)) return;  // ours already
     // Nobody of ours holds it: whether anyone else does shows in trying.

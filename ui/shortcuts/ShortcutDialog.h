@@ -7,7 +7,7 @@
 #include "core/Records.h"
 #include "ui/kit/DialogBase.h"
 
-class VokimoControl;
+class ShortcutControl;
 
 class CShortcutDialog : public CDialogBase {
 public:
@@ -57,7 +57,7 @@ protected:
     // The dialog's own checks and closing, run by the confirm button.
     virtual void Confirm() = 0;
     // The controller set through the dialog's contract (null: none).
-    virtual VokimoControl* Controller() const = 0;
+    virtual ShortcutControl* Controller() const = 0;
 
     // Every initialisation calls this before it sets the focus: while the
     // hotkey box has the focus, the program's own hotkeys are let go
@@ -72,7 +72,7 @@ protected:
     void Say(const char* text) const;
     // Warns when another program holds the combination about to be saved.
     // A combination one of our own shortcuts holds is no conflict.
-    void WarnIfHeldElsewhere(const VokimoControl* control) const;
+    void WarnIfHeldElsewhere(const ShortcutControl* control) const;
     // Puts the hotkey control to the stored Mod and VirtKey.
     void ShowHotkey();
     // Shows Execute and Value in the link and parameters boxes.

@@ -1,6 +1,6 @@
 #include "ui/shortcuts/TaskAddDlg.h"
 
-#include "controller/VokimoControl.h"
+#include "controller/ShortcutControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/resource.h"
 

@@ -12,5 +12,5 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void Confirm() override;
-    VokimoControl* Controller() const override { return control; }
+    ShortcutControl* Controller() const override { return control; }
 };

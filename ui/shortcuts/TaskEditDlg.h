@@ -12,7 +12,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void Confirm() override;
-    VokimoControl* Controller() const override { return control; }
+    ShortcutControl* Controller() const override { return control; }
 
 private:
     std::string storedName_;  // the name the dialog opened with

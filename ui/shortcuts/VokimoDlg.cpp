@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controller/VokimoControl.h"
+#include "controller/ShortcutControl.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/ListColumns.h"
@@ -147,9 +147,9 @@ void CVokimoDlg::AddShortcutRow(ShortcutRecord record) {
 // The controller has registered the hotkey already (one registration per
 // combination, shared by every shortcut that has it); these two only show
 // the row.
-void CVokimoDlg::RegisterAndAddShortcutRow(ShortcutRecord record) { AddShortcutRow(std::move(record)); }
+void CVokimoDlg::AddRegisteredShortcutRow(ShortcutRecord record) { AddShortcutRow(std::move(record)); }
 
-void CVokimoDlg::RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) {
+void CVokimoDlg::UpdateRegisteredShortcutRow(ShortcutRecord record, int row) {
     rows_.Replace(row - 1, MakeRow(record));
     FitColumns();
 }
@@ -203,7 +203,7 @@ std::string CVokimoDlg::CellTip(int row, int column) {
 }
 
 std::string CVokimoDlg::HeldElsewhereTip(const ShortcutRecord& shortcut) {
-    return VokimoControl::HeldHotkeyText(shortcut) + "，按下它不会运行";
+    return ShortcutControl::HeldHotkeyText(shortcut) + "，按下它不会运行";
 }
 
 std::string CVokimoDlg::RowName(int index) { return rows_.Cell(index, kNameColumn); }

@@ -41,8 +41,8 @@ public:
     bool RegisterHotkey(int id, unsigned modifiers, unsigned key) override;
     bool UnregisterHotkey(int id) override;
     void AddShortcutRow(ShortcutRecord record) override;
-    void RegisterAndAddShortcutRow(ShortcutRecord record) override;
-    void RegisterAndUpdateShortcutRow(ShortcutRecord record, int row) override;
+    void AddRegisteredShortcutRow(ShortcutRecord record) override;
+    void UpdateRegisteredShortcutRow(ShortcutRecord record, int row) override;
     void ClearShortcutRows() override;
     void ReportStoreFailure(const std::string& what) override;
     void ReportLaunchRefused(const std::string& why) override;

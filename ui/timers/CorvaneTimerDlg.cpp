@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "controller/VokimoControl.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"
@@ -55,16 +55,21 @@ kit::VirtualRows::Cells CCorvaneTimerDlg::MakeRow(const TimedTaskRecord& record)
 
 void CCorvaneTimerDlg::AddTaskRow(TimedTaskRecord record) { rows_.Append(MakeRow(record)); }
 
-long CCorvaneTimerDlg::ShowReminder(const TimedTaskRecord* task) {
-    // Sent, not posted: the record lives on the caller's stack until this returns.
+long CCorvaneTimerDlg::ShowReminder(const TimedTaskRecord& task, const std::string& dueText) {
     if (!IsWindowCreated()) return 0;
-    return static_cast<long>(SendMessageA(hwnd(), kShowReminderMessage, reinterpret_cast<WPARAM>(task), 0));
+    // Sent, not posted: the scheduler goes on only once it was shown.
+    const ReminderMailbox::Number number = mailbox_.Post(task, dueText);
+    const LRESULT result = SendMessageA(hwnd(), kShowReminderMessage, number, 0);
+    mailbox_.Withdraw(number);
+    return static_cast<long>(result);
 }
 
-long CCorvaneTimerDlg::ShowMissedReminders(const DueReminderList* reminders) {
-    // Sent, not posted, as ShowReminder: the list lives until this returns.
+long CCorvaneTimerDlg::ShowMissedReminders(const DueReminderList& reminders) {
     if (!IsWindowCreated()) return 0;
-    return static_cast<long>(SendMessageA(hwnd(), kShowMissedMessage, reinterpret_cast<WPARAM>(reminders), 0));
+    const ReminderMailbox::Number number = mailbox_.Post(reminders);
+    const LRESULT result = SendMessageA(hwnd(), kShowMissedMessage, number, 0);
+    mailbox_.Withdraw(number);
+    return static_cast<long>(result);
 }
 
 void CCorvaneTimerDlg::UpdateTaskRow(TimedTaskRecord record, int row) { rows_.Replace(row - 1, MakeRow(record)); }
@@ -269,11 +274,11 @@ void CCorvaneTimerDlg::OnDestroy() {
 }
 
 LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
-    // Only the record the controller is sending is shown; wParam is never
-    // read as an address here, since any process can send this message.
+    // Only the record the mailbox holds under wParam is shown, since any
+    // process can send this message; nothing once the program is stopping.
     TimedTaskRecord task;
     std::string due;
-    if (!control || !control->TakeReminder(reinterpret_cast<const void*>(wParam), task, due)) return 0;
+    if (!mailbox_.Take(wParam, task, due) || !control || control->RemindersClosed()) return 0;
     // Headed as a missed one is: its due time and its name.
     popup_.AddReminder(task, due.empty() ? std::string() : due + "  " + task.Name);
     ShowStacked(popup_, missed_);
@@ -281,9 +286,9 @@ LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
 }
 
 LRESULT CCorvaneTimerDlg::OnShowMissed(WPARAM wParam) {
-    // As for a reminder: only the list the controller is sending is shown.
+    // As for a reminder: only the list the mailbox holds under wParam.
     DueReminderList missed;
-    if (!control || !control->TakeMissedReminders(reinterpret_cast<const void*>(wParam), missed)) return 0;
+    if (!mailbox_.Take(wParam, missed) || !control || control->RemindersClosed()) return 0;
     for (DueReminder& reminder : missed) {
         // A reminder without text still says which task it was.
         if (reminder.task.Comments.empty()) reminder.task.Comments = reminder.task.Name;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controller/Contracts.h"
+#include "controller/ReminderMailbox.h"
 #include "ui/kit/CategoryTree.h"
 #include "ui/kit/CellTips.h"
 #include "ui/kit/DialogBase.h"
@@ -25,9 +26,9 @@ class CTimerEditDlg;
 
 class CCorvaneTimerDlg : public CDialogBase, public ICorvaneTimerView {
 public:
-    // The message the scheduler thread sends with a task's address.
+    // The messages the scheduler thread sends with the number of the
+    // reminder, or of the missed reminders, it left in the page's mailbox.
     static constexpr UINT kShowReminderMessage = WM_USER + 1;
-    // The message the scheduler thread sends with the missed reminders.
     static constexpr UINT kShowMissedMessage = WM_USER + 2;
 
     // The page opens these two for its add and edit (null: it opens none).
@@ -36,11 +37,11 @@ public:
 
     // ICorvaneTimerView
     void AddTaskRow(TimedTaskRecord record) override;
-    long ShowReminder(const TimedTaskRecord* task) override;
+    long ShowReminder(const TimedTaskRecord& task, const std::string& dueText) override;
     void UpdateTaskRow(TimedTaskRecord record, int row) override;
     void ClearTaskRows() override;
     void ReportStoreFailure(const std::string& what) override;
-    long ShowMissedReminders(const DueReminderList* reminders) override;
+    long ShowMissedReminders(const DueReminderList& reminders) override;
 
     void AddNewTask();
     void EditSelectedTask();
@@ -95,4 +96,5 @@ private:
     kit::CellTips tips_;
     CPopDlg popup_;
     CPopDlg missed_{"错过的提醒"};
+    ReminderMailbox mailbox_;
 };

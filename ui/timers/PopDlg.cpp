@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "controller/VokimoControl.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/MemDC.h"
 #include "ui/main/resource.h"
@@ -437,7 +437,7 @@ void CPopDlg::RefreshContent() {
     ShowWindow(text_.hwnd(), SW_SHOW);
 }
 
-bool CPopDlg::ShowAtWorkArea(VokimoControl* control, const POINT* corner) {
+bool CPopDlg::ShowAtWorkArea(TimedTaskControl* control, const POINT* corner) {
     control_ = control;
     const bool fresh = newReminders_;
     if (IsWindowCreated()) {

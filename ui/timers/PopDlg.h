@@ -20,7 +20,7 @@
 #include "ui/kit/Scale.h"
 #include "ui/timers/ReminderLayout.h"
 
-class VokimoControl;
+class TimedTaskControl;
 
 // A reminder as the popup lists it: a copy of its task, and the heading
 // shown above its text: its due time and its name.
@@ -152,7 +152,7 @@ public:
     // without activating it, with its lower right corner at `corner` (the
     // work area's when null). Plays the notification sound for new
     // reminders, through the controller, which knows the setting.
-    bool ShowAtWorkArea(VokimoControl* control, const POINT* corner = nullptr);
+    bool ShowAtWorkArea(TimedTaskControl* control, const POINT* corner = nullptr);
     // Hides the popup and forgets its reminders ("关闭").
     void Close();
     // "稍后提醒": every listed reminder comes back after `minutes`; the popup closes.
@@ -190,7 +190,7 @@ private:
     void Dismiss(int entry);
 
     std::string title_;
-    VokimoControl* control_ = nullptr;
+    TimedTaskControl* control_ = nullptr;
     std::vector<ShownReminder> reminders_;
     int firstNew_ = -1;  // the first reminder not yet on screen
     bool newReminders_ = false;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "controller/VokimoControl.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"

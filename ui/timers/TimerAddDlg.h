@@ -11,6 +11,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    VokimoControl* Controller() const override { return control; }
+    TimedTaskControl* Controller() const override { return control; }
     bool NameAccepted() override;
 };

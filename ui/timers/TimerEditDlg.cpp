@@ -1,6 +1,6 @@
 #include "ui/timers/TimerEditDlg.h"
 
-#include "controller/VokimoControl.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerFields.h"
 #include "ui/timers/resource.h"

@@ -10,7 +10,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    VokimoControl* Controller() const override { return control; }
+    TimedTaskControl* Controller() const override { return control; }
     bool NameAccepted() override;
 
 private:

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/Helpers.h"
-#include "controller/VokimoControl.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/pickers/FileChoosers.h"
 #include "ui/pickers/TypeCustomDlg.h"
@@ -239,7 +239,7 @@ void CTimerTaskDlg::Confirm() {
 }
 
 bool CTimerTaskDlg::TimeAccepted(const TimedTaskRecord& task) {
-    VokimoControl* control = Controller();
+    TimedTaskControl* control = Controller();
     if (!control || !control->ExactTimeHasPassed(task)) return true;
     // Stored, it would never fire, and nothing would say so. The fields stay
     // as they are for the user to correct.

@@ -11,7 +11,7 @@
 #include "core/Records.h"
 #include "ui/kit/DialogBase.h"
 
-class VokimoControl;
+class TimedTaskControl;
 
 struct TimerTaskIds {
     int name;
@@ -54,7 +54,7 @@ protected:
     // change it.
     virtual bool NameAccepted() { return true; }
     // The controller of the dialog's contract (null: none).
-    virtual VokimoControl* Controller() const = 0;
+    virtual TimedTaskControl* Controller() const = 0;
 
     const TimerTaskIds& ids_;
 

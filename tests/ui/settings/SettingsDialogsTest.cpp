@@ -95,14 +95,14 @@ std::string MessageBoxText(HWND box) {
 
 struct SettingsRig {
     explicit SettingsRig(const TempDir& dir)
-        : control(&store, &mainWnd, &page, nullptr, nullptr, nullptr, nullptr, nullptr, &setDlg, &basic,
-                  RealSystemCalls(), clock, dir.Path()) {
-        control.SetAutorunTarget(UniqueName("TikoraUi"), dir.File("Orbqikey.exe"));
-        setDlg.control = &control;
-        basic.control = &control;
+        : control(&store, {.mainWnd = &mainWnd, .shortcutPage = &page, .setView = &setDlg, .setBasic = &basic},
+                  {.clock = &clock,
+                   .appDirectory = dir.Path(),
+                   .autorunValueName = UniqueName("TikoraUi"),
+                   .autorunExePath = dir.File("Orbqikey.exe")}) {
         setDlg.SetBasicPage(&basic);
         store.AddShortcut(SampleShortcut("记事本"));
-        control.LoadShortcutList();
+        control.Shortcuts().LoadShortcutList();
     }
     ~SettingsRig() { setDlg.Destroy(); }
     CConfigStore store;
@@ -164,7 +164,7 @@ TEST_F(SettingsWindow, CancelOnlyHides_KeepingTheBoxes_AndOkAppliesThem) {
     TempDir dir("tikora_e_ui");
     SettingsRig rig(dir);
     ASSERT_TRUE(rig.setDlg.Create(nullptr));
-    rig.control.LoadSettings();
+    rig.control.Settings().LoadSettings();
     ASSERT_EQ(rig.basic.GetHotkeysCheck(), 1);
     const std::string ini = dir.File("config.ini");
 
@@ -254,18 +254,18 @@ TEST_F(FeedbackDialog, Submit_GivesSuggestionPlusContact) {
 // for later; otherwise it says why and keeps the texts for another try.
 TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts) {
     const struct {
-        ReportOutcome outcome;
+        FeedbackOutcome outcome;
         bool started;
     } failures[] = {
-        {ReportOutcome::NoProgram, true}, {ReportOutcome::NotStarted, true}, {ReportOutcome::Refused, true},
-        {ReportOutcome::Lost, true},      {ReportOutcome::Sent, false},
+        {FeedbackOutcome::NoProgram, true}, {FeedbackOutcome::NotStarted, true}, {FeedbackOutcome::Refused, true},
+        {FeedbackOutcome::Lost, true},      {FeedbackOutcome::Sent, false},
     };
     for (const auto& failure : failures) {
         CFeedBackDlg dialog;
-        ReportOutcome answer = failure.outcome;
+        FeedbackOutcome answer = failure.outcome;
         bool starts = failure.started;
         std::vector<std::string> sent;
-        dialog.send = [&](const std::string& text, std::function<void(ReportOutcome)> done) {
+        dialog.send = [&](const std::string& text, std::function<void(FeedbackOutcome)> done) {
             sent.push_back(text);
             if (!starts) return false;
             std::thread([done, result = answer] { done(result); }).join();
@@ -287,21 +287,21 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
             GetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, text, sizeof(text));
             suggestionAfter = text;
             // Another try that the statistics program keeps for later.
-            answer = ReportOutcome::Queued;
+            answer = FeedbackOutcome::Queued;
             starts = true;
             SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
         });
-        const ReportOutcome told = failure.started ? failure.outcome : ReportOutcome::NotStarted;
+        const FeedbackOutcome told = failure.started ? failure.outcome : FeedbackOutcome::NotStarted;
         EXPECT_EQ(message, CFeedBackDlg::NotSentText(told)) << static_cast<int>(told);
         EXPECT_NE(message.find("反馈没有发送"), std::string::npos) << message;
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(suggestionAfter, "希望增加皮肤");
         EXPECT_EQ(sent, (std::vector<std::string>{"希望增加皮肤+qq 1", "希望增加皮肤+qq 1"}));
         EXPECT_EQ(result, IDOK) << "the second try was kept for later";
-        EXPECT_EQ(dialog.outcome, ReportOutcome::Queued);
+        EXPECT_EQ(dialog.outcome, FeedbackOutcome::Queued);
     }
-    EXPECT_EQ(CFeedBackDlg::ThanksText(ReportOutcome::Sent), "谢谢您的反馈！");
-    EXPECT_EQ(CFeedBackDlg::ThanksText(ReportOutcome::Queued).rfind("谢谢您的反馈！\n", 0), 0u);
-    EXPECT_EQ(CFeedBackDlg::NotSentText(ReportOutcome::Sent), "");
-    EXPECT_EQ(CFeedBackDlg::NotSentText(ReportOutcome::Queued), "");
+    EXPECT_EQ(CFeedBackDlg::ThanksText(FeedbackOutcome::Sent), "谢谢您的反馈！");
+    EXPECT_EQ(CFeedBackDlg::ThanksText(FeedbackOutcome::Queued).rfind("谢谢您的反馈！\n", 0), 0u);
+    EXPECT_EQ(CFeedBackDlg::NotSentText(FeedbackOutcome::Sent), "");
+    EXPECT_EQ(CFeedBackDlg::NotSentText(FeedbackOutcome::Queued), "");
 }

@@ -53,15 +53,14 @@ protected:
              {MakeShortcut("记事本", std::to_string(kMod), std::to_string(kEditedKey), LinkType::File, "C:\\edited.txt"),
               MakeShortcut("计算器", std::to_string(kMod), std::to_string(kOtherKey), LinkType::File, "C:\\other.txt")})
             ASSERT_EQ(store.AddShortcut(record), 1);
-        control.SetKeyboard(keyboard);
-        control.LoadShortcutList();
+        control.Shortcuts().LoadShortcutList();
         ASSERT_TRUE(page.Create(host_));
-        control.RegisterAllHotkeys();
+        control.Shortcuts().RegisterAllHotkeys();
         Pump();
         list_ = page.Item(IDC_SHORTCUT_LIST);
-        edited_ = control.Shortcuts()[0].id;
-        other_ = control.Shortcuts()[1].id;
-        ASSERT_EQ(control.HotkeyStateOf(other_), HotkeyState::Registered) << "Ctrl+Shift+F12 is taken";
+        edited_ = control.Shortcuts().List()[0].id;
+        other_ = control.Shortcuts().List()[1].id;
+        ASSERT_EQ(control.Shortcuts().HotkeyStateOf(other_), HotkeyState::Registered) << "Ctrl+Shift+F12 is taken";
     }
     void TearDown() override {
         page.Destroy();
@@ -96,8 +95,9 @@ protected:
     CTaskAddDlg add;
     CTaskEditDlg edit;
     CVokimoDlg page{&add, &edit};
-    VokimoControl control{&store, nullptr, &page, &add, &edit, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          system, clock, dir.Path()};
+    VokimoControl control{&store,
+                          {.shortcutPage = &page, .taskAdd = &add, .taskEdit = &edit},
+                          {.system = &system, .clock = &clock, .keyboard = &keyboard, .appDirectory = dir.Path()}};
     HWND list_ = nullptr;
     int edited_ = 0;
     int other_ = 0;
@@ -127,13 +127,13 @@ TEST_F(ShortcutDialogs, TheHotkeyBoxLetsEveryHotkeyGoWhileFocused_AndEachWayOfCl
                           HWND box = GetDlgItem(d, IDC_SHORTCUT_HOTKEY);
                           HWND name = GetDlgItem(d, IDC_EDIT_SHORTCUT_NAME);
                           SendMessageA(box, WM_SETFOCUS, 0, 0);
-                          atFocus = control.HotkeysSuspended();
+                          atFocus = control.Shortcuts().HotkeysSuspended();
                           freeWhileRecording = Free(kMod, kOtherKey);
                           SendMessageA(box, WM_KILLFOCUS, reinterpret_cast<WPARAM>(name), 0);
-                          elsewhere = control.HotkeysSuspended();
+                          elsewhere = control.Shortcuts().HotkeysSuspended();
                           takenMeanwhile = !Free(kMod, kOtherKey);
                           SendMessageA(box, WM_SETFOCUS, reinterpret_cast<WPARAM>(name), 0);
-                          again = control.HotkeysSuspended();
+                          again = control.Shortcuts().HotkeysSuspended();
                           way.close(d);
                       },
                       [&] {
@@ -150,21 +150,21 @@ TEST_F(ShortcutDialogs, TheHotkeyBoxLetsEveryHotkeyGoWhileFocused_AndEachWayOfCl
         EXPECT_FALSE(elsewhere) << "the name box does not record";
         EXPECT_TRUE(takenMeanwhile) << "taken again while the name box has the focus";
         EXPECT_TRUE(again);
-        EXPECT_FALSE(control.HotkeysSuspended()) << "after the dialog closed";
-        EXPECT_EQ(control.HotkeyStateOf(other_), HotkeyState::Registered);
-        EXPECT_EQ(control.HotkeyStateOf(edited_), HotkeyState::Registered);
+        EXPECT_FALSE(control.Shortcuts().HotkeysSuspended()) << "after the dialog closed";
+        EXPECT_EQ(control.Shortcuts().HotkeyStateOf(other_), HotkeyState::Registered);
+        EXPECT_EQ(control.Shortcuts().HotkeyStateOf(edited_), HotkeyState::Registered);
         EXPECT_FALSE(Free(kMod, kOtherKey));
         EXPECT_FALSE(Free(kMod, kEditedKey));
     }
 }
 
 TEST_F(ShortcutDialogs, WhileRecordingAPressedHotkeyRunsNothing) {
-    control.SuspendAllHotkeys();
-    control.RunShortcutHotkey(kMod, kOtherKey);
+    control.Shortcuts().SuspendAllHotkeys();
+    control.Shortcuts().RunShortcutHotkey(kMod, kOtherKey);
     EXPECT_TRUE(system.OpenedFiles().empty());
-    control.ResumeAllHotkeys();
-    control.ResumeAllHotkeys();  // one Resume too many changes nothing
-    control.RunShortcutHotkey(kMod, kOtherKey);
+    control.Shortcuts().ResumeAllHotkeys();
+    control.Shortcuts().ResumeAllHotkeys();  // one Resume too many changes nothing
+    control.Shortcuts().RunShortcutHotkey(kMod, kOtherKey);
     EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\other.txt"});
 }
 
@@ -192,9 +192,9 @@ TEST_F(ShortcutDialogs, ARenameIsStoredAndKeepsTheHotkey_ANameAnotherRowHasIsRef
     store.GetShortcut("笔记", stored);
     EXPECT_EQ(stored.id, edited_) << "the same row, renamed";
     EXPECT_FALSE(store.ShortcutExists("记事本"));
-    EXPECT_EQ(control.HotkeyStateOf(edited_), HotkeyState::Registered);
-    EXPECT_EQ(control.HotkeyStateOf("笔记"), HotkeyState::Registered) << "the hotkey follows the rename";
-    control.RunShortcutHotkey(kMod, kEditedKey);
+    EXPECT_EQ(control.Shortcuts().HotkeyStateOf(edited_), HotkeyState::Registered);
+    EXPECT_EQ(control.Shortcuts().HotkeyStateOf("笔记"), HotkeyState::Registered) << "the hotkey follows the rename";
+    control.Shortcuts().RunShortcutHotkey(kMod, kEditedKey);
     EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\edited.txt"});
 
     // The unchanged name of the row itself is no other row's.

@@ -34,7 +34,7 @@ protected:
     // the page, which lists them.
     void Open(const std::vector<ShortcutRecord>& stored) {
         for (const ShortcutRecord& record : stored) ASSERT_EQ(rig_.store.AddShortcut(record), 1);
-        rig_.control.LoadShortcutList();
+        rig_.control.Shortcuts().LoadShortcutList();
         ASSERT_TRUE(page().Create(host_));
         Pump();
     }
@@ -70,7 +70,7 @@ TEST_F(ShortcutPageWindow, OpeningListsTheStoredShortcutsInOrder_SelectingNone) 
     EXPECT_EQ(Shown(1, CVokimoDlg::kValueColumn), "无");
     EXPECT_EQ(ListView_GetExtendedListViewStyle(list()) & 0x171, 0x171u);
 
-    rig_.control.ListShortcuts(LinkType::Web);
+    rig_.control.Shortcuts().ListShortcuts(LinkType::Web);
     Pump();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(ListView_GetItemCount(list()), 2);
@@ -78,11 +78,11 @@ TEST_F(ShortcutPageWindow, OpeningListsTheStoredShortcutsInOrder_SelectingNone) 
 
 TEST_F(ShortcutPageWindow, UpdateRewritesTheRowAtItsOneBasedNumber_AndIgnoresNumbersBeyondTheRows) {
     Open({MakeShortcut("a", "3", "65", LinkType::Web, "www.a.com"), MakeShortcut("b", "3", "66", LinkType::Web, "www.b.com")});
-    page().RegisterAndUpdateShortcutRow(MakeShortcut("b", "3", "90", LinkType::Web, "www.new.com"), 2);
+    page().UpdateRegisteredShortcutRow(MakeShortcut("b", "3", "90", LinkType::Web, "www.new.com"), 2);
     EXPECT_EQ(Shown(1, CVokimoDlg::kLinkColumn), "www.new.com");
     EXPECT_EQ(Shown(0, CVokimoDlg::kLinkColumn), "www.a.com");
-    page().RegisterAndUpdateShortcutRow(MakeShortcut("x", "3", "90", LinkType::Web, "nowhere"), 0);
-    page().RegisterAndUpdateShortcutRow(MakeShortcut("x", "3", "90", LinkType::Web, "nowhere"), 3);
+    page().UpdateRegisteredShortcutRow(MakeShortcut("x", "3", "90", LinkType::Web, "nowhere"), 0);
+    page().UpdateRegisteredShortcutRow(MakeShortcut("x", "3", "90", LinkType::Web, "nowhere"), 3);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
     page().ClearShortcutRows();
     EXPECT_EQ(page().RowCount(), 0);
@@ -91,7 +91,7 @@ TEST_F(ShortcutPageWindow, UpdateRewritesTheRowAtItsOneBasedNumber_AndIgnoresNum
 
 TEST_F(ShortcutPageWindow, HeldElsewhereMarkStandsBeforeTheNameThroughEveryListing_AndTheNameTipSaysWhy) {
     Open({MakeShortcut("a", "3", "65", LinkType::Web, "www.a.com"), MakeShortcut("b", "3", "66", LinkType::Web, "www.b.com")});
-    const ShortcutRecord b = rig_.control.Shortcuts()[1];
+    const ShortcutRecord b = rig_.control.Shortcuts().List()[1];
     const std::string marked = std::string(CVokimoDlg::kHeldElsewhereMark) + "b";
     page().ShowHotkeyState(b, HotkeyState::HeldElsewhere);
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), marked);
@@ -99,7 +99,7 @@ TEST_F(ShortcutPageWindow, HeldElsewhereMarkStandsBeforeTheNameThroughEveryListi
     EXPECT_EQ(page().CellTip(1, CVokimoDlg::kNameColumn), "“b” 的 key of b 已被其他程序占用，按下它不会运行")
         << "the tip names the shortcut and its combination";
     EXPECT_EQ(page().CellTip(0, CVokimoDlg::kNameColumn), "") << "a short name that fits has no tip";
-    rig_.control.ListShortcuts(kCategoryAll);
+    rig_.control.Shortcuts().ListShortcuts(kCategoryAll);
     Pump();
     // The controller tells the state of each listed row again; a shortcut
     // the controller does not hold reads as not registered, never as taken.
@@ -115,8 +115,8 @@ TEST_F(ShortcutPageWindow, HeldElsewhereMarkStandsBeforeTheNameThroughEveryListi
 TEST_F(ShortcutPageWindow, TwoRowsOfOneName_OnlyTheRowWhoseCombinationIsHeldIsMarked) {
     Open({MakeShortcut("twin", "3", "65", LinkType::Web, "www.a.com"),
           MakeShortcut("twin", "3", "66", LinkType::Web, "www.b.com")});
-    const ShortcutRecord second = rig_.control.Shortcuts()[1];
-    page().ShowHotkeyState(rig_.control.Shortcuts()[0], HotkeyState::Registered);
+    const ShortcutRecord second = rig_.control.Shortcuts().List()[1];
+    page().ShowHotkeyState(rig_.control.Shortcuts().List()[0], HotkeyState::Registered);
     page().ShowHotkeyState(second, HotkeyState::HeldElsewhere);
     EXPECT_EQ(Shown(0, CVokimoDlg::kNameColumn), "twin");
     EXPECT_EQ(Shown(1, CVokimoDlg::kNameColumn), std::string(CVokimoDlg::kHeldElsewhereMark) + "twin");
@@ -183,11 +183,11 @@ TEST_F(ShortcutPageWindow, WmHotkeyRunsEveryShortcutOfThePressedCombinationInLis
     Open({MakeShortcut("first", "7", "114", LinkType::File, "C:\\first.txt"),
           MakeShortcut("other", "3", "114", LinkType::File, "C:\\other.txt"),
           MakeShortcut("second", "7", "114", LinkType::File, "C:\\second.txt")});
-    rig_.control.RegisterAllHotkeys();
-    ASSERT_EQ(rig_.control.HotkeyStateOf("first"), HotkeyState::Registered);
-    SendMessageA(page().hwnd(), WM_HOTKEY, VokimoControl::HotkeyIdOf(7, 114), MAKELPARAM(7, 114));
+    rig_.control.Shortcuts().RegisterAllHotkeys();
+    ASSERT_EQ(rig_.control.Shortcuts().HotkeyStateOf("first"), HotkeyState::Registered);
+    SendMessageA(page().hwnd(), WM_HOTKEY, ShortcutControl::HotkeyIdOf(7, 114), MAKELPARAM(7, 114));
     EXPECT_EQ(rig_.system.OpenedFiles(), (std::vector<std::string>{"C:\\first.txt", "C:\\second.txt"}));
-    rig_.control.UnregisterAllHotkeys();
+    rig_.control.Shortcuts().UnregisterAllHotkeys();
 }
 
 }  // namespace

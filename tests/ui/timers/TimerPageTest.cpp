@@ -68,14 +68,19 @@ protected:
     void SetUp() override {
         ProgramResources::SetUp();
         clock.SetLocal(2015, 1, 5, 7, 0, 0);  // a Monday morning
-        control = std::make_unique<VokimoControl>(&store, nullptr, nullptr, nullptr, nullptr, &page, &add,
-                                                  &edit, nullptr, nullptr, system, clock, dir.Path());
+        control = MakeControl();
+    }
+
+    std::unique_ptr<VokimoControl> MakeControl() {
+        return std::make_unique<VokimoControl>(&store,
+                                               ControlViews{.timerPage = &page, .timerAdd = &add, .timerEdit = &edit},
+                                               ControlSeams{.system = &system, .clock = &clock, .appDirectory = dir.Path()});
     }
 
     void TearDown() override {
         // The page goes first, so a reminder on its way finds no window to
         // wait for; then the controller stops its scheduler.
-        control->SetTimedTasksEnabled(false);
+        control->TimedTasks().SetTimedTasksEnabled(false);
         Pump();
         page.Destroy();
         control.reset();
@@ -87,12 +92,12 @@ protected:
     // (as the main dialog would) and starts the scheduler.
     void Open(const std::vector<TimedTaskRecord>& tasks = {}) {
         for (const TimedTaskRecord& t : tasks) ASSERT_EQ(store.AddTimedTask(t), 1) << t.Name;
-        control->LoadTimedTaskList();
+        control->TimedTasks().LoadTimedTaskList();
         host_ = CreateWindowExA(0, "STATIC", "timer page host", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr,
                                 nullptr, nullptr);
         ASSERT_TRUE(host_);
         ASSERT_TRUE(page.Create(host_));
-        ASSERT_TRUE(control->StartScheduler());
+        ASSERT_TRUE(control->TimedTasks().StartScheduler());
         list_ = page.Item(IDC_TIMER_LIST);
         tree_ = page.Item(IDC_TIMER_CATEGORY_TREE);
         // The listing is counted by the list view once the page's queued
@@ -187,7 +192,7 @@ protected:
 
     std::vector<std::string> InMemoryNames() {
         std::vector<std::string> names;
-        for (const TimedTaskRecord& t : control->TimedTasks()) names.push_back(t.Name);
+        for (const TimedTaskRecord& t : control->TimedTasks().List()) names.push_back(t.Name);
         return names;
     }
 
@@ -335,7 +340,7 @@ TEST_F(TimerPageTest, AClickOnANodeListsItsTasksButTheKeyboardDoesNotFilter) {
 
 TEST_F(TimerPageTest, AddDialogStoresAReminderAndAppendsItsRowWhateverTheListShows) {
     Open({Task("旧任务", "07-30-00", ModeType::Execute, TimeType::Weekly)});
-    control->ListTimedTasks(TimeType::Weekly);
+    control->TimedTasks().ListTimedTasks(TimeType::Weekly);
     bool targetsDisabled = false, reminderEnabled = false;
     RunModal([&] { page.AddNewTask(); },
              {[&] {
@@ -551,14 +556,14 @@ TEST_F(TimerPageTest, EditDialogRefusesAPastExactTimeToo_AndOtherTypesAreNeverPa
     for (const char* type : {TimeType::Daily, TimeType::Weekly, TimeType::Monthly, TimeType::Yearly}) {
         TimedTaskRecord other = past;
         other.TimeType = type;
-        EXPECT_FALSE(control->ExactTimeHasPassed(other)) << type;
+        EXPECT_FALSE(control->TimedTasks().ExactTimeHasPassed(other)) << type;
     }
-    EXPECT_TRUE(control->ExactTimeHasPassed(past));
+    EXPECT_TRUE(control->TimedTasks().ExactTimeHasPassed(past));
     past.Day = "05";
     past.ExactTime = "07-00-00";
-    EXPECT_FALSE(control->ExactTimeHasPassed(past)) << "the present second itself still fires";
+    EXPECT_FALSE(control->TimedTasks().ExactTimeHasPassed(past)) << "the present second itself still fires";
     past.ExactTime = "06-59-59";
-    EXPECT_TRUE(control->ExactTimeHasPassed(past));
+    EXPECT_TRUE(control->TimedTasks().ExactTimeHasPassed(past));
 }
 
 TEST_F(TimerPageTest, AWeeklyTaskWithoutWeekdaysIsAcceptedAndNeverFires) {
@@ -624,7 +629,7 @@ TEST_F(TimerPageTest, EditDialogOpensWithTheStoredTaskAndUntickingMondayRemovesI
 
 TEST_F(TimerPageTest, EditDialogRenamesTheTaskInPlace_ANameAnotherTaskHasIsRefused) {
     Open({Task("甲", "08-00-00", ModeType::Pop), Task("乙", "09-00-00", ModeType::Pop)});
-    const int id = control->TimedTasks()[0].id;
+    const int id = control->TimedTasks().List()[0].id;
     SelectRow(0);
     std::string refusal;
     bool stayed = false;
@@ -645,7 +650,7 @@ TEST_F(TimerPageTest, EditDialogRenamesTheTaskInPlace_ANameAnotherTaskHasIsRefus
     EXPECT_EQ(Stored("丙").id, id) << "the same row, renamed";
     EXPECT_EQ(Stored("丙").Comments, "提醒：甲");
     EXPECT_EQ(Stored("甲").Name, "");
-    EXPECT_EQ(control->TimedTaskById(id).Name, "丙") << "the scheduler knows it by its new name";
+    EXPECT_EQ(control->TimedTasks().TimedTaskById(id).Name, "丙") << "the scheduler knows it by its new name";
 }
 
 TEST_F(TimerPageTest, AClickToOpenReminderShowsOpenBesideItsText_OpeningClosesThatReminderOnly) {
@@ -685,7 +690,7 @@ TEST_F(TimerPageTest, AClickToOpenReminderShowsOpenBesideItsText_OpeningClosesTh
     EXPECT_TRUE(IsRectEmpty(&gone));
 
     // The last one whose target opened closes the popup.
-    control->CreateTimedTask(Task("出发", "12-00-05", ModeType::ExecutePop));
+    control->TimedTasks().CreateTimedTask(Task("出发", "12-00-05", ModeType::ExecutePop));
     Click(PopupWindow(), IDC_REMINDER_CLOSE);
     clock.SetLocal(2015, 1, 5, 12, 0, 5);
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
@@ -790,7 +795,7 @@ TEST_F(TimerPageTest, ADeletedTaskLeavesStoreListAndRowsAndNeverFires) {
     EXPECT_EQ(store.TimedTaskExists("删掉"), 0);
     EXPECT_EQ(InMemoryNames(), (std::vector<std::string>{"留下"}));
     EXPECT_EQ(Column(0), (std::vector<std::string>{"留下"}));
-    control->ListTimedTasks(kCategoryAll);
+    control->TimedTasks().ListTimedTasks(kCategoryAll);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"留下"}));
 
     clock.SetLocal(2015, 1, 5, 12, 0, 0);
@@ -962,7 +967,7 @@ TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTar
     EXPECT_EQ(PopupText(), "提醒：第一\r\n提醒：第二");
 
     // One that comes while the popup shows joins the list.
-    control->CreateTimedTask(Task("第三", "12-00-05", ModeType::Pop));
+    control->TimedTasks().CreateTimedTask(Task("第三", "12-00-05", ModeType::Pop));
     clock.SetLocal(2015, 1, 5, 12, 0, 5);
     ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 3; }));
     EXPECT_EQ(PopupWindow(), popup);
@@ -986,7 +991,7 @@ TEST_F(TimerPageTest, TwoRemindersInOneSecondAreBothListed_EachLineRunsItsOwnTar
     Click(popup, IDC_REMINDER_CLOSE);
     EXPECT_FALSE(IsWindowVisible(popup));
     EXPECT_TRUE(IsWindow(popup));
-    control->CreateTimedTask(Task("第四", "12-00-09", ModeType::Pop));
+    control->TimedTasks().CreateTimedTask(Task("第四", "12-00-09", ModeType::Pop));
     clock.SetLocal(2015, 1, 5, 12, 0, 9);
     ASSERT_TRUE(PumpUntil([&] { return PopupShown(); }));
     EXPECT_EQ(PopupWindow(), popup);
@@ -1004,7 +1009,7 @@ TEST_F(TimerPageTest, APopupLeftOpenKeepsItsNewestRemindersUpToItsLimit) {
         TimedTaskRecord task = Task("后来" + std::to_string(i), "12-00-00", ModeType::Pop);
         popup.AddReminder(task, "");
     }
-    popup.ShowAtWorkArea(control.get());
+    popup.ShowAtWorkArea(&control->TimedTasks());
     ASSERT_EQ(popup.Reminders().size(), CPopDlg::kMostReminders);
     EXPECT_EQ(popup.Reminders().front().task.Name, "后来4") << "the oldest gave way";
     EXPECT_EQ(popup.Reminders().back().task.Name, "后来" + std::to_string(more - 1));
@@ -1195,7 +1200,7 @@ TEST_F(TimerPageTest, AReminderPlaysTheNotificationSoundOncePerSecond_UnlessTheS
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(system.Calls("PlayNotificationSound").size(), 1u) << "two reminders of one second are one sound";
 
-    ASSERT_TRUE(WritePrivateProfileStringA("basic", "popsound", "0", (control->DataDirectory() + "\\config.ini").c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("basic", "popsound", "0", (control->Settings().DataDirectory() + "\\config.ini").c_str()));
     Sleep(1000);  // past the one-sound-per-second window
     clock.SetLocal(2015, 1, 5, 12, 0, 5);
     ASSERT_TRUE(PumpUntil([&] { return page.Popup().Reminders().size() == 3; }));
@@ -1253,8 +1258,7 @@ TEST_F(TimerPageTest, SnoozeChoicesBringEveryListedReminderBackAfterTheirMinutes
         ASSERT_TRUE(journal.Open(dir.File("config.db")));                                                  \
         ASSERT_TRUE(journal.SaveLastExamined((stopped).time_since_epoch().count()));                       \
         journal.Close();                                                                                   \
-        control = std::make_unique<VokimoControl>(&store, nullptr, nullptr, nullptr, nullptr, &page, &add, \
-                                                  &edit, nullptr, nullptr, system, clock, dir.Path());     \
+        control = MakeControl();                                                                           \
     } while (false)
 
 TEST_F(TimerPageTest, MissedRemindersShowInTheirOwnPopupWithTheirDueTimes_TheNextReminderAboveIt) {

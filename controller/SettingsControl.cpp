@@ -5,11 +5,14 @@
 
 #include <ctime>
 
+#include "controller/SettingsControl.h"
+#include "controller/ControlShared.h"
+#include "controller/ShortcutControl.h"
+#include "controller/TimedTaskControl.h"
 #include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/SystemCalls.h"
-#include "controller/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "storage/DatabaseCheck.h"
@@ -24,53 +27,58 @@ const char* OneOrZero(bool on) { return on ? "1" : "0"; }
 bool MenuChecked(unsigned state) { return (state & kMenuChecked) != 0; }
 }  // namespace
 
+SettingsControl::SettingsControl(ControlShared& shared, IMainWnd* mainWnd, ISetBasic* setBasic,
+                                 ShortcutControl& shortcuts, TimedTaskControl& timedTasks, Wiring wiring)
+    : shared_(shared), mainWnd_(mainWnd), setBasic_(setBasic), shortcuts_(shortcuts), timedTasks_(timedTasks),
+      wiring_(std::move(wiring)) {}
+
 // Brings the autorun value to `wanted` where it differs, and returns the
 // state the registry really has afterwards, so that no mark claims more
 // than Windows will do. A failure is told to the user, once.
-AutorunTarget VokimoControl::AutorunTargetOf() const {
+AutorunTarget SettingsControl::AutorunTargetOf() const {
     AutorunTarget target;
-    target.valueName = autorunValueName_;
-    target.exePath = autorunExePath_;
+    if (!wiring_.autorunValueName.empty()) target.valueName = wiring_.autorunValueName;
+    target.exePath = wiring_.autorunExePath;
     return target;
 }
 
-bool VokimoControl::BringAutorunTo(bool wanted) {
+bool SettingsControl::BringAutorunTo(bool wanted) {
     const AutorunTarget target = AutorunTargetOf();
     const bool isSet = IsAutorunSet(target);
     if (isSet == wanted) return isSet;
     std::string why;
     // A failure, or the notice of another copy that starts as well.
     wanted ? SetAutorun(target, &why) : ClearAutorun(target, &why);
-    if (!why.empty() && setBasic_) Tell(setBasic_, &ISetBasic::ReportSettingFailure, why);
+    if (!why.empty() && setBasic_) shared_.Tell(setBasic_, &ISetBasic::ReportSettingFailure, why);
     return IsAutorunSet(target);
 }
 
-void VokimoControl::ShowAutorun(bool on) {
+void SettingsControl::ShowAutorun(bool on) {
     if (setBasic_) setBasic_->SetAutorunCheck(on ? 1 : 0);
     if (mainWnd_) mainWnd_->CheckAutorunItem(on ? 1 : 0);
 }
 
-void VokimoControl::ShowHotkeys(bool on) {
+void SettingsControl::ShowHotkeys(bool on) {
     if (setBasic_) setBasic_->SetHotkeysCheck(on ? 1 : 0);
     if (mainWnd_) mainWnd_->CheckHotkeysItem(on ? 1 : 0);
 }
 
-void VokimoControl::ApplyHotkeys(bool on) {
+void SettingsControl::ApplyHotkeys(bool on) {
     ShowHotkeys(on);
     if (on)
-        RegisterAllHotkeys();
+        shortcuts_.RegisterAllHotkeys();
     else
-        UnregisterAllHotkeys();
+        shortcuts_.UnregisterAllHotkeys();
 }
 
-void VokimoControl::ShowTimedTasks(bool on) {
+void SettingsControl::ShowTimedTasks(bool on) {
     if (setBasic_) setBasic_->SetTimedTasksCheck(on ? 1 : 0);
     if (mainWnd_) mainWnd_->CheckTimedTasksItem(on ? 1 : 0);
 }
 
-void VokimoControl::ApplyTimedTasks(bool on) {
+void SettingsControl::ApplyTimedTasks(bool on) {
     ShowTimedTasks(on);
-    scheduler_.SetEnabled(on);
+    timedTasks_.SetTimedTasksEnabled(on);
 }
 
 namespace {
@@ -89,7 +97,7 @@ std::string SwitchName(const char* key) {
 // is noted in `unsaved` (told by TellUnsaved, in one message for all), and
 // its effect and marks stay as they were: the next start would read the old
 // value back, so nothing may claim the new one.
-bool VokimoControl::StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved) {
+bool SettingsControl::StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved) {
     std::string why;
     if (WriteSetting(ini, key, OneOrZero(on), &why)) return true;
     unsaved.names += (unsaved.names.empty() ? "" : "、") + SwitchName(key);
@@ -97,22 +105,19 @@ bool VokimoControl::StoreSwitch(const std::string& ini, const char* key, bool on
     return false;
 }
 
-void VokimoControl::TellUnsaved(const std::string& ini, const SettingWrites& unsaved) {
+void SettingsControl::TellUnsaved(const std::string& ini, const SettingWrites& unsaved) {
     if (unsaved.names.empty() || !setBasic_) return;
-    Tell(setBasic_, &ISetBasic::ReportSettingFailure,
+    shared_.Tell(setBasic_, &ISetBasic::ReportSettingFailure,
          "无法写入设置文件 " + ini + "（" + unsaved.why + "）。\n以下设置没有保存，保持原样：" + unsaved.names);
 }
 
-std::string VokimoControl::DataDirectory() const {
-    if (store_ && !store_->DatabasePath().empty()) {
-        const std::string& db = store_->DatabasePath();
-        const auto slash = db.find_last_of("\\/");
-        if (slash != std::string::npos) return db.substr(0, slash);
-    }
-    return GetAppDirectory();
-}
+std::string SettingsControl::DataDirectory() const { return shared_.DataDirectory(); }
 
-int VokimoControl::LoadSettings() {
+std::string SettingsControl::BackupFolder() const { return BackupDirectoryIn(DataDirectory()) + "\\"; }
+
+std::string SettingsControl::TodayBackupName() { return TodayBackupStem(); }
+
+int SettingsControl::LoadSettings() {
     const std::string ini = SettingsFileIn(DataDirectory());
     EnsureSettingsFile(ini);
 
@@ -127,60 +132,28 @@ int VokimoControl::LoadSettings() {
         // missing database) or needs no word (just restored).
         const AutoBackupOutcome outcome = BackUpToday(true);
         if (outcome.kind == AutoBackupOutcome::Failed && setBasic_)
-            Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
+            shared_.Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
 
     ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
     ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
-    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
+    timedTasks_.LookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
     if (setBasic_) setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
 
     // Combinations another program holds are tried again from now on; the
     // user hears of them once, here, rather than finding a dead hotkey.
-    StartHotkeyRetry();
+    shortcuts_.StartHotkeyRetry();
     // One notice for all that the start found amiss.
     std::string notice;
-    if (const std::vector<ShortcutRecord> held = ShortcutsHeldElsewhere(); !held.empty())
-        notice = HeldHotkeysNotice(held);
-    if (journal_) {
-        const std::string memory = ForeignMemoryNotice(journal_->ForeignTables());
-        if (!memory.empty()) notice += (notice.empty() ? "" : "\n") + memory;
-    }
-    if (!notice.empty() && mainWnd_) Tell(mainWnd_, &IMainWnd::ShowTrayNotice, notice);
+    if (const std::vector<ShortcutRecord> held = shortcuts_.ShortcutsHeldElsewhere(); !held.empty())
+        notice = ShortcutControl::HeldHotkeysNotice(held);
+    if (const std::string memory = timedTasks_.ForeignMemoryNotice(); !memory.empty())
+        notice += (notice.empty() ? "" : "\n") + memory;
+    if (!notice.empty() && mainWnd_) shared_.Tell(mainWnd_, &IMainWnd::ShowTrayNotice, notice);
     return 1;
 }
 
-std::string VokimoControl::ForeignMemoryNotice(const CReminderJournal::Foreign& foreign) {
-    std::string text;
-    if (foreign.schedulerState)
-        text = "config.db 中的 scheduler_state 表不是本程序的格式，Tikora 不读也不改它：程序未运行时错过的提醒不会补显示。";
-    if (foreign.timerState)
-        text += std::string(text.empty() ? "" : "\n") +
-                "config.db 中的 timer_state 表不是本程序的格式，Tikora 不读也不改它：重新启动后不记得已显示和稍后提醒的提醒。";
-    return text;
-}
-
-std::string VokimoControl::HeldHotkeyText(const ShortcutRecord& shortcut) {
-    return "“" + shortcut.Name + "” 的 " + shortcut.HotKeyName + " 已被其他程序占用";
-}
-
-std::string VokimoControl::HeldHotkeysNotice(const std::vector<ShortcutRecord>& held) {
-    // A balloon holds a few lines; the rows of the page name every one.
-    std::string text;
-    for (std::size_t i = 0; i < held.size() && i < kNamedInHeldNotice; ++i) text += HeldHotkeyText(held[i]) + "\n";
-    if (held.size() > kNamedInHeldNotice)
-        text += "另有 " + std::to_string(held.size() - kNamedInHeldNotice) + " 个快捷键的组合键也被占用\n";
-    return text + "暂时不能使用。Tikora 会每 " + std::to_string(kHotkeyRetryInterval.count()) +
-           " 秒自动重试，空出后即可使用。";
-}
-
-int VokimoControl::PlayReminderSound() {
-    // Read at each reminder, so an edited file counts without a restart.
-    if (!SettingOnUnlessZero(ReadSetting(SettingsFileIn(DataDirectory()), kReminderSoundKey))) return 0;
-    return system_.PlayNotificationSound() ? 1 : 0;
-}
-
-int VokimoControl::ApplySettings() {
+int SettingsControl::ApplySettings() {
     if (!setBasic_) return 0;
     const bool autorun = setBasic_->GetAutorunCheck() != 0;
     const bool autoBackup = setBasic_->GetAutoBackupCheck() != 0;
@@ -198,7 +171,7 @@ int VokimoControl::ApplySettings() {
 
     if (autoBackup) {
         const AutoBackupOutcome outcome = BackUpToday(false);
-        if (outcome.kind != AutoBackupOutcome::Written) Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
+        if (outcome.kind != AutoBackupOutcome::Written) shared_.Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
     if (!StoreSwitch(ini, kAutoBackupKey, autoBackup, unsaved))
         setBasic_->SetAutoBackupCheck(SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey)) ? 1 : 0);
@@ -211,7 +184,7 @@ int VokimoControl::ApplySettings() {
     if (StoreSwitch(ini, kTimedTasksKey, timedTasks, unsaved))
         ApplyTimedTasks(timedTasks);
     else
-        ShowTimedTasks(scheduler_.Enabled());
+        ShowTimedTasks(timedTasks_.TimedTasksEnabled());
 
     // The statistics program reads it at its next start.
     if (const int openReport = setBasic_->GetOpenReportCheck(); openReport >= 0 &&
@@ -222,7 +195,7 @@ int VokimoControl::ApplySettings() {
     return 1;
 }
 
-int VokimoControl::ToggleHotkeys() {
+int SettingsControl::ToggleHotkeys() {
     const bool on = !(mainWnd_ && MenuChecked(mainWnd_->GetHotkeysItemState()));
     const std::string ini = SettingsFileIn(DataDirectory());
     SettingWrites unsaved;
@@ -231,7 +204,7 @@ int VokimoControl::ToggleHotkeys() {
     return 1;
 }
 
-int VokimoControl::ToggleTimedTasks() {
+int SettingsControl::ToggleTimedTasks() {
     const bool on = !(mainWnd_ && MenuChecked(mainWnd_->GetTimedTasksItemState()));
     const std::string ini = SettingsFileIn(DataDirectory());
     SettingWrites unsaved;
@@ -240,7 +213,7 @@ int VokimoControl::ToggleTimedTasks() {
     return 1;
 }
 
-int VokimoControl::ToggleAutorun() {
+int SettingsControl::ToggleAutorun() {
     const bool wanted = !(mainWnd_ && MenuChecked(mainWnd_->GetAutorunItemState()));
     const std::string ini = SettingsFileIn(DataDirectory());
     SettingWrites unsaved;
@@ -249,36 +222,36 @@ int VokimoControl::ToggleAutorun() {
     return 1;
 }
 
-int VokimoControl::AutoBackup() { return BackUpToday(false).kind == AutoBackupOutcome::Written ? 1 : 0; }
+int SettingsControl::AutoBackup() { return BackUpToday(false).kind == AutoBackupOutcome::Written ? 1 : 0; }
 
 // Today's automatic backup, unless it could replace a good backup with
 // worse data: never from a database the store could not open, create or
 // migrate, and at start never from one it has just created (the file was
 // missing or empty) or just restored (today's backup then still holds the
 // data from before the restore).
-AutoBackupOutcome VokimoControl::BackUpToday(bool atStart) {
+AutoBackupOutcome SettingsControl::BackUpToday(bool atStart) {
     AutoBackupOutcome outcome;
-    if (store_ && !store_->DatabaseReady()) {
+    if (shared_.store && !shared_.store->DatabaseReady()) {
         outcome.why = "配置数据库没有打开，未做自动备份。";
         return outcome;
     }
-    if (store_ && store_->Guard() != CConfigStore::WriteGuard::Writable) {
+    if (shared_.store && shared_.store->Guard() != CConfigStore::WriteGuard::Writable) {
         outcome.why = "配置数据库已损坏或是其他程序的文件，未做自动备份。";
         return outcome;
     }
-    if (atStart && store_ && (store_->CreatedDatabase() || store_->RestoredDatabase())) return outcome;
+    if (atStart && shared_.store && (shared_.store->CreatedDatabase() || shared_.store->RestoredDatabase())) return outcome;
     const std::string directory = DataDirectory();
     // The directory usually exists already; a failure shows in the copy.
     os::CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
-    const std::tm today = clock_.ToLocal(NowSeconds(clock_));
+    const std::tm today = shared_.clock.ToLocal(NowSeconds(shared_.clock));
     return WriteAutoBackup(DatabaseFileIn(directory), AutoBackupFileIn(directory, today));
 }
 
-bool VokimoControl::BackupToFile(const std::string& path, std::string* why) {
+bool SettingsControl::BackupToFile(const std::string& path, std::string* why) {
     return CopyFileSafely(DatabaseFileIn(DataDirectory()), path, why);
 }
 
-int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
+int SettingsControl::RestoreFromFile(const std::string& path, std::string* why) {
     const std::string directory = DataDirectory();
     std::string reason;
     if (!IsProgramDatabase(path, &reason)) {
@@ -297,16 +270,28 @@ int VokimoControl::RestoreFromFile(const std::string& path, std::string* why) {
     // A file that cannot take it costs reminders shown again, not the restore.
     // Without a restart the staged file waits for the next start, and this
     // copy goes on as it was.
-    if (restart_) {
-        scheduler_.Stop();
-        if (journal_) journal_->CarryOverInto(PendingRestoreFileIn(directory));
-        restart_();
+    if (wiring_.relaunch) {
+        timedTasks_.HandOverInto(PendingRestoreFileIn(directory));
+        wiring_.relaunch();
     }
     return RestoreRelaunched;
 }
 
-int VokimoControl::StartEmptyDatabase(std::string* why) {
-    if (!store_ || !store_->StartEmpty(why)) return 0;
-    OpenJournal();
+int SettingsControl::StartEmptyDatabase(std::string* why) {
+    if (!shared_.store || !shared_.store->StartEmpty(why)) return 0;
+    timedTasks_.OpenJournal();
     return 1;
+}
+
+const char* const SettingsControl::kHiddenToTrayNotice =
+    "Tikora 仍在通知区域运行，快捷键和定时任务照常工作。\n"
+    "单击图标打开窗口；要结束程序，请右键单击图标并选择“退出”。";
+
+void SettingsControl::NoticeHiddenToTray() {
+    const std::string ini = SettingsFileIn(DataDirectory());
+    if (ReadSetting(ini, kTrayNoticeShownKey) == "1") return;
+    if (mainWnd_) shared_.Tell(mainWnd_, &IMainWnd::ShowTrayInfo, std::string(kHiddenToTrayNotice));
+    // A file that cannot be written only means the notice comes once more
+    // at the next hide; the window has nothing to tell about it.
+    WriteSetting(ini, kTrayNoticeShownKey, "1");
 }

@@ -1,0 +1,217 @@
+// The timed tasks' list operations, the scheduler and the reminders it
+// hands to the page.
+#include "controller/TimedTaskControl.h"
+
+#include <string_view>
+
+#include "controller/ControlShared.h"
+#include "core/Clock.h"
+#include "core/Helpers.h"
+#include "core/SystemCalls.h"
+#include "scheduling/Launcher.h"
+#include "scheduling/TimeMatch.h"
+#include "scheduling/WorkCalendar.h"
+#include "storage/ConfigStore.h"
+#include "storage/ReminderJournal.h"
+#include "storage/Settings.h"
+
+TimedTaskControl::TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page,
+                                   CWorkerThread::Starter schedulerThreadStarter)
+    : shared_(shared), page_(page), timedTasks_(shared.store),
+      scheduler_(shared.clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); },
+                 {[this](const TimedTaskRecord& task) { ShowReminderOnPage(task); },
+                  [this](const DueReminderList& reminders) { ShowMissedOnPage(reminders); }}) {
+    if (schedulerThreadStarter) scheduler_.SetThreadStarter(std::move(schedulerThreadStarter));
+}
+
+// Out of line, where the journal's type is known.
+TimedTaskControl::~TimedTaskControl() = default;
+
+void TimedTaskControl::OpenJournal() {
+    journal_.reset();
+    CConfigStore* store = shared_.store;
+    // A damaged file, or another program's, gets no state tables either.
+    if (store && store->InitialiseError().empty() && !store->DatabasePath().empty() &&
+        store->Guard() == CConfigStore::WriteGuard::Writable) {
+        journal_ = std::make_unique<CReminderJournal>();
+        if (!journal_->Open(store->DatabasePath())) journal_.reset();
+    }
+    const std::string ini = SettingsFileIn(shared_.DataDirectory());
+    scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
+    shared_.logTexts = SettingOnWhenOne(ReadSetting(ini, kLogTextsKey));
+}
+
+std::string TimedTaskControl::ForeignMemoryNotice() const {
+    if (!journal_) return {};
+    const CReminderJournal::Foreign foreign = journal_->ForeignTables();
+    std::string text;
+    if (foreign.schedulerState)
+        text = "config.db 中的 scheduler_state 表不是本程序的格式，Tikora 不读也不改它：程序未运行时错过的提醒不会补显示。";
+    if (foreign.timerState)
+        text += std::string(text.empty() ? "" : "\n") +
+                "config.db 中的 timer_state 表不是本程序的格式，Tikora 不读也不改它：重新启动后不记得已显示和稍后提醒的提醒。";
+    return text;
+}
+
+void TimedTaskControl::HandOverInto(const std::string& stagedFile) {
+    scheduler_.Stop();
+    if (journal_) journal_->CarryOverInto(stagedFile);
+}
+
+bool TimedTaskControl::StartScheduler() {
+    LoadHolidayCalendar(shared_.DataDirectory());
+    return scheduler_.Start();
+}
+
+// --- the list ---
+
+int TimedTaskControl::ListTimedTasks(const std::string& category) {
+    if (!page_) return 1;
+    page_->ClearTaskRows();
+    const bool all = category == kCategoryAll;
+    // Only the main thread changes the list, so reading it here needs no
+    // lock; the page must not be called with the mutex held anyway.
+    for (const TimedTaskRecord& task : timedTasks_.Items())
+        if (all || task.TimeType == category) page_->AddTaskRow(task);
+    return 1;
+}
+
+int TimedTaskControl::LoadTimedTaskList() {
+    const bool whole = timedTasks_.Load();
+    scheduler_.Wake();
+    if (whole) return 1;
+    if (page_ && !shared_.ToldAtStart())
+        shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure,
+                     "读取定时任务时出错（" + shared_.store->LastFailure() + "），下面的列表可能不完整。");
+    return 0;
+}
+
+int TimedTaskControl::CreateTimedTask(TimedTaskRecord record) {
+    if (!timedTasks_.Add(record)) {
+        shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure,
+                     "定时任务" + ControlShared::Quoted(record.Name) + "未能保存到数据库，没有添加。");
+        return 0;
+    }
+    record = timedTasks_.Items().back();  // with its new row id (main thread: no lock needed)
+    scheduler_.Wake();
+    if (page_) page_->AddTaskRow(record);
+    return 1;
+}
+
+int TimedTaskControl::EditTimedTask(TimedTaskRecord record, int row) {
+    if (!timedTasks_.Replace(record)) {
+        shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure,
+                     "定时任务" + ControlShared::Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
+        return 0;
+    }
+    scheduler_.Wake();
+    if (page_) page_->UpdateTaskRow(record, row);
+    return 1;
+}
+
+void TimedTaskControl::ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed) {
+    // A removed task's snooze and shown reminder go with it.
+    for (const TimedTaskRecord& task : removed) scheduler_.Forget(task.id);
+}
+
+int TimedTaskControl::RemoveTimedTasks(const std::string& name) {
+    const auto named = [&](const TimedTaskRecord& t) { return t.Name == name; };
+    const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
+    timedTasks_.Remove(name);
+    ForgetTimedTasks(removed);
+    return 1;
+}
+
+int TimedTaskControl::DeleteTimedTask(const std::string& name) {
+    const auto named = [&](const TimedTaskRecord& t) { return t.Name == name; };
+    const std::vector<TimedTaskRecord> removed = timedTasks_.CopyIf(named);
+    if (!timedTasks_.Delete(name)) {
+        // The task is still stored, so it stays listed and keeps firing.
+        shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure, shared_.DeleteRefused("定时任务", name));
+        return 0;
+    }
+    ForgetTimedTasks(removed);
+    return 1;
+}
+
+int TimedTaskControl::DeleteTimedTask(int id) {
+    TimedTaskRecord entry;
+    timedTasks_.Find(id, entry);
+    if (!timedTasks_.Delete(id)) {
+        shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure, shared_.DeleteRefused("定时任务", entry.Name));
+        return 0;
+    }
+    scheduler_.Forget(id);
+    return 1;
+}
+
+TimedTaskRecord TimedTaskControl::TimedTaskById(int id) const {
+    TimedTaskRecord entry;
+    timedTasks_.Find(id, entry);
+    return entry;
+}
+
+TimedTaskRecord TimedTaskControl::GetTimedTask(const std::string& name) const { return timedTasks_.Stored(name); }
+bool TimedTaskControl::TimedTaskExists(const std::string& name) const { return timedTasks_.IsStored(name); }
+
+bool TimedTaskControl::ExactTimeHasPassed(const TimedTaskRecord& task) const {
+    if (task.TimeType != TimeType::Exact) return false;
+    std::string key;
+    if (!BuildTimeKey(task, key)) return false;
+    const PassTime now = FormatPassTime(shared_.clock.ToLocal(NowSeconds(shared_.clock)));
+    // Both read "%Y-%m-%d-%H-%M-%S", so their order is that of the times. A
+    // key of another shape never matches any second; it is not told here.
+    if (key.size() != now.Exact().size()) return false;
+    return std::string_view(key) < now.Exact();
+}
+
+// --- running and reminders ---
+
+int TimedTaskControl::RunTimedTask(const TimedTaskRecord& task) {
+    ::RunTimedTask(shared_.system, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
+    return 1;
+}
+
+int TimedTaskControl::OpenReminderTarget(const TimedTaskRecord& task) {
+    return ::OpenReminderTarget(shared_.system, task) ? 1 : 0;
+}
+
+int TimedTaskControl::PlayReminderSound() {
+    // Read at each reminder, so an edited file counts without a restart.
+    if (!SettingOnUnlessZero(ReadSetting(SettingsFileIn(shared_.DataDirectory()), kReminderSoundKey))) return 0;
+    return shared_.system.PlayNotificationSound() ? 1 : 0;
+}
+
+void TimedTaskControl::ShowReminderOnPage(const TimedTaskRecord& task) {
+    if (!page_ || scheduler_.Stopping()) return;
+    // Read here, on the scheduler's thread, as the reminder falls due; its
+    // minute, since the dialogs make every time a whole minute.
+    const auto local = LocalSecondsOf(shared_.clock, NowSeconds(shared_.clock));
+    const std::string dueText = local ? DueTimeText(std::chrono::floor<std::chrono::minutes>(*local)) : std::string();
+    page_->ShowReminder(task, dueText);
+}
+
+void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
+    if (!page_ || scheduler_.Stopping()) return;
+    std::string line = "missed reminders shown: " + std::to_string(reminders.size());
+    for (const DueReminder& missed : reminders) {
+        line += "; " + ControlShared::Quoted(missed.task.Name) + " due " + missed.dueText;
+        if (shared_.logTexts)
+            line += " text " + ControlShared::Quoted(missed.task.Comments) + " target " +
+                    ControlShared::Quoted(missed.task.Execute);
+    }
+    shared_.Log(line);
+    page_->ShowMissedReminders(reminders);
+}
+
+int TimedTaskControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
+    if (minutes != 5 && minutes != 10 && minutes != CScheduler::kLongestSnoozeMinutes) return 0;
+    // The popup's record carries its row id; a record without one (made
+    // before it was stored) is found by its name.
+    const std::vector<TimedTaskRecord> listed = timedTasks_.CopyIf([&](const TimedTaskRecord& t) {
+        return task.id > 0 ? t.id == task.id : t.Name == task.Name;
+    });
+    if (listed.empty()) return 0;
+    scheduler_.Snooze(listed.front().id, NowSeconds(shared_.clock) + std::chrono::minutes(minutes));
+    return 1;
+}
