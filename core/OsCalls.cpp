@@ -6,6 +6,23 @@
 namespace os {
 namespace {
 
+// wintrust.dll from the system folder, never one beside the program; loaded
+// once and kept for the process's life.
+LONG WINAPI LoadedWinVerifyTrust(HWND window, GUID* action, LPVOID data) {
+    using Function = decltype(&::WinVerifyTrust);
+    static const Function function = [] {
+        char path[MAX_PATH];
+        const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length == 0 || length + sizeof "\\wintrust.dll" > MAX_PATH) return Function{};
+        lstrcatA(path, "\\wintrust.dll");
+        const HMODULE module = LoadLibraryA(path);
+        return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, "WinVerifyTrust")))
+                      : Function{};
+    }();
+    // Without the library nothing can be trusted.
+    return function ? function(window, action, data) : static_cast<LONG>(TRUST_E_PROVIDER_UNKNOWN);
+}
+
 struct Entry {
     const char* name;
     SystemCallPointer standard;
@@ -14,8 +31,11 @@ struct Entry {
 // The system's own functions, in the table's order.
 const Entry kEntries[] = {
 #define TIKORA_OS_CALL_STANDARD(name) {#name, reinterpret_cast<SystemCallPointer>(&::name)},
-    TIKORA_OS_CALLS(TIKORA_OS_CALL_STANDARD)
+    TIKORA_OS_IMPORTED_CALLS(TIKORA_OS_CALL_STANDARD)
 #undef TIKORA_OS_CALL_STANDARD
+#define TIKORA_OS_CALL_LOADED(name) {#name, reinterpret_cast<SystemCallPointer>(&Loaded##name)},
+    TIKORA_OS_LOADED_CALLS(TIKORA_OS_CALL_LOADED)
+#undef TIKORA_OS_CALL_LOADED
 };
 constexpr std::size_t kCount = std::size(kEntries);
 

@@ -9,12 +9,21 @@
 //
 // Code calls os::CopyFileA(...) where it would call CopyFileA(...); the
 // arguments and the result are exactly the system call's.
+//
+// WinVerifyTrust is in the table too, so a test can give the verdict that
+// Wine's wintrust cannot (an untrusted root); its system function is looked
+// up in wintrust.dll at its first call, so that only the updater, which
+// calls it, loads that library.
 #include <windows.h>
+#include <wintrust.h>
 
 #include <utility>
 
-// Every call in the table, by its Win32 name.
-#define TIKORA_OS_CALLS(X) \
+// Every call in the table, by its Win32 name: those the programs import,
+// then those looked up at their first call.
+#define TIKORA_OS_CALLS(X) TIKORA_OS_IMPORTED_CALLS(X) TIKORA_OS_LOADED_CALLS(X)
+#define TIKORA_OS_LOADED_CALLS(X) X(WinVerifyTrust)
+#define TIKORA_OS_IMPORTED_CALLS(X) \
     X(CopyFileA)           \
     X(MoveFileExA)         \
     X(DeleteFileA)         \

@@ -15,6 +15,8 @@
 ;   GUIDE             the user's guide's file name (an HTML page)
 ;   UPDATE_FOLDER     the updater's folder in the user's temporary folder
 ;   WEBSITE           (optional) the website the Uninstall entry links to
+;   SIGN_COMMAND      (optional) a command that Authenticode-signs the file
+;                     named after it in place (scripts/sign-authenticode.sh)
 
 Unicode true
 ManifestDPIAware true
@@ -109,6 +111,12 @@ SetCompressor /SOLID lzma
 
 Name "Tikora"
 OutFile "${OUTFILE}"
+!ifdef SIGN_COMMAND
+  ; The uninstaller is signed as it is made, before it is packed into the
+  ; installer, which is signed last: both are the user's to check.
+  !uninstfinalize '${SIGN_COMMAND} "%1"' = 0
+  !finalize '${SIGN_COMMAND} "%1"' = 0
+!endif
 InstallDir "$LOCALAPPDATA\Programs\Tikora"
 ; An upgrade goes where the last install went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

@@ -27,7 +27,8 @@ for file in Orbqikey.exe Orbqikey.debug OrbUpdate.exe OrbUpdate.debug Orbstatist
   ours=$build/$file theirs=$other/$file
   if [ "$file" = OrbUpdate.exe ]; then
     # A signed updater carries an ECDSA signature, which differs at every
-    # signing: what is compared is the program it covers.
+    # signing (and may carry an Authenticode one after it): what is compared
+    # is the program the trailer covers.
     ours=$other/ours-$file theirs=$other/theirs-$file
     bash "$here/sign-exe.sh" --unsigned "$build/$file" "$ours"
     bash "$here/sign-exe.sh" --unsigned "$other/$file" "$theirs"

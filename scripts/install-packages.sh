@@ -10,7 +10,7 @@ need=(
   xvfb xdotool imagemagick x11-utils openbox twm xcompmgr
   fonts-wqy-microhei
   tcl sqlite3 rhash nginx-light curl openssl
-  nsis zip unzip
+  nsis osslsigncode zip unzip
   libboost-dev googletest
   dpkg-dev python3 python3-pil python3-yaml python3-jsonschema python3-icalendar python3-markdown
   gcc-multilib locales

@@ -8,6 +8,9 @@
 #   packages the build as it is, which the tests do while they run it.
 #   TIKORA_RELEASE_KEY=KEYFILE signs an unsigned OrbUpdate.exe (a build for a
 #   real key) with that private key (scripts/sign-exe.sh).
+#   TIKORA_SIGN_PFX=PFXFILE (and TIKORA_SIGN_PASSWORD, TIKORA_SIGN_TIMESTAMP)
+#   Authenticode-signs every shipped program, the uninstaller and the
+#   installer (scripts/sign-authenticode.sh); without it they are unsigned.
 # The version is the project's, as the build wrote it into its version header.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +48,19 @@ if [ -f "$build/OrbUpdate.exe" ]; then
 fi
 # The statistics program sends the usage reports and the feedback.
 cp "$build/Orbstatistics.exe" "$stage/"
+# Signed with Authenticode, when a certificate is given, after the updater's
+# own trailer (which the Authenticode table then follows) and before they are
+# packed, so the zip and the installer carry signed programs.
+sign_command=()
+signing=0
+bash "$here/sign-authenticode.sh" --configured || signing=$?
+[ $signing -le 1 ] || exit 1
+if [ $signing = 0 ]; then
+  for program in "$stage"/*.exe; do bash "$here/sign-authenticode.sh" "$program"; done
+  sign_command=("-DSIGN_COMMAND=bash \"$here/sign-authenticode.sh\"")
+else
+  echo "no code-signing certificate (TIKORA_SIGN_PFX): the packages are not signed with Authenticode" >&2
+fi
 # Windows' editors read the read-me as UTF-8 by its mark, with CRLF lines.
 # Its name is Tikora's own, as the folder it goes into may hold another
 # program's readme.txt; plain ASCII, as not every unzip reads other names right.
@@ -74,6 +90,7 @@ makensis -V2 -INPUTCHARSET UTF8 \
   "-DGUIDE=$guide" \
   "-DUPDATE_FOLDER=$(define TIKORA_UPDATE_FOLDER)" \
   "${website_define[@]}" \
+  "${sign_command[@]}" \
   "$top/packaging/Tikora.nsi" >/dev/null
 # Stored without the folder and without Unix extras, so it unpacks anywhere.
 (cd "$stage" && zip -q -X -D "$portable" ./*.exe "$readme")

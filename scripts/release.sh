@@ -24,6 +24,15 @@
 #   scoop/tikora.json         the Scoop manifest of the portable zip
 # The build must carry KEYFILE's public key; a release for a build that could
 # not verify it is refused.
+#
+# With a code-signing certificate (TIKORA_SIGN_PFX, TIKORA_SIGN_PASSWORD and
+# optionally TIKORA_SIGN_TIMESTAMP, TIKORA_SIGN_CAFILE: see
+# scripts/sign-authenticode.sh) the packages' programs, the uninstaller and
+# the installer are signed with Authenticode and verified, and the manifest
+# says "authenticode=1": the updater then also checks the installer's
+# signature, and the manifest's own signature keeps anyone from dropping that
+# line. A given installer (--installer) must then verify already. Without
+# a certificate the release is unsigned, as it says.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
@@ -41,7 +50,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,24p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '2,35p' "$0" >&2; exit 2; }
 key=$1
 build=$(realpath -m "${2:-$top/build}")
 [ -f "$key" ] || { echo "no key file $key" >&2; exit 1; }
@@ -70,6 +79,14 @@ if [ -z "$installer" ]; then
   portable="$work/packages/Tikora-$version-portable.zip"
 fi
 [ -f "$installer" ] || { echo "no installer $installer" >&2; exit 1; }
+authenticode=0
+bash "$here/sign-authenticode.sh" --configured || authenticode=$?
+case $authenticode in
+  0) bash "$here/sign-authenticode.sh" --verify "$installer" ||
+       { echo "$installer does not verify with Authenticode: the release is not made" >&2; exit 1; } ;;
+  1) echo "no code-signing certificate (TIKORA_SIGN_PFX): the release is not signed with Authenticode" >&2 ;;
+  *) exit 1 ;;
+esac
 if [ -z "$urlbase" ]; then
   urlbase=$(sed -n 's/.*kDefaultUpdateServer = "\([^"]*\)".*/\1/p' "$top/update/ServerSettings.h")
 fi
@@ -95,6 +112,7 @@ body=$work/body.txt
   echo "url=$urlbase/$name"
   echo "size=$size"
   echo "sha256=$sha"
+  [ $authenticode != 0 ] || echo "authenticode=1"
   if [ -n "$portable" ]; then
     echo "portable_url=$urlbase/$zip_name"
     echo "portable_size=$(stat -c %s "$out/$zip_name")"
@@ -109,8 +127,8 @@ body=$work/body.txt
 bash "$here/sign-manifest.sh" "$key" "$body" > "$out/downapp.txt.new"
 mv "$out/downapp.txt.new" "$out/downapp.txt"
 printf '0}0' > "$out/downupdate.txt"
-# Signing the packages (when it comes) must happen before this: the
-# manifests carry the hashes of the files as published.
+# The packages are signed (above) before this: the manifests carry the
+# hashes of the files as published.
 python3 "$here/store-manifests.py" --version "$version" --url-base "$urlbase" --out "$out" \
   --header "$build/generated/TikoraVersion.h" --setup "$out/$name" \
   ${portable:+--portable "$out/$zip_name"} >/dev/null

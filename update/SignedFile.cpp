@@ -1,6 +1,8 @@
 #include "update/SignedFile.h"
 
 #include <windows.h>
+#include <softpub.h>
+#include <wintrust.h>
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +84,37 @@ SignedFileStatus VerifySignedImage(const std::string& bytes, const std::vector<u
                                                bytes.begin() + static_cast<std::ptrdiff_t>(covered + kSignatureSize));
     return VerifyP256Signature(publicKey, message, signature) ? SignedFileStatus::Verified
                                                               : SignedFileStatus::BadSignature;
+}
+
+AuthenticodeVerdict VerifyAuthenticode(const std::string& path, void* file) {
+    AuthenticodeVerdict verdict;
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 0) return verdict;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+
+    WINTRUST_FILE_INFO info{};
+    info.cbStruct = sizeof info;
+    info.pcwszFilePath = wide.c_str();
+    info.hFile = file;
+    WINTRUST_DATA data{};
+    data.cbStruct = sizeof data;
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &info;
+    data.dwStateAction = WTD_STATEACTION_IGNORE;  // nothing to close afterwards
+    data.dwProvFlags = WTD_REVOCATION_CHECK_NONE;
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    verdict.code = os::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    switch (static_cast<HRESULT>(verdict.code)) {
+    case S_OK: verdict.status = AuthenticodeStatus::Trusted; break;
+    case TRUST_E_NOSIGNATURE:
+    case TRUST_E_SUBJECT_FORM_UNKNOWN: verdict.status = AuthenticodeStatus::NotSigned; break;
+    case TRUST_E_BAD_DIGEST: verdict.status = AuthenticodeStatus::Changed; break;
+    default: verdict.status = AuthenticodeStatus::Untrusted; break;
+    }
+    return verdict;
 }
 
 SignedFileStatus CVerifiedProgram::Open(const std::string& path, const std::vector<unsigned char>& publicKey,

@@ -26,6 +26,25 @@ inline constexpr std::size_t kSignatureTrailerSize = 72;
 // Judges the whole contents of a program.
 SignedFileStatus VerifySignedImage(const std::string& bytes, const std::vector<unsigned char>& publicKey);
 
+// What Windows says of a file's Authenticode signature (WinVerifyTrust).
+enum class AuthenticodeStatus {
+    Trusted,    // signed, unchanged, by a certificate Windows trusts
+    NotSigned,  // no Authenticode signature
+    Changed,    // signed, but the file changed after signing
+    Untrusted,  // signed by a certificate Windows does not trust, or unreadable
+};
+struct AuthenticodeVerdict {
+    AuthenticodeStatus status = AuthenticodeStatus::Untrusted;
+    long code = 0;  // WinVerifyTrust's result, for the log
+};
+
+// Judges the Authenticode signature of the file at `path` (ANSI); when
+// `file` is an open handle of it, that handle's file is judged, so that a
+// file held against changes is the one checked. Revocation is not asked
+// for: it would wait on the network, and the release's own signature comes
+// first.
+AuthenticodeVerdict VerifyAuthenticode(const std::string& path, void* file = nullptr);
+
 // A program file opened so that nobody can write, replace or delete it while
 // this holds it, read (at most `maxBytes`) and judged. Its owner starts the
 // program while holding it, so what starts is what was verified.

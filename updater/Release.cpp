@@ -96,7 +96,7 @@ std::string ParseManifest(const std::string& text, ReleaseManifest& manifest) {
         return "签名不是 128 位十六进制数";
 
     bool haveFormat = false, haveVersion = false, haveUrl = false, haveSize = false, haveSha = false;
-    bool havePortableUrl = false, havePortableSize = false, havePortableSha = false;
+    bool havePortableUrl = false, havePortableSize = false, havePortableSha = false, haveAuthenticode = false;
     ReleaseDownload portable;
     std::size_t start = 0;
     while (start < parsed.signedPart.size()) {
@@ -150,6 +150,11 @@ std::string ParseManifest(const std::string& text, ReleaseManifest& manifest) {
             if (!once(havePortableUrl)) return "发布说明中的便携版下载地址出现了两次";
             if (!IsDownloadAddress(value)) return "发布说明中的便携版下载地址不是 http 或 https 地址";
             portable.url = value;
+        } else if (key == "authenticode") {
+            if (!once(haveAuthenticode)) return "发布说明中的 authenticode 出现了两次";
+            // Only the one value: anything else may be meant as a signed release.
+            if (value != "1") return "发布说明中的 authenticode 不是 1：" + value;
+            parsed.authenticode = true;
         } else if (key == "notes") {
             parsed.notes.push_back(value);
         }

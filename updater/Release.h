@@ -8,6 +8,9 @@
 //   url=https://.../Tikora-1.0.0.2-setup.exe
 //   size=1834221
 //   sha256=<64 lower-case hexadecimal digits>
+//   authenticode=1                               (optional: the installer
+//                                                carries an Authenticode
+//                                                signature Windows must trust)
 //   notes=<one line of the release notes>        (any number of these)
 //   portable_url=https://.../Tikora-1.0.0.2-portable.zip   (optional, the
 //   portable_size=2972762                        three together: the portable
@@ -49,6 +52,10 @@ struct ReleaseManifest {
     std::string url;
     std::int64_t size = 0;
     std::string sha256;                  // 64 lower-case digits
+    // The release was signed with Authenticode, so its installer must carry
+    // a signature that Windows trusts. Signed with the rest, so that nobody
+    // can drop the line to skip that check.
+    bool authenticode = false;
     std::vector<std::string> notes;      // UTF-8, in their order
     // The portable zip; none when the manifest names none (then a portable
     // copy is told where to get it).

@@ -17,6 +17,7 @@
 #include "update/Digest.h"
 #include "update/Http.h"
 #include "update/ServerSettings.h"
+#include "update/SignedFile.h"
 #include "update/UsageReport.h"
 #include "core/VersionReader.h"
 #include "updater/ZipArchive.h"
@@ -236,6 +237,22 @@ std::string CheckDownload(const std::string& path, const ReleaseDownload& downlo
     return {};
 }
 
+// Whether the installer of a release signed with Authenticode carries a
+// signature Windows trusts (on top of the size and SHA-256 the manifest
+// signs): empty when it does. `file`, when open, is the installer's handle.
+std::string CheckInstallerSignature(const std::string& path, HANDLE file, UpdateOutcome& outcome) {
+    const AuthenticodeVerdict verdict = VerifyAuthenticode(path, file);
+    if (verdict.status == AuthenticodeStatus::Trusted) return {};
+    outcome = UpdateOutcome::BadAuthenticode;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(verdict.code));
+    switch (verdict.status) {
+    case AuthenticodeStatus::NotSigned: return "安装程序没有 Authenticode 签名，而这个版本的发布说明写明它是签名的";
+    case AuthenticodeStatus::Changed: return "安装程序在 Authenticode 签名之后被改动过";
+    default: return std::string("安装程序的 Authenticode 签名不受 Windows 信任（") + code + "）";
+    }
+}
+
 ReleaseDownload InstallerDownload(const ReleaseManifest& manifest) {
     return {manifest.url, manifest.size, manifest.sha256};
 }
@@ -245,10 +262,19 @@ struct UpdatePackage {
     ReleaseDownload download;
     std::string path;
     bool portable = false;
+    bool authenticode = false;  // the installer must carry a trusted signature
 };
 UpdatePackage PackageFor(const UpdaterPlaces& places, const ReleaseManifest& manifest, bool portable) {
-    if (portable && manifest.portable) return {*manifest.portable, places.PortableZip(manifest), true};
-    return {InstallerDownload(manifest), places.Installer(manifest), false};
+    if (portable && manifest.portable) return {*manifest.portable, places.PortableZip(manifest), true, false};
+    return {InstallerDownload(manifest), places.Installer(manifest), false, manifest.authenticode};
+}
+
+// Whether the file at package.path is the package as announced: empty when
+// it is. `file`, when open, is its handle.
+std::string CheckPackage(const UpdatePackage& package, HANDLE file, UpdateOutcome& outcome) {
+    std::string why = CheckDownload(package.path, package.download, outcome);
+    if (why.empty() && package.authenticode) why = CheckInstallerSignature(package.path, file, outcome);
+    return why;
 }
 
 // Opens the download so that, while `held` stays open, nobody can write,
@@ -259,7 +285,7 @@ std::string HoldCheckedDownload(const UpdatePackage& package, UniqueFile& held) 
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held) return "无法锁定下载的文件 " + package.path + "：" + LastErrorText();
     UpdateOutcome wrong;
-    return CheckDownload(package.path, package.download, wrong);
+    return CheckPackage(package, held.get(), wrong);
 }
 
 // Reads the held file from its start; false when it cannot be read whole.
@@ -341,6 +367,7 @@ const char* OutcomeTag(UpdateOutcome outcome) {
     case UpdateOutcome::DownloadFailed: return "[download]";
     case UpdateOutcome::WrongSize: return "[size]";
     case UpdateOutcome::WrongDigest: return "[sha256]";
+    case UpdateOutcome::BadAuthenticode: return "[authenticode]";
     case UpdateOutcome::Later: return "[later]";
     case UpdateOutcome::SkipChosen: return "[skip]";
     case UpdateOutcome::InstallStarted: return "[install-started]";
@@ -368,7 +395,9 @@ std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& m
         return "下载的安装程序有 " + std::to_string(size < 0 ? 0 : size) + " 字节，发布说明写的是 " +
                std::to_string(manifest.size) + " 字节";
     }
-    return CheckDownload(path, InstallerDownload(manifest), outcome);
+    std::string why = CheckDownload(path, InstallerDownload(manifest), outcome);
+    if (why.empty() && manifest.authenticode) why = CheckInstallerSignature(path, nullptr, outcome);
+    return why;
 }
 
 bool IsInstalledCopy(const std::string& appDir) {
@@ -497,7 +526,7 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
     const std::string installer = package.path;
     RemoveOtherInstallers(places, installer);
     UpdateOutcome wrong = UpdateOutcome::WrongSize;
-    if (!CheckDownload(installer, package.download, wrong).empty()) {
+    if (!CheckPackage(package, nullptr, wrong).empty()) {
         os::DeleteFileA(installer.c_str());
         // A part file as long as the whole installer or longer cannot turn
         // into the announced file by resuming; start it again.

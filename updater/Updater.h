@@ -30,6 +30,7 @@ enum class UpdateOutcome {
     DownloadFailed, // "[download]"
     WrongSize,      // "[size]"
     WrongDigest,    // "[sha256]"
+    BadAuthenticode, // "[authenticode]" a signed release's installer without a trusted Authenticode signature
     Later,          // "[later]"
     SkipChosen,     // "[skip]"
     InstallStarted, // "[install-started]" the copy that installs runs
@@ -49,7 +50,9 @@ ReleaseFit FitOfRelease(const ReleaseManifest& manifest, const ReleaseVersion& i
                         const std::string& skippedVersion);
 
 // Whether the file at `path` is the announced installer: empty when it is,
-// otherwise the reason. `outcome` gets WrongSize or WrongDigest.
+// otherwise the reason. `outcome` gets WrongSize or WrongDigest, or
+// BadAuthenticode when the manifest says the release is signed with
+// Authenticode and Windows does not trust the installer's signature.
 std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& manifest, UpdateOutcome& outcome);
 
 // How many runs' logs are kept: OrbUpdate.log and the older ones before it.

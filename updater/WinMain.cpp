@@ -41,7 +41,8 @@ int ExitCodeOf(UpdateOutcome outcome) {
     case UpdateOutcome::BadManifest:
     case UpdateOutcome::BadSignature:
     case UpdateOutcome::WrongSize:
-    case UpdateOutcome::WrongDigest: return 1;
+    case UpdateOutcome::WrongDigest:
+    case UpdateOutcome::BadAuthenticode: return 1;
     case UpdateOutcome::NoRelease:
     case UpdateOutcome::DownloadFailed:
     case UpdateOutcome::InstallFailed:

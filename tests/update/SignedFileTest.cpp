@@ -1,13 +1,18 @@
 // Programs signed for the release key (scripts/sign-exe.sh): the build's
 // own updater and the tests' signed fake updater verify with the key built
 // into the program; any change to the covered bytes or the trailer does not,
-// while what Authenticode writes afterwards changes nothing.
+// while what Authenticode writes afterwards changes nothing. And what
+// WinVerifyTrust says of an Authenticode signature.
+#include <windows.h>
+#include <wintrust.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "tests/driver/Driver.h"
+#include "tests/driver/InjectedFailure.h"
 #include "tests/driver/Tools.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/Signature.h"
@@ -18,6 +23,9 @@ using namespace update_test;
 namespace {
 
 std::string SignedUpdater() { return ReadWhole(testsupport::ToolPath("fake_updater_signed")); }
+// The signed fake signed after that with Authenticode (osslsigncode), by the
+// build's throw-away certificate, as a release signs the updater.
+std::string AuthenticodeUpdater() { return ReadWhole(testsupport::ToolPath("fake_updater_authenticode")); }
 
 std::uint32_t Get32(const std::string& bytes, std::size_t at) {
     std::uint32_t value;
@@ -109,6 +117,85 @@ TEST(SignedFile, AnAuthenticodeSignatureAddedAfterwardsKeepsItValid) {
     // Authenticode over an unsigned program carries no trailer of ours.
     EXPECT_EQ(VerifySignedImage(WithCertificateTable(ReadWhole(testsupport::ToolPath("fake_updater")), 1000), key),
               SignedFileStatus::NotSigned);
+}
+
+TEST(SignedFile, ARealAuthenticodeSignatureAfterTheTrailerKeepsItValid) {
+    const std::string both = AuthenticodeUpdater(), signed_ = SignedUpdater();
+    ASSERT_FALSE(both.empty()) << "tools/fake_updater_authenticode.exe is made by a build with osslsigncode";
+    const std::vector<unsigned char> key = BuiltInReleaseKey();
+    ASSERT_NE(Get32(both, SecurityAt(both) + 4), 0u) << "no certificate table";
+    EXPECT_EQ(Get32(both, SecurityAt(both)), (signed_.size() + 7) / 8 * 8) << "the table follows the trailer";
+    EXPECT_EQ(VerifySignedImage(both, key), SignedFileStatus::Verified);
+    std::string changedCode = both;
+    changedCode[2048] = static_cast<char>(changedCode[2048] ^ 1);
+    EXPECT_EQ(VerifySignedImage(changedCode, key), SignedFileStatus::BadSignature);
+}
+
+namespace {
+
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+// Measured under Wine 8: its wintrust checks that a signature is there and
+// that the file's digest is the signed one, but trusts every root; Windows
+// refuses the throw-away root (CERT_E_UNTRUSTEDROOT).
+TEST(Authenticode, SignedChangedAndUnsignedFilesAreToldApart) {
+    TempDir dir;
+    std::string changed = AuthenticodeUpdater();
+    ASSERT_GT(changed.size(), 4096u) << "tools/fake_updater_authenticode.exe is made by a build with osslsigncode";
+    changed[2048] = static_cast<char>(changed[2048] ^ 1);
+    WriteWhole(dir.File("changed.exe"), changed);
+
+    EXPECT_EQ(VerifyAuthenticode(testsupport::ToolPath("fake_updater_signed")).status, AuthenticodeStatus::NotSigned)
+        << "our own trailer is no Authenticode signature";
+    EXPECT_EQ(VerifyAuthenticode(dir.File("changed.exe")).status, AuthenticodeStatus::Changed);
+    EXPECT_NE(VerifyAuthenticode(dir.File("missing.exe")).status, AuthenticodeStatus::Trusted);
+    const AuthenticodeVerdict verdict = VerifyAuthenticode(testsupport::ToolPath("fake_updater_authenticode"));
+    if (UnderWine())
+        EXPECT_EQ(verdict.status, AuthenticodeStatus::Trusted) << std::hex << verdict.code;
+    else
+        EXPECT_EQ(verdict.status, AuthenticodeStatus::Untrusted) << std::hex << verdict.code;
+}
+
+TEST(Authenticode, TheHeldFileIsTheOneJudged) {
+    TempDir dir;
+    WriteWhole(dir.File("setup.exe"), AuthenticodeUpdater());
+    UniqueFile held(CreateFileA(dir.File("setup.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    const AuthenticodeVerdict byPath = VerifyAuthenticode(dir.File("setup.exe"));
+    ASSERT_NE(byPath.status, AuthenticodeStatus::NotSigned);
+    ASSERT_EQ(VerifyAuthenticode(testsupport::ToolPath("fake_updater")).status, AuthenticodeStatus::NotSigned);
+    // Another file's name beside the handle: the handle's file is judged.
+    EXPECT_EQ(VerifyAuthenticode(testsupport::ToolPath("fake_updater"), held.get()).status, byPath.status);
+}
+
+// What Wine cannot say, the table says in its place: each verdict of
+// Windows is told apart, and only a success trusts the file.
+TEST(Authenticode, EachVerdictOfWindowsIsTakenAsItIs) {
+    const struct {
+        DWORD code;
+        AuthenticodeStatus status;
+    } cases[] = {
+        {ERROR_SUCCESS, AuthenticodeStatus::Trusted},
+        {static_cast<DWORD>(CERT_E_UNTRUSTEDROOT), AuthenticodeStatus::Untrusted},
+        {static_cast<DWORD>(CERT_E_EXPIRED), AuthenticodeStatus::Untrusted},
+        {static_cast<DWORD>(TRUST_E_EXPLICIT_DISTRUST), AuthenticodeStatus::Untrusted},
+        {static_cast<DWORD>(CRYPT_E_SECURITY_SETTINGS), AuthenticodeStatus::Untrusted},
+        {static_cast<DWORD>(TRUST_E_BAD_DIGEST), AuthenticodeStatus::Changed},
+        {static_cast<DWORD>(TRUST_E_NOSIGNATURE), AuthenticodeStatus::NotSigned},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        testsupport::InjectedFailure<&::WinVerifyTrust> verdict("WinVerifyTrust", c.code);
+        const AuthenticodeVerdict got = VerifyAuthenticode(testsupport::ToolPath("fake_updater_authenticode"));
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(static_cast<DWORD>(got.code), c.code);
+        EXPECT_EQ(verdict.Calls(), 1);
+    }
 }
 
 TEST(SignedFile, AVerifiedProgramCannotBeChangedWhileHeld) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <bcrypt.h>
+#include <wintrust.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
 #include "tests/driver/Tools.h"
 
@@ -111,10 +113,11 @@ std::string FakeInstaller(const std::vector<std::pair<std::string, std::string>>
 // A program folder holding version 2.5.0.17 of a small program as
 // Orbqikey.exe, a work folder, and a signed release of 2.5.0.18 whose
 // installer writes that version. `evil` is another installer, which leaves
-// evil.txt in the program folder when it runs.
+// evil.txt in the program folder when it runs. An `authenticode` release
+// says that its installer is signed with Authenticode (the fake is not).
 class Rig {
 public:
-    Rig() {
+    explicit Rig(bool authenticode = false) {
         places_.appDir = dir_.File("app");
         places_.workDir = dir_.File("work");
         CreateDirectoryA(places_.appDir.c_str(), nullptr);
@@ -130,7 +133,8 @@ public:
         evil = dir_.File("evil-setup.exe");
         EXPECT_TRUE(WriteFileBytes(evil, FakeInstaller({{"evil.txt", "the swapped installer ran"}})));
         const std::string body = "format=tikora-release-1\nversion=2.5.0.18\nurl=http://127.0.0.1:1/setup.exe\nsize=" +
-                                 std::to_string(checked.size()) + "\nsha256=" + Sha256(checked) + "\n";
+                                 std::to_string(checked.size()) + "\nsha256=" + Sha256(checked) + "\n" +
+                                 (authenticode ? "authenticode=1\n" : "");
         EXPECT_TRUE(WriteFileBytes(places_.ManifestCopy(), key_.Sign(body)));
         ReleaseManifest manifest;
         EXPECT_EQ(ParseManifest(ReadFileBytes(places_.ManifestCopy()), manifest), "");
@@ -180,6 +184,36 @@ TEST(Installation, AnInstallerChangedBeforeItsCheck_IsRefused) {
     EXPECT_FALSE(rig.EvilRan());
     EXPECT_TRUE(rig.Program() == rig.oldProgram);
     EXPECT_EQ(rig.told.size(), 1u);
+}
+
+// A release that says its installer is signed with Authenticode installs
+// only an installer Windows trusts: the unsigned fake is refused for real by
+// Wine's wintrust; Windows' other verdicts come through the table.
+TEST(Installation, ASignedReleasesInstallerWithoutATrustedSignature_NeverRuns) {
+    {
+        Rig rig(true);
+        ASSERT_TRUE(rig.ready);
+        EXPECT_EQ(rig.Run(), UpdateOutcome::InstallFailed);
+        EXPECT_TRUE(rig.Program() == rig.oldProgram);
+        ASSERT_EQ(rig.told.size(), 1u);
+        EXPECT_NE(rig.told[0].find("没有 Authenticode 签名"), std::string::npos) << rig.told[0];
+    }
+    {
+        Rig rig(true);
+        ASSERT_TRUE(rig.ready);
+        testsupport::InjectedFailure<&::WinVerifyTrust> windows("WinVerifyTrust", static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
+        EXPECT_EQ(rig.Run(), UpdateOutcome::InstallFailed);
+        EXPECT_TRUE(rig.Program() == rig.oldProgram);
+        EXPECT_EQ(windows.Calls(), 1);
+    }
+    {
+        Rig rig(true);
+        ASSERT_TRUE(rig.ready);
+        testsupport::InjectedFailure<&::WinVerifyTrust> windows("WinVerifyTrust", ERROR_SUCCESS);
+        EXPECT_EQ(rig.Run(), UpdateOutcome::Updated) << "trusted by Windows";
+        EXPECT_TRUE(rig.Program() == rig.newProgram);
+        EXPECT_EQ(windows.Calls(), 1);
+    }
 }
 
 // Whatever a program of the user's does to the checked installer before it

@@ -5,12 +5,18 @@
 #include "updater/Release.h"
 #include "updater/Updater.h"
 
+#include <windows.h>
+#include <wintrust.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
+#include "tests/driver/Tools.h"
+#include "update/Digest.h"
 #include "update/ServerSettings.h"
 
 namespace {
@@ -178,6 +184,20 @@ TEST(ReleaseManifest, PortableZip_IsOptional_AndNeedsAddressSizeAndDigest) {
     }
 }
 
+// A release signed with Authenticode says so in one signed line, of one value.
+TEST(ReleaseManifest, TheAuthenticodeLine_MarksASignedRelease) {
+    const std::string head =
+        "format=tikora-release-1\nversion=1.0.0.2\nurl=https://h.test/a.exe\nsize=10\nsha256=" + std::string(64, 'a') + "\n";
+    const std::string tail = "signature=" + std::string(128, '0') + "\n";
+    EXPECT_FALSE(Parsed(head + tail).authenticode);
+    EXPECT_TRUE(Parsed(head + "authenticode=1\n" + tail).authenticode);
+    for (const char* wrong : {"authenticode=0\n", "authenticode=yes\n", "authenticode=\n", "authenticode=1\nauthenticode=1\n"}) {
+        SCOPED_TRACE(wrong);
+        ReleaseManifest manifest;
+        EXPECT_NE(ParseManifest(head + wrong + tail, manifest), "");
+    }
+}
+
 TEST(ReleaseVersion, ParsesFourParts_AndOrdersThemAsNumbers) {
     EXPECT_LT(V("1.0.0.9"), V("1.0.0.10"));
     EXPECT_LT(V("1.0.0.1"), V("1.0.1.0"));
@@ -222,6 +242,56 @@ TEST(InstallerCheck, OnlyTheAnnouncedSizeAndDigest_Pass) {
 
     EXPECT_NE(CheckInstallerFile(dir.File("missing.exe"), manifest, outcome), "");
     EXPECT_EQ(outcome, UpdateOutcome::WrongSize);
+}
+
+// The installer of a release whose manifest says "authenticode=1" must also
+// carry an Authenticode signature Windows trusts. Wine's own verdicts are
+// real for a missing signature and a changed file; an untrusted root, which
+// Wine trusts, is Windows' verdict given through the table.
+TEST(InstallerCheck, ASignedReleasesInstaller_NeedsATrustedAuthenticodeSignature) {
+    testsupport::TempDir dir("installer");
+    std::string changed = testsupport::ReadFileBytes(testsupport::ToolPath("fake_updater_authenticode"));
+    ASSERT_GT(changed.size(), 4096u) << "tools/fake_updater_authenticode.exe is made by a build with osslsigncode";
+    changed[2048] = static_cast<char>(changed[2048] ^ 1);
+    ASSERT_TRUE(dir.Write("changed.exe", changed));
+    auto check = [](const std::string& path, bool authenticode, UpdateOutcome& outcome) {
+        ReleaseManifest manifest;
+        manifest.size = static_cast<std::int64_t>(testsupport::ReadFileBytes(path).size());
+        manifest.sha256 = Sha256OfFile(path);
+        manifest.authenticode = authenticode;
+        outcome = UpdateOutcome::Updated;
+        return CheckInstallerFile(path, manifest, outcome);
+    };
+    const std::string signedSetup = testsupport::ToolPath("fake_updater_authenticode");
+    const std::string unsignedSetup = testsupport::ToolPath("fake_updater");
+    UpdateOutcome outcome;
+
+    EXPECT_EQ(check(unsignedSetup, false, outcome), "") << "an unsigned release is checked as before";
+    const std::string unsignedWhy = check(unsignedSetup, true, outcome);
+    EXPECT_NE(unsignedWhy.find("没有 Authenticode 签名"), std::string::npos) << unsignedWhy;
+    EXPECT_EQ(outcome, UpdateOutcome::BadAuthenticode);
+    const std::string changedWhy = check(dir.File("changed.exe"), true, outcome);
+    EXPECT_NE(changedWhy.find("签名之后被改动"), std::string::npos) << changedWhy;
+    EXPECT_EQ(outcome, UpdateOutcome::BadAuthenticode);
+    {
+        testsupport::InjectedFailure<&::WinVerifyTrust> windows("WinVerifyTrust", static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
+        const std::string why = check(signedSetup, true, outcome);
+        EXPECT_NE(why.find("不受 Windows 信任（0x800b0109）"), std::string::npos) << why;
+        EXPECT_EQ(outcome, UpdateOutcome::BadAuthenticode);
+        EXPECT_EQ(check(unsignedSetup, false, outcome), "");
+        EXPECT_EQ(windows.Calls(), 1) << "asked only for a signed release";
+    }
+    {
+        testsupport::InjectedFailure<&::WinVerifyTrust> windows("WinVerifyTrust", ERROR_SUCCESS);
+        EXPECT_EQ(check(signedSetup, true, outcome), "");
+        // Size and digest come first: a wrong file is never taken for signed.
+        ReleaseManifest manifest;
+        manifest.size = 3;
+        manifest.sha256 = std::string(64, '0');
+        manifest.authenticode = true;
+        EXPECT_NE(CheckInstallerFile(signedSetup, manifest, outcome), "");
+        EXPECT_EQ(outcome, UpdateOutcome::WrongSize);
+    }
 }
 
 TEST(SkippedVersion, IsRememberedInConfigIni_BesideTheOtherSettings) {
