@@ -3,7 +3,6 @@
 #include <windowsx.h>
 #include <wtsapi32.h>
 
-#include <cstring>
 #include <utility>
 
 #include "core/RunningCopy.h"
@@ -179,12 +178,7 @@ BOOL CMainDlg::OnInitDialog() {
 void CMainDlg::PublishInstanceWindow() {
     // Without the mapping a second copy only cannot activate this one, so
     // start-up goes on.
-    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kInstanceMappingName));
-    if (!mapping_) return;
-    mappedView_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)));
-    if (!mappedView_) return;
-    const DWORD handle = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd()));
-    std::memcpy(mappedView_.get(), &handle, sizeof handle);
+    instanceMapping_.Publish(hwnd());
 }
 
 void CMainDlg::ShowTrayNotice(const std::string& text) { ShowBalloon(text, NIIF_WARNING); }

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "controller/Contracts.h"
+#include "core/RunningCopy.h"
 #include "ui/kit/ButtonST.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Gdi.h"
@@ -134,8 +135,7 @@ private:
     POINT dragCursor_{};
     POINT dragWindow_{};
     kit::UniqueMenu menu_;
-    kit::UniqueHandle mapping_;
-    kit::MappedView mappedView_;
+    CInstanceMapping instanceMapping_;
     CButtonST shortcutTab_;
     CButtonST timerTab_;
     kit::GdiObject<HBITMAP> background_;
