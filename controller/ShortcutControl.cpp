@@ -246,9 +246,8 @@ int ShortcutControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     // Copies first: a target may take long (the lock waits), and the copies
     // stay as they were even if something changed the list meanwhile.
     std::vector<ShortcutRecord> pressed;
-    for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (HasCombination(shortcut, modifiers, key) && hotkeys_.StateOf(shortcut.id) == HotkeyState::Registered)
-            pressed.push_back(shortcut);
+    for (const ShortcutRecord* shortcut : shortcuts_.WithCombination(HotkeyCombination::Pressed(modifiers, key)))
+        if (hotkeys_.StateOf(shortcut->id) == HotkeyState::Registered) pressed.push_back(*shortcut);
     for (const ShortcutRecord& shortcut : pressed) {
         if (RunShortcut(shared_.system, shortcut) || !page_) continue;
         // The one target the launcher refuses is a link too long for the shell.

@@ -2,6 +2,7 @@
 // The two records that carry the user's data through the whole program, and
 // the vocabularies of their fields. All texts are in the ANSI code page
 // (936); the store converts to UTF-8 at its border.
+#include <cstdlib>
 #include <string>
 
 // Link types: Type of both records.
@@ -53,6 +54,34 @@ struct ShortcutRecord {
     std::string Type;
 
     bool operator==(const ShortcutRecord&) const = default;
+};
+
+// A shortcut's hotkey as Windows registers and reports it, read once from the
+// stored decimal texts Mod and VirtKey (which stay the stored form).
+struct HotkeyCombination {
+    // Alt 1, Ctrl 2 and Shift 4: the modifiers a combination is made of.
+    // Bit 8 of Mod (the hotkey control's extended-key flag, which older
+    // versions stored) is dropped, so it never registers as the Windows key.
+    static constexpr unsigned kModifierMask = 1 | 2 | 4;
+
+    unsigned modifiers = 0;  // within kModifierMask
+    unsigned key = 0;        // the virtual-key code
+
+    // The stored texts read as atoi reads them: text without leading digits
+    // is 0, as it always has been.
+    static HotkeyCombination Of(const ShortcutRecord& shortcut) {
+        return Pressed(static_cast<unsigned>(std::atoi(shortcut.Mod.c_str())),
+                       static_cast<unsigned>(std::atoi(shortcut.VirtKey.c_str())));
+    }
+    // What WM_HOTKEY reports (or RegisterHotKey takes), without the other bits.
+    static HotkeyCombination Pressed(unsigned modifiers, unsigned key) {
+        return HotkeyCombination{modifiers & kModifierMask, key};
+    }
+    // The identifier it is registered under: (modifiers << 8) | key for keys
+    // 1..254, otherwise -1 (no key that could be registered).
+    int Id() const { return key == 0 || key > 254 ? -1 : static_cast<int>((modifiers << 8) | key); }
+
+    bool operator==(const HotkeyCombination&) const = default;
 };
 
 struct TimedTaskRecord {

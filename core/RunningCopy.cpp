@@ -66,6 +66,16 @@ bool IsMainDialogOfOurs(HWND window, const std::string& processName, const std::
 
 }  // namespace
 
+bool CInstanceMapping::Publish(HWND window, const char* mappingName) {
+    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), mappingName));
+    if (!mapping_) return false;
+    view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)));
+    if (!view_) return false;
+    const DWORD handle = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window));
+    std::memcpy(view_.get(), &handle, sizeof handle);
+    return true;
+}
+
 HWND PublishedWindow(const char* mappingName) {
     UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, mappingName));
     if (!mapping) return nullptr;

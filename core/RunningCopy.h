@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/UniqueOwner.h"
+
 // The named objects every running copy holds: the single-instance mutex, and
 // the 4-byte mapping with its main dialog's window handle.
 inline constexpr const char* kInstanceMutexName = "Vokimo_mutex";
@@ -59,6 +61,21 @@ struct InstanceHolder {
 InstanceHolder FindInstanceHolder(HANDLE mutex, const char* mappingName = kInstanceMappingName,
                                   DWORD waitMs = kInstanceHolderWaitMs);
 
-// The window handle published in the mapping `mappingName`; null when there
-// is no mapping or it names no window.
+// The one writer of the instance mapping. Its layout is fixed, since
+// updaters and installers of other releases read it: 4 bytes in the paging
+// file, the window handle as a 32-bit value, nothing else. The mapping lives
+// as long as the object (Windows frees it with the last handle).
+class CInstanceMapping {
+public:
+    // Creates (or opens) the mapping `mappingName` and writes `window` into
+    // it; false when it cannot be created or mapped, and nothing is written.
+    bool Publish(HWND window, const char* mappingName = kInstanceMappingName);
+
+private:
+    UniqueHandle mapping_;
+    MappedView view_;
+};
+
+// The one reader: the window handle published in the mapping `mappingName`;
+// null when there is no mapping or it names no window.
 HWND PublishedWindow(const char* mappingName = kInstanceMappingName);

@@ -3,7 +3,10 @@
 // step: every change is written to the store first and made in memory only
 // when the store took it, so the list never holds what the next start
 // would not find. Main thread only.
+#include <cstddef>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/Records.h"
 
@@ -43,8 +46,21 @@ public:
     bool IsStored(const std::string& name) const;
 
     const ShortcutList& Items() const { return items_; }
+    // The entries stored with `pressed`, in list order: what one press of
+    // it runs. Valid until the list changes.
+    std::vector<const ShortcutRecord*> WithCombination(HotkeyCombination pressed) const;
 
 private:
+    void Append(ShortcutRecord record);
+    // Removes the entries for which `gone` is true; how many went.
+    template <typename Predicate>
+    std::size_t EraseIf(Predicate gone);
+    void IndexCombinations();
+
     CConfigStore* store_;
     ShortcutList items_;
+    // In step with items_: each entry's combination, read once.
+    std::vector<HotkeyCombination> combinations_;
+    // Combination id -> the positions in items_ of its entries, ascending.
+    std::map<int, std::vector<std::size_t>> byCombination_;
 };

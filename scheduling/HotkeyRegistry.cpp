@@ -1,16 +1,5 @@
 #include "scheduling/HotkeyRegistry.h"
 
-#include <cstdlib>
-
-namespace {
-unsigned Decimal(const std::string& text) { return static_cast<unsigned>(std::atoi(text.c_str())); }
-}  // namespace
-
-int CHotkeyRegistry::IdOf(unsigned mod, unsigned key) {
-    if (key == 0 || key > 254) return -1;
-    return static_cast<int>(((mod & kModifierMask) << 8) | key);
-}
-
 HotkeyState CHotkeyRegistry::StateOf(int id) const {
     const auto holder = holders_.find(id);
     if (holder == holders_.end()) return HotkeyState::Inactive;
@@ -22,27 +11,24 @@ bool CHotkeyRegistry::IsRegistered(int id) const {
     return combination != combinations_.end() && combination->second.registered;
 }
 
-void CHotkeyRegistry::Take(const ShortcutRecord& record) {
-    const unsigned mod = Decimal(record.Mod) & kModifierMask;
-    const unsigned key = Decimal(record.VirtKey);
-    const int id = IdOf(mod, key);
-    const auto held = holders_.find(record.id);
-    if (held != holders_.end() && held->second != id) Release(record.id);
-    changed_.insert(record.id);
+void CHotkeyRegistry::Take(int shortcut, HotkeyCombination keys) {
+    const int id = keys.Id();
+    const auto held = holders_.find(shortcut);
+    if (held != holders_.end() && held->second != id) Release(shortcut);
+    changed_.insert(shortcut);
     if (id < 0) return;  // no key that could be registered
 
     Combination& combination = combinations_[id];
-    if (holders_.emplace(record.id, id).second) ++combination.holders;
+    if (holders_.emplace(shortcut, id).second) ++combination.holders;
     if (combination.registered) return;
-    combination.modifiers = mod;
-    combination.key = key;
+    combination.keys = keys;
     if (Suspended()) {
         // Tried at the Resume, with everything else.
         combination.registered = true;
         return;
     }
     // Not held by this window, so a failure means another program has it.
-    combination.registered = window_ && window_->RegisterHotkey(id, mod, key);
+    combination.registered = window_ && window_->RegisterHotkey(id, keys.modifiers, keys.key);
     if (!combination.registered) return;
     // Its other holders were waiting for it too.
     for (const auto& [holder, heldId] : holders_)
@@ -61,7 +47,7 @@ void CHotkeyRegistry::Resume() {
     if (suspensions_ == 0 || --suspensions_ > 0) return;
     for (auto& [id, combination] : combinations_) {
         if (combination.holders <= 0) continue;
-        const bool registered = window_ && window_->RegisterHotkey(id, combination.modifiers, combination.key);
+        const bool registered = window_ && window_->RegisterHotkey(id, combination.keys.modifiers, combination.keys.key);
         if (registered == combination.registered) continue;
         combination.registered = registered;
         for (const auto& [holder, heldId] : holders_)
@@ -75,7 +61,7 @@ int CHotkeyRegistry::RetryHeldElsewhere() {
     int gained = 0;
     for (auto& [id, combination] : combinations_) {
         if (combination.registered || combination.holders <= 0 || !window_) continue;
-        combination.registered = window_->RegisterHotkey(id, combination.modifiers, combination.key);
+        combination.registered = window_->RegisterHotkey(id, combination.keys.modifiers, combination.keys.key);
         if (!combination.registered) continue;
         ++gained;
         for (const auto& [holder, heldId] : holders_)

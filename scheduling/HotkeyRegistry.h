@@ -37,19 +37,17 @@ public:
     CHotkeyRegistry(const CHotkeyRegistry&) = delete;
     CHotkeyRegistry& operator=(const CHotkeyRegistry&) = delete;
 
-    // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1. Only Alt 1,
-    // Ctrl 2 and Shift 4 of Mod count; bit 8 (the hotkey control's
-    // extended-key flag, which older versions stored) is dropped, so it
-    // never registers as the Windows key.
-    static int IdOf(unsigned mod, unsigned key);
-    // Alt 1, Ctrl 2 and Shift 4: the modifiers a combination is made of.
-    static constexpr unsigned kModifierMask = 1 | 2 | 4;
+    // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1 (see
+    // HotkeyCombination::Id).
+    static int IdOf(unsigned mod, unsigned key) { return HotkeyCombination::Pressed(mod, key).Id(); }
 
-    // `record` holds its combination from now on (it lets go of another one
-    // it held). The combination is registered unless it is already; a
+    // Shortcut `id` holds `combination` from now on (it lets go of another
+    // one it held). The combination is registered unless it is already; a
     // failure means another program has it, and it is tried again whenever
     // a shortcut takes it.
-    void Take(const ShortcutRecord& record);
+    void Take(int id, HotkeyCombination combination);
+    // The same for `record`, with the combination its Mod and VirtKey say.
+    void Take(const ShortcutRecord& record) { Take(record.id, HotkeyCombination::Of(record)); }
     // Shortcut `id` lets go of its combination; the last holder unregisters it.
     void Release(int id);
     // Everything held goes.
@@ -83,8 +81,7 @@ public:
 
 private:
     struct Combination {
-        unsigned modifiers = 0;
-        unsigned key = 0;
+        HotkeyCombination keys;
         int holders = 0;          // shortcuts holding it
         bool registered = false;  // RegisterHotKey succeeded (while suspended: is to be taken again)
     };

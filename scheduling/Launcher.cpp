@@ -1,29 +1,13 @@
 #include "scheduling/Launcher.h"
 
-#include <cstdlib>
-
 #include "core/SystemCalls.h"
-#include "scheduling/HotkeyRegistry.h"
 #include "scheduling/SystemOperations.h"
-
-namespace {
-// Only Alt, Ctrl and Shift take part in a combination.
-constexpr unsigned kModifierMask = CHotkeyRegistry::kModifierMask;
-}  // namespace
-
 
 bool OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters) {
     if (!LinkFitsShell(link)) return false;
     const std::string& passed = parameters == kNoParameters ? std::string() : parameters;
     system.ShellExecute("open", link, passed, "", SystemOperation::kSwShow);
     return true;
-}
-
-bool HasCombination(const ShortcutRecord& shortcut, unsigned modifiers, unsigned key) {
-    // atoi: text without leading digits reads as 0, as it always has.
-    const unsigned mod = static_cast<unsigned>(std::atoi(shortcut.Mod.c_str()));
-    const unsigned virtKey = static_cast<unsigned>(std::atoi(shortcut.VirtKey.c_str()));
-    return (mod & kModifierMask) == (modifiers & kModifierMask) && virtKey == key;
 }
 
 bool RunShortcut(ISystemCalls& system, const ShortcutRecord& shortcut) {

@@ -17,10 +17,6 @@ class ISystemCalls;
 // does not fit the shell is refused: false, and nothing is called.
 bool OpenTarget(ISystemCalls& system, const std::string& link, const std::string& parameters);
 
-// Whether `shortcut` is stored with the pressed combination. Only Alt,
-// Ctrl and Shift of either side count.
-bool HasCombination(const ShortcutRecord& shortcut, unsigned modifiers, unsigned key);
-
 // A shortcut's target: a "系统" operation, else the shell's "open". False
 // when the target was refused (OpenTarget).
 bool RunShortcut(ISystemCalls& system, const ShortcutRecord& shortcut);

@@ -113,14 +113,8 @@ std::string RunToEnd(const std::string& exe, const std::string& arguments, const
 // Whether the running Tikora shows its main window; true when that cannot
 // be told (showing it again is the harmless guess).
 bool TikoraShown() {
-    UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, kInstanceMappingName));
-    if (!mapping) return true;
-    MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)));
-    if (!view) return true;
-    DWORD handle = 0;
-    std::memcpy(&handle, view.get(), sizeof handle);
-    HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
-    return !IsWindow(window) || IsWindowVisible(window);
+    HWND window = PublishedWindow();
+    return !window || IsWindowVisible(window);
 }
 
 bool WaitUntilTikoraGone(DWORD waitMs) {

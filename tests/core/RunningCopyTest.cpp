@@ -60,22 +60,6 @@ private:
     std::thread thread_;
 };
 
-// A mapping like the one a running copy publishes, naming `window`.
-class Published {
-public:
-    Published(const std::string& name, HWND window)
-        : mapping_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), name.c_str())),
-          view_(mapping_ ? MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)) : nullptr) {
-        const DWORD value = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window));
-        if (view_) std::memcpy(view_.get(), &value, sizeof value);
-    }
-    bool ok() const { return static_cast<bool>(view_); }
-
-private:
-    UniqueHandle mapping_;
-    MappedView view_;
-};
-
 // This process's handle to a mutex that existed already, as a start has it.
 UniqueHandle OpenExisting(const std::string& name) {
     UniqueHandle mutex(CreateMutexA(nullptr, TRUE, name.c_str()));
@@ -105,8 +89,8 @@ TEST(RunningCopy, AWindowInTheMapping_IsOursOnlyAsATitledDialogOfThisProgram_And
                                        : CreateWindowExA(0, c.className, c.title, WS_POPUP, 0, 0, 10, 10, nullptr,
                                                          nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        Published published(mappingName, window);
-        ASSERT_TRUE(published.ok());
+        CInstanceMapping published;
+        ASSERT_TRUE(published.Publish(window, mappingName.c_str()));
         UniqueHandle mutex = OpenExisting(mutexName);
 
         const InstanceHolder found = FindInstanceHolder(mutex.get(), mappingName.c_str(), 1500);
@@ -117,6 +101,41 @@ TEST(RunningCopy, AWindowInTheMapping_IsOursOnlyAsATitledDialogOfThisProgram_And
         holder.Release();
         if (!c.onHolderThread) DestroyWindow(window);
     }
+}
+
+// Updaters and installers of other releases read the mapping as raw bytes,
+// and a copy of another release may have written it: its size and layout
+// stay a 4-byte handle both ways.
+TEST(RunningCopy, InstanceMapping_IsFourBytesOfTheHandle_AsOtherReleasesWriteAndReadIt) {
+    HWND window = CreateWindowExA(0, "STATIC", "w", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const std::string name = PrivateName("layout");
+    EXPECT_EQ(PublishedWindow(name.c_str()), nullptr) << "no mapping yet";
+    {
+        CInstanceMapping mapping;
+        ASSERT_TRUE(mapping.Publish(window, name.c_str()));
+        UniqueHandle raw(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
+        ASSERT_TRUE(raw);
+        MappedView view(MapViewOfFile(raw.get(), FILE_MAP_READ, 0, 0, 0));
+        ASSERT_TRUE(view);
+        MEMORY_BASIC_INFORMATION region{};
+        ASSERT_NE(VirtualQuery(view.get(), &region, sizeof region), 0u);
+        EXPECT_EQ(region.RegionSize, 4096u) << "one page: 4 bytes asked for";
+        DWORD value = 0;
+        std::memcpy(&value, view.get(), sizeof value);
+        EXPECT_EQ(value, static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window)));
+        EXPECT_EQ(PublishedWindow(name.c_str()), window);
+        // Written by another program: the reader takes the raw value, and
+        // a value that names no window is none.
+        UniqueHandle writable(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str()));
+        MappedView written(writable ? MapViewOfFile(writable.get(), FILE_MAP_WRITE, 0, 0, sizeof(DWORD)) : nullptr);
+        ASSERT_TRUE(written);
+        const DWORD none = 0x7FFFFFF0;
+        std::memcpy(written.get(), &none, sizeof none);
+        EXPECT_EQ(PublishedWindow(name.c_str()), nullptr);
+    }
+    EXPECT_EQ(PublishedWindow(name.c_str()), nullptr) << "gone with its writer";
+    DestroyWindow(window);
 }
 
 TEST(RunningCopy, NothingPublished_IsUnknown_AndAHolderThatLetsGo_HandsTheMutexOver) {

@@ -38,6 +38,35 @@ TEST(HotkeyIds, BelongToTheCombinationWithoutTheExtendedFlag) {
     EXPECT_EQ(ShortcutControl::HotkeyIdOf(2, 300), -1);
 }
 
+// Mod and VirtKey stay decimal texts in the store; each is read once, as
+// atoi reads it, into the combination that is registered and pressed.
+TEST(HotkeyIds, StoredTextsBecomeTheCombination_AsAtoiReadsThem) {
+    struct Case {
+        const char* mod;
+        const char* key;
+        unsigned modifiers;
+        unsigned virtKey;
+        int id;
+    } cases[] = {
+        {"2", "116", 2, 116, kCtrlF5},
+        {"258", "116", 2, 116, kCtrlF5},  // with the extended-key flag 256
+        {"10", "116", 2, 116, kCtrlF5},   // the Windows key 8 is no part of it
+        {"x", "120", 0, 120, 120},        // no leading digits: none
+        {" 1", "116x", 1, 116, kAltF5},   // atoi skips blanks and stops at the first non-digit
+        {"", "", 0, 0, -1},
+        {"2", "255", 2, 255, -1},
+        {"2", "-1", 2, static_cast<unsigned>(-1), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mod) + "/" + c.key);
+        const HotkeyCombination combination = HotkeyCombination::Of(MakeShortcut("s", c.mod, c.key, LinkType::File, "C:\\s"));
+        EXPECT_EQ(combination.modifiers, c.modifiers);
+        EXPECT_EQ(combination.key, c.virtKey);
+        EXPECT_EQ(combination.Id(), c.id);
+    }
+    EXPECT_EQ(HotkeyCombination::Pressed(2 | 8 | 0x4000, 116), (HotkeyCombination{2, 116}));
+}
+
 TEST(Hotkeys, SharedCombinationIsRegisteredOnceAndLastsUntilItsLastShortcutGoes) {
     ControllerRig rig;
     ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("a", "2", "116")), 1);

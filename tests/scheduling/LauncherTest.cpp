@@ -77,6 +77,56 @@ TEST(Launcher, HotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
     EXPECT_EQ(rig.system.OpenedFiles(), (std::vector<std::string>{"C:\\a.txt", "www.example.com"}));
 }
 
+// Every way the list changes keeps what a press runs in list order: an
+// edited shortcut stands last, deleted and removed ones run no more, a new
+// one runs after the rest, whatever row of the list is touched.
+TEST(Launcher, HotkeyRunsInListOrder_ThroughEditsDeletionsRemovalsAndAdditions) {
+    ControllerRig rig;
+    const auto shortcut = [](const char* name, const char* key) {
+        return MakeShortcut(name, "3", key, LinkType::File, std::string("C:\\") + name);
+    };
+    rig.SeedShortcuts({shortcut("a", "116"), shortcut("b", "117"), shortcut("c", "116"), shortcut("d", "116"),
+                       shortcut("e", "116"), shortcut("f", "116")});
+    rig.control.Shortcuts().ListShortcuts(kCategoryAll);
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    const auto idOf = [&](const std::string& name) {
+        for (const ShortcutRecord& s : rig.control.Shortcuts().List())
+            if (s.Name == name) return s.id;
+        return 0;
+    };
+    const auto press = [&] {
+        rig.system.Clear();
+        rig.control.Shortcuts().RunShortcutHotkey(3, 116);
+        return rig.system.OpenedFiles();
+    };
+    using Files = std::vector<std::string>;
+    ASSERT_EQ(press(), (Files{"C:\\a", "C:\\c", "C:\\d", "C:\\e", "C:\\f"}));
+
+    // Edited with its combination unchanged: it now stands last.
+    rig.control.Shortcuts().SuspendHotkey("a");
+    ShortcutRecord edited = shortcut("a", "116");
+    edited.id = idOf("a");
+    edited.Execute = "C:\\a2";
+    ASSERT_EQ(rig.control.Shortcuts().EditShortcut(1, edited), 1);  // its row keeps its place
+    EXPECT_EQ(press(), (Files{"C:\\c", "C:\\d", "C:\\e", "C:\\f", "C:\\a2"}));
+
+    ASSERT_EQ(rig.control.Shortcuts().DeleteShortcut("c"), 1);
+    ASSERT_EQ(rig.control.Shortcuts().DeleteShortcut(idOf("e")), 1);
+    ASSERT_EQ(rig.control.Shortcuts().RemoveShortcuts("f"), 1);
+    EXPECT_EQ(press(), (Files{"C:\\d", "C:\\a2"}));
+
+    // Moved onto the combination by an edit, and added after it.
+    rig.control.Shortcuts().SuspendHotkey("b");
+    ShortcutRecord moved = shortcut("b", "116");
+    moved.id = idOf("b");
+    ASSERT_EQ(rig.control.Shortcuts().EditShortcut(2, moved), 1);
+    ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(shortcut("g", "116")), 1);
+    EXPECT_EQ(press(), (Files{"C:\\d", "C:\\a2", "C:\\b", "C:\\g"}));
+    rig.system.Clear();
+    rig.control.Shortcuts().RunShortcutHotkey(3, 117);
+    EXPECT_TRUE(rig.system.OpenedFiles().empty()) << "b left its old combination";
+}
+
 TEST(Launcher, HotkeyOpensTargetsWithParametersUnlessThePlaceholder) {
     ControllerRig rig;
     rig.SeedShortcuts({

@@ -3,7 +3,6 @@
 #include <windowsx.h>
 #include <wtsapi32.h>
 
-#include <cstring>
 #include <utility>
 
 #include "core/RunningCopy.h"
@@ -20,10 +19,6 @@
 #include "ui/shortcuts/resource.h"
 #include "ui/timers/CorvaneTimerDlg.h"
 #include "ui/timers/resource.h"
-
-// The size the tray data must have: the ANSI structure with every field of
-// its current version, as the shell expects from this program.
-static_assert(sizeof(NOTIFYICONDATAA) == 508, "NOTIFYICONDATAA must be the 508-byte structure");
 
 namespace {
 constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
@@ -46,9 +41,8 @@ CMainDlg::CMainDlg(CVokimoDlg* shortcutPage, CCorvaneTimerDlg* timerPage, CSetDl
     : CDialogBase(IDD_MAIN_DIALOG), shortcutPage_(shortcutPage), timerPage_(timerPage), settings_(settings) {}
 
 CMainDlg::~CMainDlg() {
-    // The icon leaves the tray with the object; the members then release
-    // the buttons and the menu.
-    RemoveTrayIcon();
+    // The icon leaves the tray with the window (OnDestroy); the members
+    // then release the buttons and the menu.
     shortcutTab_.Detach();
     timerTab_.Detach();
     closeButton_.Detach();
@@ -118,8 +112,8 @@ BOOL CMainDlg::OnInitDialog() {
     menu_.reset(LoadMenuA(ResourceInstance(), MAKEINTRESOURCEA(IDR_TRAY_MENU)));
     // Bold, as the shell shows what a double click on the icon does.
     if (HMENU popup = TrayMenu()) SetMenuDefaultItem(popup, IDM_OPEN_MAIN, FALSE);
-    taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
-    AddTrayIcon();
+    tray_.emplace(hwnd(), kTrayIconId, kTrayMessage, LoadIconA(ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA)),
+                  "Tikora");
 
     background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi_);
     if (background_) {
@@ -184,26 +178,7 @@ BOOL CMainDlg::OnInitDialog() {
 void CMainDlg::PublishInstanceWindow() {
     // Without the mapping a second copy only cannot activate this one, so
     // start-up goes on.
-    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kInstanceMappingName));
-    if (!mapping_) return;
-    mappedView_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DWORD)));
-    if (!mappedView_) return;
-    const DWORD handle = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd()));
-    std::memcpy(mappedView_.get(), &handle, sizeof handle);
-}
-
-void CMainDlg::AddTrayIcon() {
-    trayData_ = NOTIFYICONDATAA{};
-    trayData_.cbSize = sizeof(NOTIFYICONDATAA);
-    trayData_.hWnd = hwnd();
-    trayData_.uID = kTrayIconId;
-    trayData_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    trayData_.uCallbackMessage = kTrayMessage;
-    trayData_.hIcon = LoadIconA(ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA));
-    lstrcpynA(trayData_.szTip, "Tikora", sizeof trayData_.szTip);
-    // Not examined: without a tray the program still runs, and a restarted
-    // shell announces itself with "TaskbarCreated".
-    trayAdded_ = Shell_NotifyIconA(NIM_ADD, &trayData_) != FALSE || trayAdded_;
+    instanceMapping_.Publish(hwnd());
 }
 
 void CMainDlg::ShowTrayNotice(const std::string& text) { ShowBalloon(text, NIIF_WARNING); }
@@ -212,14 +187,7 @@ void CMainDlg::ShowTrayInfo(const std::string& text) { ShowBalloon(text, NIIF_IN
 
 void CMainDlg::ShowBalloon(const std::string& text, DWORD icon) {
     lastNotice_ = text;
-    if (!trayData_.hWnd) return;
-    NOTIFYICONDATAA notice = trayData_;
-    notice.uFlags = NIF_INFO;
-    lstrcpynA(notice.szInfo, text.c_str(), sizeof notice.szInfo);
-    lstrcpynA(notice.szInfoTitle, "Tikora", sizeof notice.szInfoTitle);
-    notice.dwInfoFlags = icon;
-    // Not examined: without a tray there is no one to tell.
-    Shell_NotifyIconA(NIM_MODIFY, &notice);
+    if (tray_) tray_->ShowBalloon(text, icon);
 }
 
 void CMainDlg::HideToTray() {
@@ -237,6 +205,8 @@ void CMainDlg::SwitchPage() {
 void CMainDlg::OnDestroy() {
     if (sessionNotices_) WTSUnRegisterSessionNotification(hwnd());
     sessionNotices_ = false;
+    // While the window still exists, whoever destroys it.
+    RemoveTrayIcon();
 }
 
 bool CMainDlg::OnSystemState(UINT message, WPARAM wParam, INT_PTR& result) {
@@ -269,12 +239,7 @@ bool CMainDlg::OnSystemState(UINT message, WPARAM wParam, INT_PTR& result) {
     }
 }
 
-void CMainDlg::RemoveTrayIcon() {
-    if (!trayData_.hWnd) return;
-    Shell_NotifyIconA(NIM_DELETE, &trayData_);  // nothing to do when it was gone already
-    trayAdded_ = false;
-    trayData_.hWnd = nullptr;
-}
+void CMainDlg::RemoveTrayIcon() { tray_.reset(); }
 
 void CMainDlg::OnTrayNotify(LPARAM mouse) {
     // A double click brings a button-up first, which shows the window; the
@@ -412,8 +377,9 @@ void CMainDlg::EraseBackground(HDC dc) {
 }
 
 bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
-    if (taskbarCreated_ && message == taskbarCreated_) {
-        AddTrayIcon();
+    if (message == CTrayIcon::TaskbarCreatedMessage()) {
+        // Once removed (the program is on its way out), the icon stays away.
+        if (tray_) tray_->AddAgain();
         result = 1;
         return true;
     }

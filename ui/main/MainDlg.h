@@ -25,15 +25,17 @@
 // Ctrl+Tab and Ctrl+Shift+Tab switch pages, Enter is dropped (the pages take
 // it first for their lists).
 #include <windows.h>
-#include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 #include "controller/Contracts.h"
+#include "core/RunningCopy.h"
 #include "ui/kit/ButtonST.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/GdipButton.h"
+#include "ui/main/TrayIcon.h"
 
 class CVokimoDlg;
 class CCorvaneTimerDlg;
@@ -106,7 +108,6 @@ protected:
 private:
     void CreatePagesAndTabs();
     void LayOut();
-    void AddTrayIcon();
     void OnTrayNotify(LPARAM mouse);
     void ShowPage(int tab);
     // Ctrl+Tab and Ctrl+Shift+Tab: the other page, with the keyboard in it.
@@ -127,16 +128,14 @@ private:
     CVokimoDlg* shortcutPage_;
     CCorvaneTimerDlg* timerPage_;
     CSetDlg* settings_;
-    NOTIFYICONDATAA trayData_{};
-    bool trayAdded_ = false;
+    std::optional<CTrayIcon> tray_;  // from initialisation until removed or the window goes
     // A drag of the surface in progress: where the cursor and the window
     // were when the button went down.
     bool dragging_ = false;
     POINT dragCursor_{};
     POINT dragWindow_{};
     kit::UniqueMenu menu_;
-    kit::UniqueHandle mapping_;
-    kit::MappedView mappedView_;
+    CInstanceMapping instanceMapping_;
     CButtonST shortcutTab_;
     CButtonST timerTab_;
     kit::GdiObject<HBITMAP> background_;
@@ -145,7 +144,6 @@ private:
     int dpi_ = 96;                       // the screen's, read when the dialog is made
     CGdipButton closeButton_;
     CGdipButton settingsButton_;
-    UINT taskbarCreated_ = 0;
     bool sessionNotices_ = false;  // WTSRegisterSessionNotification succeeded
     std::string lastNotice_;
     // What the system says about the machine and the session, handed to the
