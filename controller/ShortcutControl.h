@@ -130,8 +130,9 @@ public:
     static std::string HeldHotkeysNotice(const std::vector<ShortcutRecord>& held);
     // True when this program holds the combination (Mod, VirtKey).
     bool HoldsHotkey(unsigned mod, unsigned key) const { return hotkeys_.IsRegistered(HotkeyIdOf(mod, key)); }
-    // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1.
-    static int HotkeyIdOf(unsigned mod, unsigned key) { return CHotkeyRegistry::IdOf(mod, key); }
+    // The identifier of a stored Mod and VirtKey's combination (see
+    // HotkeyCombination::Id), otherwise -1.
+    static int HotkeyIdOf(unsigned mod, unsigned key) { return CHotkeyRegistry::IdOfStored(mod, key); }
 
 private:
     void ShowHotkeyStates();

@@ -58,11 +58,18 @@ struct ShortcutRecord {
 
 // A shortcut's hotkey as Windows registers and reports it, read once from the
 // stored decimal texts Mod and VirtKey (which stay the stored form).
+//
+// The stored Mod has Alt 1, Ctrl 2 and Shift 4 as RegisterHotKey has them;
+// 8 is the hotkey control's extended-key flag, which older versions stored
+// (Ctrl+Up as 10), so it is dropped and never read as the Windows key; the
+// Windows key has a bit of its own, 16, which RegisterHotKey calls MOD_WIN
+// (8).
 struct HotkeyCombination {
-    // Alt 1, Ctrl 2 and Shift 4: the modifiers a combination is made of.
-    // Bit 8 of Mod (the hotkey control's extended-key flag, which older
-    // versions stored) is dropped, so it never registers as the Windows key.
-    static constexpr unsigned kModifierMask = 1 | 2 | 4;
+    static constexpr unsigned kStoredWin = 16;
+    static constexpr unsigned kRegisteredWin = 8;  // MOD_WIN
+    // Alt 1, Ctrl 2, Shift 4 and the Windows key 8: the modifiers a
+    // combination is made of, as registered and reported.
+    static constexpr unsigned kModifierMask = 1 | 2 | 4 | kRegisteredWin;
 
     unsigned modifiers = 0;  // within kModifierMask
     unsigned key = 0;        // the virtual-key code
@@ -70,8 +77,12 @@ struct HotkeyCombination {
     // The stored texts read as atoi reads them: text without leading digits
     // is 0, as it always has been.
     static HotkeyCombination Of(const ShortcutRecord& shortcut) {
-        return Pressed(static_cast<unsigned>(std::atoi(shortcut.Mod.c_str())),
-                       static_cast<unsigned>(std::atoi(shortcut.VirtKey.c_str())));
+        return Stored(static_cast<unsigned>(std::atoi(shortcut.Mod.c_str())),
+                      static_cast<unsigned>(std::atoi(shortcut.VirtKey.c_str())));
+    }
+    // A stored Mod with its key.
+    static HotkeyCombination Stored(unsigned mod, unsigned key) {
+        return HotkeyCombination{(mod & (1 | 2 | 4)) | ((mod & kStoredWin) ? kRegisteredWin : 0), key};
     }
     // What WM_HOTKEY reports (or RegisterHotKey takes), without the other bits.
     static HotkeyCombination Pressed(unsigned modifiers, unsigned key) {

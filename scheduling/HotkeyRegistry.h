@@ -37,9 +37,10 @@ public:
     CHotkeyRegistry(const CHotkeyRegistry&) = delete;
     CHotkeyRegistry& operator=(const CHotkeyRegistry&) = delete;
 
-    // ((Mod & 7) << 8) | VirtKey for keys 1..254, otherwise -1 (see
-    // HotkeyCombination::Id).
-    static int IdOf(unsigned mod, unsigned key) { return HotkeyCombination::Pressed(mod, key).Id(); }
+    // The identifier of the combination of a stored Mod and VirtKey, or of
+    // what WM_HOTKEY reports (see HotkeyCombination::Id); -1 for none.
+    static int IdOfStored(unsigned mod, unsigned key) { return HotkeyCombination::Stored(mod, key).Id(); }
+    static int IdOfPressed(unsigned modifiers, unsigned key) { return HotkeyCombination::Pressed(modifiers, key).Id(); }
 
     // Shortcut `id` holds `combination` from now on (it lets go of another
     // one it held). The combination is registered unless it is already; a

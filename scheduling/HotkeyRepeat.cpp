@@ -5,7 +5,7 @@
 
 bool CHotkeyRepeatFilter::IsRepeat(unsigned modifiers, unsigned key) {
     IKeyboard& keyboard = *keyboard_;
-    const int combination = CHotkeyRegistry::IdOf(modifiers, key);
+    const int combination = CHotkeyRegistry::IdOfPressed(modifiers, key);
     const std::uint32_t posted = keyboard.MessageTime();
     // Tick counts wrap: differences are taken in their own unsigned width.
     const std::uint32_t sincePrevious = posted - lastPosted_;

@@ -20,7 +20,27 @@ std::string ToolPath(const std::string& name) {
     return build + "\\tools\\" + name + ".exe";
 }
 
-int RunTool(const std::string& name, const std::string& arguments, unsigned timeoutMs) {
+namespace {
+
+// Waits for `process` up to `timeoutMs`, dispatching this thread's messages
+// meanwhile when `pump` (a keyboard hook of the thread runs only so).
+bool WaitForProcess(HANDLE process, unsigned timeoutMs, bool pump) {
+    if (!pump) return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        const DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) return true;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+int Run(const std::string& name, const std::string& arguments, unsigned timeoutMs, bool pump) {
     std::string command = "\"" + ToolPath(name) + "\" " + arguments;
     std::vector<char> buffer(command.begin(), command.end());
     buffer.push_back('\0');
@@ -30,7 +50,7 @@ int RunTool(const std::string& name, const std::string& arguments, unsigned time
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -1;
     int result = -1;
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    if (WaitForProcess(process.hProcess, timeoutMs, pump)) {
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code)) result = static_cast<int>(code);
     } else {
@@ -39,6 +59,16 @@ int RunTool(const std::string& name, const std::string& arguments, unsigned time
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return result;
+}
+
+}  // namespace
+
+int RunTool(const std::string& name, const std::string& arguments, unsigned timeoutMs) {
+    return Run(name, arguments, timeoutMs, false);
+}
+
+int RunToolPumping(const std::string& name, const std::string& arguments, unsigned timeoutMs) {
+    return Run(name, arguments, timeoutMs, true);
 }
 
 std::vector<std::string> MarkerWords(const std::string& bytes) {

@@ -14,6 +14,9 @@ std::string ToolPath(const std::string& name);
 // Returns its exit code, or -1 when it could not start or did not end in
 // time (it is then terminated).
 int RunTool(const std::string& name, const std::string& arguments, unsigned timeoutMs = 10000);
+// The same, dispatching the calling thread's messages while it waits: for a
+// tool that sends keys to a window or a keyboard hook of this thread.
+int RunToolPumping(const std::string& name, const std::string& arguments, unsigned timeoutMs = 10000);
 
 // The words the marker tool (append_mark) wrote, one per run, in the order
 // of the file, without what follows each.

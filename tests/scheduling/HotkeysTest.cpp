@@ -50,7 +50,9 @@ TEST(HotkeyIds, StoredTextsBecomeTheCombination_AsAtoiReadsThem) {
     } cases[] = {
         {"2", "116", 2, 116, kCtrlF5},
         {"258", "116", 2, 116, kCtrlF5},  // with the extended-key flag 256
-        {"10", "116", 2, 116, kCtrlF5},   // the Windows key 8 is no part of it
+        {"10", "116", 2, 116, kCtrlF5},   // 8 is that flag too, never the Windows key
+        {"18", "75", 2 | 8, 75, (10 << 8) | 75},  // the Windows key is 16, registered as MOD_WIN 8
+        {"17", "75", 1 | 8, 75, (9 << 8) | 75},
         {"x", "120", 0, 120, 120},        // no leading digits: none
         {" 1", "116x", 1, 116, kAltF5},   // atoi skips blanks and stops at the first non-digit
         {"", "", 0, 0, -1},
@@ -64,7 +66,8 @@ TEST(HotkeyIds, StoredTextsBecomeTheCombination_AsAtoiReadsThem) {
         EXPECT_EQ(combination.key, c.virtKey);
         EXPECT_EQ(combination.Id(), c.id);
     }
-    EXPECT_EQ(HotkeyCombination::Pressed(2 | 8 | 0x4000, 116), (HotkeyCombination{2, 116}));
+    // WM_HOTKEY reports MOD_WIN as 8; MOD_NOREPEAT is no part of it.
+    EXPECT_EQ(HotkeyCombination::Pressed(2 | 8 | 0x4000, 116), (HotkeyCombination{2 | 8, 116}));
 }
 
 TEST(Hotkeys, SharedCombinationIsRegisteredOnceAndLastsUntilItsLastShortcutGoes) {

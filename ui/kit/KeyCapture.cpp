@@ -31,11 +31,13 @@ BYTE ModifierFlag(DWORD vk) {
     }
 }
 
-void Notify(BoxState& box, WORD code) {
-    const HWND parent = GetParent(box.hwnd);
-    if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box.hwnd), code), reinterpret_cast<LPARAM>(box.hwnd));
-}
+// Tells the parent by way of the box's own queue: a key is read inside the
+// keyboard hook, which must return at once (the system gives up waiting on
+// a slow hook and passes the key on), while the parent may answer with a
+// message box.
+constexpr UINT kNotifyParent = WM_APP + 0x31;
+
+void Notify(BoxState& box, WORD code) { PostMessageA(box.hwnd, kNotifyParent, code, 0); }
 
 void Set(BoxState& box, BYTE flags, BYTE key, bool notify) {
     box.flags = flags;
@@ -163,6 +165,11 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
         return 0;
+    case kNotifyParent:
+        if (const HWND parent = GetParent(hwnd))
+            SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), static_cast<WORD>(wParam)),
+                         reinterpret_cast<LPARAM>(hwnd));
+        return 0;
     case HKM_SETHOTKEY:
         Set(*box, HIBYTE(LOWORD(wParam)), LOBYTE(LOWORD(wParam)), false);
         return 0;
@@ -196,7 +203,9 @@ bool RegisterKeyCaptureClass(KeyCaptureNamer namer) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     if (GetClassInfoA(instance, kKeyCaptureClass, &existing)) return true;
     WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
+    // Global: a dialog made from another module's template (the tests load
+    // the program's) looks its controls' classes up under that module.
+    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
     wc.lpfnWndProc = BoxProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_IBEAM));

@@ -18,7 +18,9 @@
 
 #include <string>
 
-inline constexpr char kKeyCaptureClass[] = "TikoraKeyCapture";
+#include "ui/kit/KeyCaptureClass.h"
+
+inline constexpr char kKeyCaptureClass[] = TIKORA_KEY_CAPTURE_CLASS;
 // The Windows key, in the flags byte beside HOTKEYF_SHIFT, _CONTROL, _ALT
 // and _EXT.
 inline constexpr BYTE kHotkeyFlagWin = 0x10;

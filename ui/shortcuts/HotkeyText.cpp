@@ -5,11 +5,15 @@
 
 #include <cstdlib>
 
+#include "core/Records.h"
+#include "ui/kit/KeyCapture.h"
+
 unsigned ControlFlagsToMod(unsigned controlFlags) {
     unsigned mod = 0;
     if (controlFlags & HOTKEYF_SHIFT) mod |= MOD_SHIFT;
     if (controlFlags & HOTKEYF_CONTROL) mod |= MOD_CONTROL;
     if (controlFlags & HOTKEYF_ALT) mod |= MOD_ALT;
+    if (controlFlags & kHotkeyFlagWin) mod |= HotkeyCombination::kStoredWin;
     return mod;
 }
 
@@ -18,6 +22,7 @@ unsigned ModToControlFlags(unsigned mod, unsigned key) {
     if (mod & MOD_SHIFT) flags |= HOTKEYF_SHIFT;
     if (mod & MOD_CONTROL) flags |= HOTKEYF_CONTROL;
     if (mod & MOD_ALT) flags |= HOTKEYF_ALT;
+    if (mod & HotkeyCombination::kStoredWin) flags |= kHotkeyFlagWin;
     if (IsExtendedKey(key)) flags |= HOTKEYF_EXT;
     return flags;
 }
@@ -68,6 +73,9 @@ std::string HotkeyText(unsigned key, unsigned controlFlags) {
     if (key == 0) return {};
     static constexpr const char* kPlus = " + ";
     std::string text;
+    // The layout names the key "Left Windows" or the like; the shell's own
+    // texts call it Win.
+    if (controlFlags & kHotkeyFlagWin) text += std::string("Win") + kPlus;
     if (controlFlags & HOTKEYF_CONTROL) text += KeyName(VK_CONTROL, false) + kPlus;
     if (controlFlags & HOTKEYF_SHIFT) text += KeyName(VK_SHIFT, false) + kPlus;
     if (controlFlags & HOTKEYF_ALT) text += KeyName(VK_MENU, false) + kPlus;
@@ -75,7 +83,7 @@ std::string HotkeyText(unsigned key, unsigned controlFlags) {
 }
 
 bool TakesKeysFromTyping(unsigned mod, unsigned key) {
-    if (mod & (MOD_CONTROL | MOD_ALT)) return false;
+    if (mod & (MOD_CONTROL | MOD_ALT | HotkeyCombination::kStoredWin)) return false;
     // Alone or with Shift: only keys that no typing produces.
     const bool functionKey = key >= VK_F1 && key <= VK_F24;
     return !(functionKey || key == VK_PAUSE || key == VK_SCROLL);
@@ -86,4 +94,12 @@ unsigned DecimalOrZero(const std::string& text) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(text.c_str(), &end, 10);
     return (end && *end == '\0') ? static_cast<unsigned>(value) : 0;
+}
+
+std::string HotkeyBoxText(BYTE flags, BYTE key) {
+    if (key != 0) return HotkeyText(key, flags);
+    if (flags == 0) return "无";
+    // Modifiers held, the key still to come.
+    std::string text = HotkeyText(VK_F1, flags);
+    return text.substr(0, text.rfind(" + ") + 3);
 }

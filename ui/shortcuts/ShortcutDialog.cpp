@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "controller/ShortcutControl.h"
+#include "ui/kit/KeyCapture.h"
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/resource.h"
 #include "ui/pickers/DialogText.h"
@@ -38,7 +39,16 @@ void CShortcutDialog::FromRecord(const ShortcutRecord& record) {
 
 void CShortcutDialog::ClearTexts() { FromRecord(ShortcutRecord{}); }
 
+CShortcutDialog::CShortcutDialog(UINT templateId, const ControlIds& ids) : CDialogBase(templateId), ids_(ids) {
+    // The templates name the box's class: it is there before any of them is made.
+    RegisterKeyCaptureClass(HotkeyBoxText);
+}
+
 BOOL CShortcutDialog::OnCommand(WORD id, WORD code, HWND control) {
+    if (id == IDC_SHORTCUT_HOTKEY && code == kKeyCaptureRefused) {
+        Say(kWindowsOwnComboText);
+        return TRUE;
+    }
     if (code != BN_CLICKED) return CDialogBase::OnCommand(id, code, control);
     if (id == ids_.confirm) {
         Confirm();
@@ -141,7 +151,7 @@ void CShortcutDialog::WarnIfHeldElsewhere(const ShortcutControl* control) const 
     // Nobody of ours holds it: whether anyone else does shows in trying.
     // The probe lives on this dialog's window for an instant and is let go
     // at once, before the controller registers the combination for real.
-    if (RegisterHotKey(hwnd(), id, mod & (MOD_ALT | MOD_CONTROL | MOD_SHIFT), key)) {
+    if (RegisterHotKey(hwnd(), id, HotkeyCombination::Stored(mod, key).modifiers, key)) {
         UnregisterHotKey(hwnd(), id);
         return;
     }

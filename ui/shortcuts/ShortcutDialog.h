@@ -42,7 +42,7 @@ protected:
         int customButton;
         int confirm;
     };
-    CShortcutDialog(UINT templateId, const ControlIds& ids) : CDialogBase(templateId), ids_(ids) {}
+    CShortcutDialog(UINT templateId, const ControlIds& ids);
 
     BOOL OnCommand(WORD id, WORD code, HWND control) override;
     void OnDestroy() override;

@@ -66,21 +66,11 @@ struct Host {
     // process, as a user would, while this thread pumps its messages (the
     // hook runs on it).
     void Press(unsigned mod, BYTE key) {
-        driver::Process keys = driver::Process::Launch(testsupport::ToolPath("send_keys"),
-                                                       std::to_string(mod) + " " + std::to_string(key) + " 50");
-        ASSERT_TRUE(keys.ok());
-        const ULONGLONG end = GetTickCount64() + 10000;
-        while (keys.Running() && GetTickCount64() < end) {
-            MsgWaitForMultipleObjects(1, &static_cast<const HANDLE&>(keys.Handle()), FALSE, 50, QS_ALLINPUT);
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        }
-        DWORD code = 1;
-        EXPECT_TRUE(keys.WaitForExit(1000, &code));
-        EXPECT_EQ(code, 0u) << "the keys were not injected";
+        EXPECT_EQ(testsupport::RunToolPumping("send_keys", std::to_string(mod) + " " + std::to_string(key) + " 50"), 0)
+            << "the keys were not injected";
+        // What the box posted itself on the way.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
 };
 

@@ -17,9 +17,13 @@
 #include "tests/driver/FakeClock.h"
 #include "tests/driver/FakeKeyboard.h"
 #include "tests/driver/FakeSystemCalls.h"
+#include "tests/driver/Driver.h"
 #include "tests/driver/TempDir.h"
+#include "tests/driver/Tools.h"
 #include "tests/ui/ModalScript.h"
 #include "tests/ui/ProgramResources.h"
+#include "ui/kit/KeyCapture.h"
+#include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/TaskAddDlg.h"
 #include "ui/shortcuts/TaskEditDlg.h"
 #include "ui/shortcuts/VokimoDlg.h"
@@ -201,6 +205,51 @@ TEST_F(ShortcutDialogs, ARenameIsStoredAndKeepsTheHotkey_ANameAnotherRowHasIsRef
     EditFirstRow({[&] { SendMessageA(GetDlgItem(EditDialog(), IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0); }});
     Pump();
     EXPECT_EQ(page.CellText(0, CVokimoDlg::kNameColumn), "笔记");
+}
+
+// Win+Alt+K pressed on the keyboard into the box: recorded with the Windows
+// key's own bit, registered with MOD_WIN, and a press of it runs the
+// shortcut. A combination Windows keeps for itself is refused with a word.
+TEST_F(ShortcutDialogs, ACombinationWithTheWindowsKey_IsRecordedStoredRegisteredAndRuns) {
+    constexpr unsigned kWinAlt = MOD_WIN | MOD_ALT;
+    ASSERT_TRUE(Free(kWinAlt, 'K')) << "Win+Alt+K is taken on this desktop";
+    int injected = -1;
+    EditFirstRow({[&] {
+        HWND d = EditDialog();
+        ASSERT_TRUE(d);
+        SetFocus(GetDlgItem(d, IDC_SHORTCUT_HOTKEY));
+        // Pressed as a user presses it; the box reads it in its keyboard
+        // hook, which runs as this thread dispatches its messages.
+        injected = testsupport::RunToolPumping("send_keys", std::to_string(kWinAlt) + " " + std::to_string('K') + " 50");
+        Pump();
+        SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+    }});
+    Pump();
+    ASSERT_EQ(injected, 0);
+    ShortcutRecord stored;
+    store.GetShortcut("记事本", stored);
+    EXPECT_EQ(stored.Mod, std::to_string(HotkeyCombination::kStoredWin | MOD_ALT));
+    EXPECT_EQ(stored.VirtKey, std::to_string('K'));
+    EXPECT_EQ(stored.HotKeyName, "Win + Alt + K");
+    EXPECT_EQ(control.Shortcuts().HotkeyStateOf(edited_), HotkeyState::Registered);
+    EXPECT_FALSE(Free(kWinAlt, 'K')) << "registered with MOD_WIN";
+
+    ASSERT_EQ(testsupport::RunToolPumping("send_keys", std::to_string(kWinAlt) + " " + std::to_string('K') + " 50"), 0);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+        Pump();
+        return !system.OpenedFiles().empty();
+    }));
+    EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{"C:\\edited.txt"});
+
+    std::string refusal;
+    EditFirstRow({[&] {
+                      PostMessageA(EditDialog(), WM_COMMAND, MAKEWPARAM(IDC_SHORTCUT_HOTKEY, kKeyCaptureRefused),
+                                   reinterpret_cast<LPARAM>(GetDlgItem(EditDialog(), IDC_SHORTCUT_HOTKEY)));
+                  },
+                  [&] { EXPECT_TRUE(uitest::CloseMessageBox(EditDialog(), refusal)); },
+                  [&] { SendMessageA(GetDlgItem(EditDialog(), IDCANCEL), BM_CLICK, 0, 0); }});
+    Pump();
+    EXPECT_EQ(refusal, kWindowsOwnComboText);
 }
 
 }  // namespace
