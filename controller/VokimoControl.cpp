@@ -72,7 +72,7 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     Wire(setBasic, this);
     // An existing directory is fine, and a missing one shows only when a
     // backup is written, which reports it then.
-    if (!appDirectory_.empty()) os::CreateDirectoryA((appDirectory_ + "\\bak\\").c_str(), nullptr);
+    if (!appDirectory_.empty()) os::CreateDirectoryA(BackupDirectoryIn(appDirectory_).c_str(), nullptr);
     if (store) store->Initialise(appDirectory_);
     // Read now rather than with the other settings: the scheduler's first
     // pass, which looks back, may come before those are applied.

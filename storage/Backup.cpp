@@ -27,10 +27,6 @@ std::string TodayBackupStem() {
     return BackupStem(local);
 }
 
-std::string BackupDirectoryIn(const std::string& directory) { return directory + "\\bak"; }
-std::string DatabaseFileIn(const std::string& directory) { return directory + "\\config.db"; }
-std::string PendingRestoreFileIn(const std::string& directory) { return directory + "\\config.obbak"; }
-
 std::string AutoBackupFileIn(const std::string& directory, const std::tm& localDate) {
     return BackupDirectoryIn(directory) + "\\" + BackupStem(localDate) + ".obbak";
 }

@@ -25,8 +25,6 @@ using Corvane::Kernel::DB::CppSQLite3Query;
 
 namespace {
 
-constexpr const char* kDatabaseName = "config.db";
-constexpr const char* kPendingRestoreName = "config.obbak";
 constexpr const char* kProgramName = "Orbqikey.exe";
 
 constexpr const char* kCreateShortcuts =
@@ -127,7 +125,7 @@ constexpr const char* kRowGone = "数据库中已没有这一条记录（可能�
 // Whether a new file can be made in `directory`, as SQLite must for the
 // journal of every write. The probe file is gone again when its handle is.
 bool DirectoryWritable(const std::string& directory) {
-    const std::string probe = directory + "\\config.db-probe";
+    const std::string probe = DatabaseFileIn(directory) + "-probe";
     const UniqueFile file(os::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return static_cast<bool>(file);
@@ -233,7 +231,7 @@ void CConfigStore::Initialise(const std::string& directory) {
         initError_ = "找不到程序所在的文件夹，无法打开配置数据库。";
         return;
     }
-    dbPath_ = directory + "\\" + kDatabaseName;
+    dbPath_ = DatabaseFileIn(directory);
 
     ApplyPendingRestore();
 
@@ -398,7 +396,7 @@ bool CConfigStore::StartEmpty(std::string* why) {
 }
 
 void CConfigStore::ApplyPendingRestore() {
-    const std::string pending = directory_ + "\\" + kPendingRestoreName;
+    const std::string pending = PendingRestoreFileIn(directory_);
     if (!PathExists(pending)) return;
 
     std::string why;

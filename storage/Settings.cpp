@@ -80,8 +80,6 @@ constexpr REGSAM kMachineViews[] = {0, KEY_WOW64_64KEY};
 
 }  // namespace
 
-std::string SettingsFileIn(const std::string& directory) { return directory + "\\config.ini"; }
-
 void EnsureSettingsFile(const std::string& iniPath) {
     if (PathExists(iniPath)) return;
     // A file that cannot be created reads as all keys missing: the defaults.

@@ -3,6 +3,7 @@
 // value in the registry. Every value is written as "1" or "0".
 #include <string>
 
+#include "core/DataPlaces.h"
 #include "core/Win32Error.h"
 
 // The keys of section "basic".
@@ -22,8 +23,6 @@ inline constexpr char kLogTextsKey[] = "logtexts";
 inline constexpr char kTrayNoticeShownKey[] = "traynotice";
 
 
-// directory\config.ini (`directory` without a trailing backslash).
-std::string SettingsFileIn(const std::string& directory);
 // Creates an empty settings file when none exists; an existing one is left
 // alone.
 void EnsureSettingsFile(const std::string& iniPath);

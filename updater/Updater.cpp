@@ -136,11 +136,7 @@ bool WaitUntilTikoraGone(DWORD waitMs) {
 // The updater's logs count as the user's too: a restore must not turn them
 // back, and the installation's own lines must stay.
 bool IsUserFile(const UpdaterPlaces& places, const std::string& name) {
-    static const char* const kUserFiles[] = {"config.db",  "config.db-journal", "config.db-wal", "config.db-shm",
-                                             "config.ini", "config.obbak"};
-    const std::string lower = Lower(name);
-    for (const char* user : kUserFiles)
-        if (lower == user) return true;
+    if (DataPlaces::IsUserData(name)) return true;
     for (int age = 0; age < kKeptUpdateLogs; ++age)
         if (Lower(places.appDir + "\\" + name) == Lower(places.Log(age))) return true;
     return false;

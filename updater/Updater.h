@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataPlaces.h"
 #include "update/ServerSettings.h"
 #include "updater/Release.h"
 
@@ -60,7 +61,7 @@ struct UpdaterPlaces {
     std::string appDir;   // Orbqikey.exe, config.ini, OrbUpdate.log
     std::string workDir;  // the downloaded installer, the manifest, the backup
     std::string Program() const { return appDir + "\\Orbqikey.exe"; }
-    std::string Settings() const { return appDir + "\\config.ini"; }
+    std::string Settings() const { return SettingsFileIn(appDir); }
     // This run's log (0), or the log of the run `age` runs before it:
     // OrbUpdate.log, OrbUpdate.1.log, ...
     std::string Log(int age = 0) const {

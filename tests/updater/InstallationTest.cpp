@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CrashReport.h"
+#include "core/DataPlaces.h"
 #include "tests/driver/TempDir.h"
 #include "tests/driver/Tools.h"
 
@@ -114,7 +116,10 @@ std::string FakeInstaller(const std::vector<std::pair<std::string, std::string>>
 // evil.txt in the program folder when it runs.
 class Rig {
 public:
-    Rig() {
+    // `installs` names the files the release's installer writes besides
+    // Orbqikey.exe; with `installsNewVersion` false that program stays at
+    // the old version, so the installation fails and puts the files back.
+    explicit Rig(std::vector<std::pair<std::string, std::string>> installs = {}, bool installsNewVersion = true) {
         places_.appDir = dir_.File("app");
         places_.workDir = dir_.File("work");
         CreateDirectoryA(places_.appDir.c_str(), nullptr);
@@ -126,7 +131,8 @@ public:
                   0);
         newProgram = ReadFileBytes(dir_.File("new.exe"));
 
-        const std::string checked = FakeInstaller({{"Orbqikey.exe", newProgram}});
+        installs.insert(installs.begin(), {"Orbqikey.exe", installsNewVersion ? newProgram : oldProgram});
+        const std::string checked = FakeInstaller(installs);
         evil = dir_.File("evil-setup.exe");
         EXPECT_TRUE(WriteFileBytes(evil, FakeInstaller({{"evil.txt", "the swapped installer ran"}})));
         const std::string body = "format=tikora-release-1\nversion=2.5.0.18\nurl=http://127.0.0.1:1/setup.exe\nsize=" +
@@ -148,6 +154,7 @@ public:
         return RunInstallation(places_, user, seams);
     }
     std::string Program() const { return ReadFileBytes(places_.Program()); }
+    std::string AppFile(const std::string& name) const { return places_.appDir + "\\" + name; }
     bool EvilRan() const {
         return GetFileAttributesA((places_.appDir + "\\evil.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -180,6 +187,25 @@ TEST(Installation, AnInstallerChangedBeforeItsCheck_IsRefused) {
     EXPECT_FALSE(rig.EvilRan());
     EXPECT_TRUE(rig.Program() == rig.oldProgram);
     EXPECT_EQ(rig.told.size(), 1u);
+}
+
+// A failed installation puts the program's files back, never the user's: a
+// file of theirs that changed meanwhile keeps its new contents.
+TEST(Installation, AFailedInstallation_LeavesTheUsersFilesAsTheyAre) {
+    std::vector<std::pair<std::string, std::string>> installs;
+    for (const std::string& name : DataPlaces::UserDataNames())
+        if (name != kBackupFolderName && name != kCrashFolderName) installs.emplace_back(name, "after " + name);
+    installs.emplace_back("Orbstatistics.exe", "new statistics");
+    Rig rig(installs, false);
+    ASSERT_TRUE(rig.ready);
+    for (const auto& [name, bytes] : installs) ASSERT_TRUE(WriteFileBytes(rig.AppFile(name), "before " + name));
+    EXPECT_EQ(rig.Run(), UpdateOutcome::InstallFailed);
+    EXPECT_TRUE(rig.Program() == rig.oldProgram);
+    EXPECT_EQ(ReadFileBytes(rig.AppFile("Orbstatistics.exe")), "before Orbstatistics.exe");
+    for (const auto& [name, bytes] : installs) {
+        if (name == "Orbstatistics.exe") continue;
+        EXPECT_EQ(ReadFileBytes(rig.AppFile(name)), bytes) << name;
+    }
 }
 
 // Whatever a program of the user's does to the checked installer before it
