@@ -10,6 +10,7 @@
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/UniqueOwner.h"
+#include "core/Win32Error.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
 
@@ -38,8 +39,6 @@ std::string BeforeRestoreFileIn(const std::string& directory, const std::string&
 std::string LocalTimestamp() { return TimeStamp("%04u%02u%02u-%02u%02u%02u"); }
 
 namespace {
-std::string LastErrorText() { return LastWindowsErrorText(); }
-
 // A file handle opened through the call table.
 using FileHandle = UniqueFile;
 

@@ -363,7 +363,7 @@ bool CConfigStore::StartEmpty(std::string* why) {
     // along under the names SQLite looks for beside it, so nothing of it is
     // left to be played into the new database.
     if (!os::MoveFileExA(dbPath_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const std::string reason = "无法将 " + dbPath_ + " 改名为 " + aside + "（" + LastWindowsErrorText() + "）";
+        const std::string reason = "无法将 " + dbPath_ + " 改名为 " + aside + "（" + LastErrorText() + "）";
         Initialise(directory_);  // back to reading it as it is
         if (why) *why = reason;
         return false;
@@ -372,7 +372,7 @@ bool CConfigStore::StartEmpty(std::string* why) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string side = dbPath_ + suffix;
         if (PathExists(side) && !os::MoveFileExA(side.c_str(), (aside + suffix).c_str(), MOVEFILE_WRITE_THROUGH))
-            sideFailure = "无法将 " + side + " 改名（" + LastWindowsErrorText() + "）";
+            sideFailure = "无法将 " + side + " 改名（" + LastErrorText() + "）";
     }
     if (!sideFailure.empty()) {
         // Put back together as it was, rather than a new database beside a

@@ -28,8 +28,6 @@ constexpr DWORD kExitCommandWaitMs = 15000;  // "-exit" itself waits up to 5 s
 constexpr DWORD kGoneWaitMs = 5000;
 constexpr DWORD kInstallerWaitMs = 180000;
 
-std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
-
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -369,7 +367,7 @@ std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& m
 
 bool IsInstalledCopy(const std::string& appDir) {
     HKEY key = nullptr;
-    if (os::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tikora", 0,
+    if (os::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" TIKORA_PRODUCT_NAME, 0,
                           KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
     const UniqueKey owned(key);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/DataPlaces.h"
+#include "core/ProductName.h"
 #include "update/ServerSettings.h"
 #include "updater/Release.h"
 
@@ -70,10 +71,10 @@ struct UpdaterPlaces {
     std::string ManifestCopy() const { return workDir + "\\release.txt"; }
     std::string InstallCopy() const { return workDir + "\\OrbUpdate-install.exe"; }
     std::string Installer(const ReleaseManifest& m) const {
-        return workDir + "\\Tikora-" + FormatVersion(m.version) + "-setup.exe";
+        return workDir + "\\" TIKORA_PRODUCT_NAME "-" + FormatVersion(m.version) + "-setup.exe";
     }
     std::string PortableZip(const ReleaseManifest& m) const {
-        return workDir + "\\Tikora-" + FormatVersion(m.version) + "-portable.zip";
+        return workDir + "\\" TIKORA_PRODUCT_NAME "-" + FormatVersion(m.version) + "-portable.zip";
     }
 };
 

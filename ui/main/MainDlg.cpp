@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/ProductName.h"
 #include "core/RunningCopy.h"
 #include "controller/VokimoControl.h"
 #include "ui/kit/Images.h"
@@ -200,7 +201,7 @@ void CMainDlg::AddTrayIcon() {
     trayData_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     trayData_.uCallbackMessage = kTrayMessage;
     trayData_.hIcon = LoadIconA(ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA));
-    lstrcpynA(trayData_.szTip, "Tikora", sizeof trayData_.szTip);
+    lstrcpynA(trayData_.szTip, kProductName, sizeof trayData_.szTip);
     // Not examined: without a tray the program still runs, and a restarted
     // shell announces itself with "TaskbarCreated".
     trayAdded_ = Shell_NotifyIconA(NIM_ADD, &trayData_) != FALSE || trayAdded_;
@@ -216,7 +217,7 @@ void CMainDlg::ShowBalloon(const std::string& text, DWORD icon) {
     NOTIFYICONDATAA notice = trayData_;
     notice.uFlags = NIF_INFO;
     lstrcpynA(notice.szInfo, text.c_str(), sizeof notice.szInfo);
-    lstrcpynA(notice.szInfoTitle, "Tikora", sizeof notice.szInfoTitle);
+    lstrcpynA(notice.szInfoTitle, kProductName, sizeof notice.szInfoTitle);
     notice.dwInfoFlags = icon;
     // Not examined: without a tray there is no one to tell.
     Shell_NotifyIconA(NIM_MODIFY, &notice);
