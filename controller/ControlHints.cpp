@@ -24,9 +24,9 @@ bool VokimoControl::ExactTimeHasPassed(const TimedTaskRecord& task) const {
 
 void VokimoControl::NoticeHiddenToTray() {
     const std::string ini = SettingsFileIn(DataDirectory());
-    if (ReadSetting(ini, kTrayNoticeShownKey) == "1") return;
+    if (ReadBasicSettings(ini).trayNoticeShown) return;
     if (mainWnd_) Tell(mainWnd_, &IMainWnd::ShowTrayInfo, std::string(kHiddenToTrayNotice));
     // A file that cannot be written only means the notice comes once more
     // at the next hide; the window has nothing to tell about it.
-    WriteSetting(ini, kTrayNoticeShownKey, "1");
+    WriteSwitch(ini, kTrayNoticeShownKey, true);
 }

@@ -19,7 +19,6 @@
 namespace {
 constexpr unsigned kMenuChecked = 8;  // MF_CHECKED in a menu item's state
 
-const char* OneOrZero(bool on) { return on ? "1" : "0"; }
 
 bool MenuChecked(unsigned state) { return (state & kMenuChecked) != 0; }
 }  // namespace
@@ -91,7 +90,7 @@ std::string SwitchName(const char* key) {
 // value back, so nothing may claim the new one.
 bool VokimoControl::StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved) {
     std::string why;
-    if (WriteSetting(ini, key, OneOrZero(on), &why)) return true;
+    if (WriteSwitch(ini, key, on, &why)) return true;
     unsaved.names += (unsaved.names.empty() ? "" : "、") + SwitchName(key);
     if (unsaved.why.empty()) unsaved.why = why;
     return false;
@@ -115,14 +114,14 @@ std::string VokimoControl::DataDirectory() const {
 int VokimoControl::LoadSettings() {
     const std::string ini = SettingsFileIn(DataDirectory());
     EnsureSettingsFile(ini);
+    const BasicSettings settings = ReadBasicSettings(ini);
 
     // The file keeps the user's wish even when the registry refused it, so
     // the next start tries again; the marks show what Windows will do.
-    ShowAutorun(BringAutorunTo(SettingOnWhenOne(ReadSetting(ini, kAutorunKey))));
+    ShowAutorun(BringAutorunTo(settings.autorun));
 
-    const bool autoBackup = SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey));
-    if (setBasic_) setBasic_->SetAutoBackupCheck(autoBackup ? 1 : 0);
-    if (autoBackup) {
+    if (setBasic_) setBasic_->SetAutoBackupCheck(settings.autoBackup ? 1 : 0);
+    if (settings.autoBackup) {
         // A skipped backup at start has been told already (a damaged or
         // missing database) or needs no word (just restored).
         const AutoBackupOutcome outcome = BackUpToday(true);
@@ -130,9 +129,9 @@ int VokimoControl::LoadSettings() {
             Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
 
-    ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
-    ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
-    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
+    ApplyHotkeys(settings.hotkeys);
+    ApplyTimedTasks(settings.timedTasks);
+    scheduler_.SetLookBack(settings.missedReminders);
     if (setBasic_) setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
 
     // Combinations another program holds are tried again from now on; the
@@ -176,7 +175,7 @@ std::string VokimoControl::HeldHotkeysNotice(const std::vector<ShortcutRecord>& 
 
 int VokimoControl::PlayReminderSound() {
     // Read at each reminder, so an edited file counts without a restart.
-    if (!SettingOnUnlessZero(ReadSetting(SettingsFileIn(DataDirectory()), kReminderSoundKey))) return 0;
+    if (!ReadBasicSettings(SettingsFileIn(DataDirectory())).reminderSound) return 0;
     return system_.PlayNotificationSound() ? 1 : 0;
 }
 
@@ -201,12 +200,12 @@ int VokimoControl::ApplySettings() {
         if (outcome.kind != AutoBackupOutcome::Written) Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
     if (!StoreSwitch(ini, kAutoBackupKey, autoBackup, unsaved))
-        setBasic_->SetAutoBackupCheck(SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey)) ? 1 : 0);
+        setBasic_->SetAutoBackupCheck(ReadBasicSettings(ini).autoBackup ? 1 : 0);
 
     if (StoreSwitch(ini, kHotkeysKey, hotkeys, unsaved))
         ApplyHotkeys(hotkeys);
     else
-        ShowHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
+        ShowHotkeys(ReadBasicSettings(ini).hotkeys);
 
     if (StoreSwitch(ini, kTimedTasksKey, timedTasks, unsaved))
         ApplyTimedTasks(timedTasks);

@@ -76,7 +76,7 @@ VokimoControl::VokimoControl(CConfigStore* store, IMainWnd* mainWnd, IVokimoView
     if (store) store->Initialise(appDirectory_);
     // Read now rather than with the other settings: the scheduler's first
     // pass, which looks back, may come before those are applied.
-    scheduler_.SetLookBack(SettingOnUnlessZero(ReadSetting(SettingsFileIn(DataDirectory()), kMissedRemindersKey)));
+    scheduler_.SetLookBack(ReadBasicSettings(SettingsFileIn(DataDirectory())).missedReminders);
     OpenJournal();
 }
 
@@ -88,9 +88,9 @@ void VokimoControl::OpenJournal() {
         journal_ = std::make_unique<CReminderJournal>();
         if (!journal_->Open(store_->DatabasePath())) journal_.reset();
     }
-    const std::string ini = SettingsFileIn(DataDirectory());
-    scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
-    logTexts_ = SettingOnWhenOne(ReadSetting(ini, kLogTextsKey));
+    const BasicSettings settings = ReadBasicSettings(SettingsFileIn(DataDirectory()));
+    scheduler_.UseMemory(journal_.get(), settings.timedTasks);
+    logTexts_ = settings.logTexts;
 }
 
 void VokimoControl::Log(const std::string& text) {
