@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct MessageCase {
     int byDefault;
     LPCSTR icon;  // a system icon, or null for none
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.what; }
 
 class Messages : public testing::TestWithParam<MessageCase> {};
 
