@@ -14,6 +14,7 @@
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
 #include "ui/kit/DialogBase.h"
+#include "ui/kit/Message.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/resource.h"
@@ -70,8 +71,7 @@ int CVokimoApp::Run(const std::string& commandLine) {
     // state saved, the database closed and the mutex released, so the new
     // copy's start finds nothing of this one and applies the restore.
     if (restartAfterStop_ && !RelaunchSelf())
-        MessageBoxA(nullptr, "程序未能重新启动。所选数据已准备好，将在下次启动本程序时恢复。", "Tikora",
-                    MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+        kit::Warn(nullptr, "程序未能重新启动。所选数据已准备好，将在下次启动本程序时恢复。", kit::Front::Foreground);
     return ran || secondCopy_ ? 0 : 1;
 }
 
@@ -156,7 +156,7 @@ void CVokimoApp::ShowHolderMessage(const InstanceHolder& holder) {
                            : "占用它的是另一个程序，Windows 不提供它的名字。请关闭最近启动的其他程序，或注销后重新登录，然后再启动 Tikora。";
         break;
     }
-    MessageBoxA(nullptr, text.c_str(), "Tikora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    kit::Fail(nullptr, text, kit::Front::Foreground);
 }
 
 bool CVokimoApp::Start() {
@@ -212,8 +212,9 @@ void CVokimoApp::ShowCrashNotice() {
     const std::string text = "Tikora 上次意外退出。\n\n错误报告只保存在这台电脑上，不会自动发送：\n" + folder +
                              "\n\n要打开这个文件夹吗？";
     HWND main = objects_->mainDlg.hwnd();
-    if (MessageBoxA(main && IsWindowVisible(main) ? main : nullptr, text.c_str(), "Tikora",
-                    MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND) == IDYES)
+    if (kit::Ask(main && IsWindowVisible(main) ? main : nullptr, text,
+                 {.buttons = kit::Question::Buttons::YesNo, .warning = true, .firstIsDefault = true,
+                  .front = kit::Front::Foreground}))
         control.OpenFolder(folder);
 }
 
@@ -238,7 +239,8 @@ void CVokimoApp::AskAboutGuardedDatabase() {
     const std::string question = store.StartNotice() +
                                  "\n\n要改用一个新的空数据库吗？\n“是”：将该文件改名为 config.db." + kind +
                                  "-日期-时间 保存在原处（不会删除），从空数据库开始。\n“否”：只读使用该文件。";
-    if (MessageBoxA(nullptr, question.c_str(), "Tikora", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_SETFOREGROUND) != IDYES) {
+    if (!kit::Ask(nullptr, question,
+                  {.buttons = kit::Question::Buttons::YesNo, .warning = true, .front = kit::Front::Foreground})) {
         guardedNoticeShown_ = true;  // once is enough
         return;
     }
@@ -271,7 +273,7 @@ void CVokimoApp::ShowStoreError() {
 
 void CVokimoApp::TellUser(HWND owner, const std::string& text) {
     objects_->control.Log("told: " + text);
-    MessageBoxA(owner, text.c_str(), "Tikora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    kit::Fail(owner, text, kit::Front::Foreground);
 }
 
 int CVokimoApp::ExitInstance() {

@@ -22,7 +22,6 @@
 namespace {
 constexpr unsigned kMenuChecked = 8;  // MF_CHECKED in a menu item's state
 
-const char* OneOrZero(bool on) { return on ? "1" : "0"; }
 
 bool MenuChecked(unsigned state) { return (state & kMenuChecked) != 0; }
 }  // namespace
@@ -99,7 +98,7 @@ std::string SwitchName(const char* key) {
 // value back, so nothing may claim the new one.
 bool SettingsControl::StoreSwitch(const std::string& ini, const char* key, bool on, SettingWrites& unsaved) {
     std::string why;
-    if (WriteSetting(ini, key, OneOrZero(on), &why)) return true;
+    if (WriteSwitch(ini, key, on, &why)) return true;
     unsaved.names += (unsaved.names.empty() ? "" : "、") + SwitchName(key);
     if (unsaved.why.empty()) unsaved.why = why;
     return false;
@@ -120,14 +119,14 @@ std::string SettingsControl::TodayBackupName() { return TodayBackupStem(); }
 int SettingsControl::LoadSettings() {
     const std::string ini = SettingsFileIn(DataDirectory());
     EnsureSettingsFile(ini);
+    const BasicSettings settings = ReadBasicSettings(ini);
 
     // The file keeps the user's wish even when the registry refused it, so
     // the next start tries again; the marks show what Windows will do.
-    ShowAutorun(BringAutorunTo(SettingOnWhenOne(ReadSetting(ini, kAutorunKey))));
+    ShowAutorun(BringAutorunTo(settings.autorun));
 
-    const bool autoBackup = SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey));
-    if (setBasic_) setBasic_->SetAutoBackupCheck(autoBackup ? 1 : 0);
-    if (autoBackup) {
+    if (setBasic_) setBasic_->SetAutoBackupCheck(settings.autoBackup ? 1 : 0);
+    if (settings.autoBackup) {
         // A skipped backup at start has been told already (a damaged or
         // missing database) or needs no word (just restored).
         const AutoBackupOutcome outcome = BackUpToday(true);
@@ -135,9 +134,9 @@ int SettingsControl::LoadSettings() {
             shared_.Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
 
-    ApplyHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
-    ApplyTimedTasks(SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
-    timedTasks_.LookBack(SettingOnUnlessZero(ReadSetting(ini, kMissedRemindersKey)));
+    ApplyHotkeys(settings.hotkeys);
+    ApplyTimedTasks(settings.timedTasks);
+    timedTasks_.LookBack(settings.missedReminders);
     if (setBasic_) setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
 
     // Combinations another program holds are tried again from now on; the
@@ -174,12 +173,12 @@ int SettingsControl::ApplySettings() {
         if (outcome.kind != AutoBackupOutcome::Written) shared_.Tell(setBasic_, &ISetBasic::ReportSettingFailure, outcome.why);
     }
     if (!StoreSwitch(ini, kAutoBackupKey, autoBackup, unsaved))
-        setBasic_->SetAutoBackupCheck(SettingOnWhenOne(ReadSetting(ini, kAutoBackupKey)) ? 1 : 0);
+        setBasic_->SetAutoBackupCheck(ReadBasicSettings(ini).autoBackup ? 1 : 0);
 
     if (StoreSwitch(ini, kHotkeysKey, hotkeys, unsaved))
         ApplyHotkeys(hotkeys);
     else
-        ShowHotkeys(SettingOnUnlessZero(ReadSetting(ini, kHotkeysKey)));
+        ShowHotkeys(ReadBasicSettings(ini).hotkeys);
 
     if (StoreSwitch(ini, kTimedTasksKey, timedTasks, unsaved))
         ApplyTimedTasks(timedTasks);
@@ -289,9 +288,9 @@ const char* const SettingsControl::kHiddenToTrayNotice =
 
 void SettingsControl::NoticeHiddenToTray() {
     const std::string ini = SettingsFileIn(DataDirectory());
-    if (ReadSetting(ini, kTrayNoticeShownKey) == "1") return;
+    if (ReadBasicSettings(ini).trayNoticeShown) return;
     if (mainWnd_) shared_.Tell(mainWnd_, &IMainWnd::ShowTrayInfo, std::string(kHiddenToTrayNotice));
     // A file that cannot be written only means the notice comes once more
     // at the next hide; the window has nothing to tell about it.
-    WriteSetting(ini, kTrayNoticeShownKey, "1");
+    WriteSwitch(ini, kTrayNoticeShownKey, true);
 }

@@ -36,9 +36,9 @@ void TimedTaskControl::OpenJournal() {
         journal_ = std::make_unique<CReminderJournal>();
         if (!journal_->Open(store->DatabasePath())) journal_.reset();
     }
-    const std::string ini = SettingsFileIn(shared_.DataDirectory());
-    scheduler_.UseMemory(journal_.get(), SettingOnUnlessZero(ReadSetting(ini, kTimedTasksKey)));
-    shared_.logTexts = SettingOnWhenOne(ReadSetting(ini, kLogTextsKey));
+    const BasicSettings settings = ReadBasicSettings(SettingsFileIn(shared_.DataDirectory()));
+    scheduler_.UseMemory(journal_.get(), settings.timedTasks);
+    shared_.logTexts = settings.logTexts;
 }
 
 std::string TimedTaskControl::ForeignMemoryNotice() const {
@@ -178,7 +178,7 @@ int TimedTaskControl::OpenReminderTarget(const TimedTaskRecord& task) {
 
 int TimedTaskControl::PlayReminderSound() {
     // Read at each reminder, so an edited file counts without a restart.
-    if (!SettingOnUnlessZero(ReadSetting(SettingsFileIn(shared_.DataDirectory()), kReminderSoundKey))) return 0;
+    if (!ReadBasicSettings(SettingsFileIn(shared_.DataDirectory())).reminderSound) return 0;
     return shared_.system.PlayNotificationSound() ? 1 : 0;
 }
 

@@ -57,11 +57,11 @@ VokimoControl::VokimoControl(CConfigStore* store, const ControlViews& views, Con
     // An existing directory is fine, and a missing one shows only when a
     // backup is written, which reports it then.
     const std::string& directory = shared_.appDirectory;
-    if (!directory.empty()) os::CreateDirectoryA((directory + "\\bak\\").c_str(), nullptr);
+    if (!directory.empty()) os::CreateDirectoryA(BackupDirectoryIn(directory).c_str(), nullptr);
     if (store) store->Initialise(directory);
     // Read now rather than with the other settings: the scheduler's first
     // pass, which looks back, may come before those are applied.
-    timedTasks_.LookBack(SettingOnUnlessZero(ReadSetting(SettingsFileIn(shared_.DataDirectory()), kMissedRemindersKey)));
+    timedTasks_.LookBack(ReadBasicSettings(SettingsFileIn(shared_.DataDirectory())).missedReminders);
     timedTasks_.OpenJournal();
 }
 

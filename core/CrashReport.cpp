@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/OsCalls.h"
+#include "core/ProductName.h"
 #include "core/UniqueOwner.h"
 
 namespace {
@@ -18,7 +19,7 @@ char g_folder[MAX_PATH] = {};
 char g_version[32] = {};
 constexpr char kMarkName[] = "unannounced";
 // A report's names: Tikora-YYYYMMDD-HHMMSS-mmm-PID plus ".dmp" or ".txt".
-constexpr char kReportPrefix[] = "Tikora-";
+constexpr char kReportPrefix[] = TIKORA_PRODUCT_NAME "-";
 // A small, bounded dump: the threads' stacks and state, the modules, no
 // heap. The second is what any dbghelp writes.
 constexpr MINIDUMP_TYPE kDumpTypes[] = {static_cast<MINIDUMP_TYPE>(MiniDumpNormal | MiniDumpWithThreadInfo),
@@ -112,7 +113,7 @@ DWORD WINAPI WriteReport(void* parameter) {
     char line[1024];
     std::snprintf(
         line, sizeof line,
-        "%04u-%02u-%02u %02u:%02u:%02u Tikora %s: exception 0x%08lX at %p (%s+0x%lX), thread %lu; %s.dmp %s", now.wYear,
+        "%04u-%02u-%02u %02u:%02u:%02u " TIKORA_PRODUCT_NAME " %s: exception 0x%08lX at %p (%s+0x%lX), thread %lu; %s.dmp %s", now.wYear,
         now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, g_version, record ? record->ExceptionCode : 0UL,
         address, module,
         owner ? static_cast<unsigned long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(owner))

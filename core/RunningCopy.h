@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/ProductName.h"
 #include "core/UniqueOwner.h"
 
 // The named objects every running copy holds: the single-instance mutex, and
@@ -15,7 +16,7 @@ inline constexpr const char* kInstanceMutexName = "Vokimo_mutex";
 inline constexpr const char* kInstanceMappingName = "Vokimo_Info";
 // The main dialog's title, by which a start tells a main dialog of ours from
 // another program's window that a mapping may name.
-inline constexpr const char* kMainDialogTitle = "Tikora";
+inline constexpr const char* kMainDialogTitle = kProductName;
 // How long a start waits for the copy that holds the mutex to answer: long
 // enough for a copy that is still starting to publish its main dialog.
 inline constexpr DWORD kInstanceHolderWaitMs = 8000;

@@ -14,4 +14,4 @@ std::string WindowsErrorText(unsigned long code) {
     return result;
 }
 
-std::string LastWindowsErrorText() { return WindowsErrorText(GetLastError()); }
+std::string LastErrorText() { return WindowsErrorText(GetLastError()); }

@@ -7,4 +7,4 @@
 // none.
 std::string WindowsErrorText(unsigned long code);
 // The same for the calling thread's last error (GetLastError), read first.
-std::string LastWindowsErrorText();
+std::string LastErrorText();

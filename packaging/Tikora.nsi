@@ -80,6 +80,8 @@ SetCompressor /SOLID lzma
   !insertmacro ${action} "config.ini"
   !insertmacro ${action} "config.obbak"
   !insertmacro ${action} "config.obbak.part"
+  ; An imported holiday calendar, which the scheduler reads at its start.
+  !insertmacro ${action} "holidays.ics"
   !insertmacro ${action} "bak"
   ; Usage reports not sent yet: the user's feedback among them.
   !insertmacro ${action} "Orbstatistics.queue"

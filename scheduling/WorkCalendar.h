@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DataPlaces.h"
+
 class HolidayCalendar {
 public:
     // A year's working days: bit d for day d of the year (0: 1 January).
@@ -48,7 +50,7 @@ std::shared_ptr<const HolidayCalendar> CurrentHolidayCalendar();
 void InstallHolidayCalendar(std::shared_ptr<const HolidayCalendar> calendar);
 
 // The imported holiday calendar, in the folder of config.db.
-inline constexpr const char* kHolidayCalendarFile = "holidays.ics";
+inline constexpr const char* kHolidayCalendarFile = kHolidayCalendarFileName;
 
 enum class HolidayCalendarStatus {
     Ok,

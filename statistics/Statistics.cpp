@@ -8,6 +8,7 @@
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/ProductName.h"
 #include "core/UniqueOwner.h"
 #include "update/Http.h"
 #include "update/ServerSettings.h"
@@ -53,7 +54,7 @@ std::string TurnName(const std::string& appDir) {
         hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         hash *= 1099511628211ull;
     }
-    return "Tikora_Orbstatistics_" + Hex(hash, 16);
+    return TIKORA_PRODUCT_NAME "_Orbstatistics_" + Hex(hash, 16);
 }
 
 // Holds the folder's turn from a successful Take until it goes.

@@ -10,6 +10,7 @@
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/UniqueOwner.h"
+#include "core/Win32Error.h"
 #include "storage/DatabaseCheck.h"
 #include "storage/Settings.h"
 
@@ -27,10 +28,6 @@ std::string TodayBackupStem() {
     return BackupStem(local);
 }
 
-std::string BackupDirectoryIn(const std::string& directory) { return directory + "\\bak"; }
-std::string DatabaseFileIn(const std::string& directory) { return directory + "\\config.db"; }
-std::string PendingRestoreFileIn(const std::string& directory) { return directory + "\\config.obbak"; }
-
 std::string AutoBackupFileIn(const std::string& directory, const std::tm& localDate) {
     return BackupDirectoryIn(directory) + "\\" + BackupStem(localDate) + ".obbak";
 }
@@ -42,8 +39,6 @@ std::string BeforeRestoreFileIn(const std::string& directory, const std::string&
 std::string LocalTimestamp() { return TimeStamp("%04u%02u%02u-%02u%02u%02u"); }
 
 namespace {
-std::string LastErrorText() { return LastWindowsErrorText(); }
-
 // A file handle opened through the call table.
 using FileHandle = UniqueFile;
 

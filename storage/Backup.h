@@ -5,16 +5,16 @@
 #include <ctime>
 #include <string>
 
+#include "core/DataPlaces.h"
+
 // "ob_%Y%m%d" for `localDate`: the stem of a day's backup name, and the
 // default name the save dialogs offer.
 std::string BackupStem(const std::tm& localDate);
 // The stem for today's local date.
 std::string TodayBackupStem();
 
-// Files of the application directory `directory` (no trailing backslash).
-std::string BackupDirectoryIn(const std::string& directory);       // directory\bak
-std::string DatabaseFileIn(const std::string& directory);          // directory\config.db
-std::string PendingRestoreFileIn(const std::string& directory);    // directory\config.obbak
+// Files of the application directory `directory` (no trailing backslash);
+// the database, the backup folder and the pending restore are DataPlaces'.
 // directory\bak\ob_YYYYMMDD.obbak for `localDate`.
 std::string AutoBackupFileIn(const std::string& directory, const std::tm& localDate);
 

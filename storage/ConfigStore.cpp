@@ -25,8 +25,6 @@ using Corvane::Kernel::DB::CppSQLite3Query;
 
 namespace {
 
-constexpr const char* kDatabaseName = "config.db";
-constexpr const char* kPendingRestoreName = "config.obbak";
 constexpr const char* kProgramName = "Orbqikey.exe";
 
 constexpr const char* kCreateShortcuts =
@@ -66,33 +64,6 @@ int Identifier(const CppSQLite3Query& query) {
     return id;
 }
 
-void ReadShortcut(const CppSQLite3Query& query, ShortcutRecord& record) {
-    record.id = Identifier(query);
-    record.Name = Field(query, 1);
-    record.HotKeyName = Field(query, 2);
-    record.Mod = Field(query, 3);
-    record.VirtKey = Field(query, 4);
-    record.Execute = Field(query, 5);
-    record.Value = Field(query, 6);
-    record.Type = Field(query, 7);
-}
-
-void ReadTimedTask(const CppSQLite3Query& query, TimedTaskRecord& record) {
-    record.id = Identifier(query);
-    record.Name = Field(query, 1);
-    record.Comments = Field(query, 2);
-    record.Execute = Field(query, 3);
-    record.Value = Field(query, 4);
-    record.Type = Field(query, 5);
-    record.Year = Field(query, 6);
-    record.Month = Field(query, 7);
-    record.Day = Field(query, 8);
-    record.Week = Field(query, 9);
-    record.ExactTime = Field(query, 10);
-    record.TimeType = Field(query, 11);
-    record.ModeType = Field(query, 12);
-}
-
 // What went wrong, for the user: SQLite's texts are English.
 std::string DescribeFailure(const CppSQLite3Exception& e) { return SqliteCodeText(e.ErrorCode()); }
 
@@ -101,7 +72,8 @@ bool IsLockedOut(const CppSQLite3Exception& e) {
     return code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */;
 }
 
-// The columns an edit may change, with the record field each one holds.
+// The columns of a table after its id, in the table's order, with the record
+// field each one holds: rows are read, inserted and updated by this table.
 template <class Record>
 struct Column {
     const char* name;
@@ -122,12 +94,56 @@ const Column<TimedTaskRecord> kTaskColumns[] = {
 const auto& ColumnsOf(const ShortcutRecord&) { return kShortcutColumns; }
 const auto& ColumnsOf(const TimedTaskRecord&) { return kTaskColumns; }
 
+// A row of "select *" (the id first, then the columns) into `record`.
+template <class Record>
+void ReadRecord(const CppSQLite3Query& query, Record& record) {
+    record.id = Identifier(query);
+    int field = 1;
+    for (const auto& column : ColumnsOf(record)) record.*column.field = Field(query, field++);
+}
+
+// The columns but `skip` (may be null), each followed by `suffix`, joined by
+// commas: "Name,HotKeyName" or "Name=?,HotKeyName=?".
+template <class Record>
+std::string ColumnList(const Record& record, const char* suffix, const char* skip = nullptr) {
+    std::string list;
+    for (const auto& column : ColumnsOf(record)) {
+        if (skip && std::strcmp(column.name, skip) == 0) continue;
+        list += (list.empty() ? "" : ",") + std::string(column.name) + suffix;
+    }
+    return list;
+}
+
+// The record's texts for those columns, as the database holds them.
+template <class Record>
+std::vector<std::string> ColumnValues(const Record& record, const char* skip = nullptr) {
+    std::vector<std::string> values;
+    for (const auto& column : ColumnsOf(record))
+        if (!skip || std::strcmp(column.name, skip) != 0) values.push_back(ToDatabase(record.*column.field));
+    return values;
+}
+
+// "insert into TABLE (every column) values(?,...)".
+template <class Record>
+std::string InsertStatement(const char* table, const Record& record) {
+    std::string marks;
+    for (size_t i = 0; i < std::size(ColumnsOf(record)); ++i) marks += i ? ",?" : "?";
+    return std::string("insert into ") + table + " (" + ColumnList(record, "") + ") values(" + marks + ")";
+}
+
+// "update TABLE set every column but `skip` where id=?", or "where Name=?".
+template <class Record>
+std::string UpdateStatement(const char* table, const Record& record, const char* skip, bool byId) {
+    return std::string("update ") + table + " set " + ColumnList(record, "=?", skip) +
+           (byId ? " where id=?" : " where Name=?");
+}
+
 constexpr const char* kRowGone = "数据库中已没有这一条记录（可能已被其他程序删除）";
 
 // Whether a new file can be made in `directory`, as SQLite must for the
 // journal of every write. The probe file is gone again when its handle is.
 bool DirectoryWritable(const std::string& directory) {
-    const std::string probe = directory + "\\config.db-probe";
+    const std::string probe = DatabaseFileIn(directory) + "-probe";
     const UniqueFile file(os::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return static_cast<bool>(file);
@@ -233,7 +249,7 @@ void CConfigStore::Initialise(const std::string& directory) {
         initError_ = "找不到程序所在的文件夹，无法打开配置数据库。";
         return;
     }
-    dbPath_ = directory + "\\" + kDatabaseName;
+    dbPath_ = DatabaseFileIn(directory);
 
     ApplyPendingRestore();
 
@@ -365,7 +381,7 @@ bool CConfigStore::StartEmpty(std::string* why) {
     // along under the names SQLite looks for beside it, so nothing of it is
     // left to be played into the new database.
     if (!os::MoveFileExA(dbPath_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const std::string reason = "无法将 " + dbPath_ + " 改名为 " + aside + "（" + LastWindowsErrorText() + "）";
+        const std::string reason = "无法将 " + dbPath_ + " 改名为 " + aside + "（" + LastErrorText() + "）";
         Initialise(directory_);  // back to reading it as it is
         if (why) *why = reason;
         return false;
@@ -374,7 +390,7 @@ bool CConfigStore::StartEmpty(std::string* why) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string side = dbPath_ + suffix;
         if (PathExists(side) && !os::MoveFileExA(side.c_str(), (aside + suffix).c_str(), MOVEFILE_WRITE_THROUGH))
-            sideFailure = "无法将 " + side + " 改名（" + LastWindowsErrorText() + "）";
+            sideFailure = "无法将 " + side + " 改名（" + LastErrorText() + "）";
     }
     if (!sideFailure.empty()) {
         // Put back together as it was, rather than a new database beside a
@@ -398,7 +414,7 @@ bool CConfigStore::StartEmpty(std::string* why) {
 }
 
 void CConfigStore::ApplyPendingRestore() {
-    const std::string pending = directory_ + "\\" + kPendingRestoreName;
+    const std::string pending = PendingRestoreFileIn(directory_);
     if (!PathExists(pending)) return;
 
     std::string why;
@@ -551,29 +567,18 @@ int CConfigStore::UpdateChanged(const char* table, const Record& before, const R
 
 int CConfigStore::AddShortcut(ShortcutRecord record, int* id) {
     lastFailure_.clear();
-    const int added =
-        Change("insert into config_info (Name,HotKeyName,Mod,VirtKey,Execute,Value,Type) values(?,?,?,?,?,?,?)",
-               {ToDatabase(record.Name), ToDatabase(record.HotKeyName), ToDatabase(record.Mod),
-                ToDatabase(record.VirtKey), ToDatabase(record.Execute), ToDatabase(record.Value),
-                ToDatabase(record.Type)},
-               true);
+    const int added = Change(InsertStatement("config_info", record).c_str(), ColumnValues(record), true);
     if (added && id) *id = static_cast<int>(db.LastInsertRowId());
     return added;
 }
 
 int CConfigStore::UpdateShortcut(ShortcutRecord record) {
     lastFailure_.clear();
-    std::vector<std::string> values{ToDatabase(record.HotKeyName), ToDatabase(record.Mod),
-                                    ToDatabase(record.VirtKey),    ToDatabase(record.Execute),
-                                    ToDatabase(record.Value),      ToDatabase(record.Type)};
-    if (record.id > 0) {
-        values.push_back(std::to_string(record.id));
-        return Change("update config_info set HotKeyName=?,Mod=?,VirtKey=?,Execute=?,Value=?,Type=? where id=?",
-                      values, true);
-    }
-    values.push_back(ToDatabase(record.Name));
-    return Change("update config_info set HotKeyName=?,Mod=?,VirtKey=?,Execute=?,Value=?,Type=? where Name=?", values,
-                  true);
+    // The name is what finds the row without an id, so it is not written.
+    std::vector<std::string> values = ColumnValues(record, "Name");
+    const bool byId = record.id > 0;
+    values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
+    return Change(UpdateStatement("config_info", record, "Name", byId).c_str(), values, true);
 }
 
 int CConfigStore::UpdateShortcut(const ShortcutRecord& before, const ShortcutRecord& after) {
@@ -595,11 +600,11 @@ int CConfigStore::LoadShortcuts(ShortcutList& into) {
     lastFailure_.clear();
     // Another program's file need not hold our tables: it then holds none of our rows.
     if (guard_ != WriteGuard::Writable && !HoldsTable("config_info")) return 1;
-    return LoadAll(db, "select * from config_info", ReadShortcut, into, lastFailure_);
+    return LoadAll(db, "select * from config_info", ReadRecord<ShortcutRecord>, into, lastFailure_);
 }
 
 void CConfigStore::GetShortcut(const std::string& name, ShortcutRecord& record) {
-    GetLast(db, "select * from config_info where Name=?", name, ReadShortcut, record);
+    GetLast(db, "select * from config_info where Name=?", name, ReadRecord<ShortcutRecord>, record);
 }
 
 int CConfigStore::ShortcutExists(const std::string& name) {
@@ -611,14 +616,7 @@ int CConfigStore::ShortcutExists(const std::string& name) {
 
 int CConfigStore::AddTimedTask(TimedTaskRecord record, int* id) {
     lastFailure_.clear();
-    const int added = Change(
-        "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,"
-        "ModeType) values(?,?,?,?,?,?,?,?,?,?,?,?)",
-        {ToDatabase(record.Name), ToDatabase(record.Comments), ToDatabase(record.Execute), ToDatabase(record.Value),
-         ToDatabase(record.Type), ToDatabase(record.Year), ToDatabase(record.Month), ToDatabase(record.Day),
-         ToDatabase(record.Week), ToDatabase(record.ExactTime), ToDatabase(record.TimeType),
-         ToDatabase(record.ModeType)},
-        true);
+    const int added = Change(InsertStatement("timer_info", record).c_str(), ColumnValues(record), true);
     if (added && id) *id = static_cast<int>(db.LastInsertRowId());
     return added;
 }
@@ -626,26 +624,10 @@ int CConfigStore::AddTimedTask(TimedTaskRecord record, int* id) {
 int CConfigStore::UpdateTimedTask(TimedTaskRecord record) {
     lastFailure_.clear();
     // Name is set to its own value: a task keeps its name.
-    const std::string name = ToDatabase(record.Name);
-    std::vector<std::string> values{name,
-                                    ToDatabase(record.Comments),
-                                    ToDatabase(record.Execute),
-                                    ToDatabase(record.Value),
-                                    ToDatabase(record.Type),
-                                    ToDatabase(record.Year),
-                                    ToDatabase(record.Month),
-                                    ToDatabase(record.Day),
-                                    ToDatabase(record.Week),
-                                    ToDatabase(record.ExactTime),
-                                    ToDatabase(record.TimeType),
-                                    ToDatabase(record.ModeType)};
+    std::vector<std::string> values = ColumnValues(record);
     const bool byId = record.id > 0;
-    values.push_back(byId ? std::to_string(record.id) : name);
-    return Change(byId ? "update timer_info set Name=?,Comments=?,Execute=?,Value=?,Type=?,Year=?,Month=?,Day=?,"
-                         "Week=?,ExactTime=?,TimeType=?,ModeType=? where id=?"
-                       : "update timer_info set Name=?,Comments=?,Execute=?,Value=?,Type=?,Year=?,Month=?,Day=?,"
-                         "Week=?,ExactTime=?,TimeType=?,ModeType=? where Name=?",
-                  values, true);
+    values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
+    return Change(UpdateStatement("timer_info", record, nullptr, byId).c_str(), values, true);
 }
 
 int CConfigStore::UpdateTimedTask(const TimedTaskRecord& before, const TimedTaskRecord& after) {
@@ -666,11 +648,11 @@ int CConfigStore::DeleteTimedTask(int id) {
 int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
     lastFailure_.clear();
     if (guard_ != WriteGuard::Writable && !HoldsTable("timer_info")) return 1;
-    return LoadAll(db, "select * from timer_info", ReadTimedTask, into, lastFailure_);
+    return LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
 }
 
 void CConfigStore::GetTimedTask(const std::string& name, TimedTaskRecord& record) {
-    GetLast(db, "select * from timer_info where Name=?", name, ReadTimedTask, record);
+    GetLast(db, "select * from timer_info where Name=?", name, ReadRecord<TimedTaskRecord>, record);
 }
 
 int CConfigStore::TimedTaskExists(const std::string& name) {

@@ -31,31 +31,44 @@ std::string ExeOf(const AutorunTarget& target) {
     return target.exePath.empty() ? RunningExePath() : target.exePath;
 }
 
-// Owner of an open registry key.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    LONG Open(HKEY root, REGSAM access) { return os::RegOpenKeyExA(root, kRunKey, 0, access, &key_); }
-    LONG Create(HKEY root) {
-        return os::RegCreateKeyExA(root, kRunKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
-                               &key_, nullptr);
-    }
-    HKEY get() const { return key_; }
+// Opens the Run key of `root` into `key`; the result of the call.
+LONG OpenRunKey(HKEY root, REGSAM access, UniqueKey& key) {
+    HKEY opened = nullptr;
+    const LONG result = os::RegOpenKeyExA(root, kRunKey, 0, access, &opened);
+    key.reset(result == ERROR_SUCCESS ? opened : nullptr);
+    return result;
+}
 
-private:
-    HKEY key_ = nullptr;
+// Opens the Run key of `root` into `key`, creating it when it is missing.
+LONG CreateRunKey(HKEY root, UniqueKey& key) {
+    HKEY created = nullptr;
+    const LONG result = os::RegCreateKeyExA(root, kRunKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+                                            &created, nullptr);
+    key.reset(result == ERROR_SUCCESS ? created : nullptr);
+    return result;
+}
+
+// Every switch of BasicSettings by its key.
+struct Switch {
+    const char* key;
+    bool BasicSettings::*field;
+};
+constexpr Switch kSwitches[] = {
+    {kAutorunKey, &BasicSettings::autorun},
+    {kAutoBackupKey, &BasicSettings::autoBackup},
+    {kHotkeysKey, &BasicSettings::hotkeys},
+    {kTimedTasksKey, &BasicSettings::timedTasks},
+    {kMissedRemindersKey, &BasicSettings::missedReminders},
+    {kReminderSoundKey, &BasicSettings::reminderSound},
+    {kLogTextsKey, &BasicSettings::logTexts},
+    {kTrayNoticeShownKey, &BasicSettings::trayNoticeShown},
 };
 
 // The text of `name` under the Run key of `root` in the registry view
 // `view`; false when the key or the value is missing or not a text.
 bool ReadRunValue(HKEY root, REGSAM view, const std::string& name, std::string& text) {
-    RegKey key;
-    if (key.Open(root, KEY_READ | view) != ERROR_SUCCESS) return false;
+    UniqueKey key;
+    if (OpenRunKey(root, KEY_READ | view, key) != ERROR_SUCCESS) return false;
     char buffer[1024] = {};
     DWORD type = 0;
     DWORD size = sizeof(buffer) - 1;  // keep room for a terminating zero
@@ -80,8 +93,6 @@ constexpr REGSAM kMachineViews[] = {0, KEY_WOW64_64KEY};
 
 }  // namespace
 
-std::string SettingsFileIn(const std::string& directory) { return directory + "\\config.ini"; }
-
 void EnsureSettingsFile(const std::string& iniPath) {
     if (PathExists(iniPath)) return;
     // A file that cannot be created reads as all keys missing: the defaults.
@@ -98,6 +109,16 @@ std::string ReadSetting(const std::string& iniPath, const std::string& key) {
 bool SettingOnWhenOne(const std::string& text) { return text == "1"; }
 bool SettingOnUnlessZero(const std::string& text) { return text != "0"; }
 
+BasicSettings ReadBasicSettings(const std::string& iniPath) {
+    BasicSettings settings;
+    for (const Switch& each : kSwitches) {
+        const std::string text = ReadSetting(iniPath, each.key);
+        bool& on = settings.*each.field;
+        on = on ? SettingOnUnlessZero(text) : SettingOnWhenOne(text);
+    }
+    return settings;
+}
+
 bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value,
                   std::string* why) {
     if (!os::WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), iniPath.c_str())) {
@@ -109,6 +130,10 @@ bool WriteSetting(const std::string& iniPath, const std::string& key, const std:
     // reports FALSE for a flush on some systems.
     os::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniPath.c_str());
     return true;
+}
+
+bool WriteSwitch(const std::string& iniPath, const char* key, bool on, std::string* why) {
+    return WriteSetting(iniPath, key, on ? "1" : "0", why);
 }
 
 std::string RunningExePath() {
@@ -143,8 +168,8 @@ namespace {
 // Writes `command` as the value `name` under the Run key of `root` in the
 // registry view `view`, creating the key when `create`.
 LONG WriteRunValue(HKEY root, REGSAM view, bool create, const std::string& name, const std::string& command) {
-    RegKey key;
-    LONG result = create ? key.Create(root) : key.Open(root, KEY_SET_VALUE | view);
+    UniqueKey key;
+    LONG result = create ? CreateRunKey(root, key) : OpenRunKey(root, KEY_SET_VALUE | view, key);
     if (result == ERROR_SUCCESS)
         result = os::RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                                     static_cast<DWORD>(command.size() + 1));
@@ -186,8 +211,8 @@ bool ClearAutorun(const AutorunTarget& target, std::string* why) {
     // Only values naming this executable go; one naming another copy of the
     // program belongs to that copy.
     if (NamesThisExe(HKEY_CURRENT_USER, 0, target)) {
-        RegKey key;
-        LONG result = key.Open(HKEY_CURRENT_USER, KEY_SET_VALUE);
+        UniqueKey key;
+        LONG result = OpenRunKey(HKEY_CURRENT_USER, KEY_SET_VALUE, key);
         if (result == ERROR_SUCCESS) result = os::RegDeleteValueA(key.get(), target.valueName.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
             if (why) *why = "无法删除开机启动项：" + WindowsErrorText(static_cast<unsigned long>(result));
@@ -197,8 +222,8 @@ bool ClearAutorun(const AutorunTarget& target, std::string* why) {
     bool machineLeft = false;
     for (REGSAM view : kMachineViews) {
         if (!NamesThisExe(HKEY_LOCAL_MACHINE, view, target)) continue;
-        RegKey key;
-        LONG result = key.Open(HKEY_LOCAL_MACHINE, KEY_SET_VALUE | view);
+        UniqueKey key;
+        LONG result = OpenRunKey(HKEY_LOCAL_MACHINE, KEY_SET_VALUE | view, key);
         if (result == ERROR_SUCCESS) result = os::RegDeleteValueA(key.get(), target.valueName.c_str());
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) machineLeft = true;
     }

@@ -3,6 +3,7 @@
 // value in the registry. Every value is written as "1" or "0".
 #include <string>
 
+#include "core/DataPlaces.h"
 #include "core/Win32Error.h"
 
 // The keys of section "basic".
@@ -22,8 +23,27 @@ inline constexpr char kLogTextsKey[] = "logtexts";
 inline constexpr char kTrayNoticeShownKey[] = "traynotice";
 
 
-// directory\config.ini (`directory` without a trailing backslash).
-std::string SettingsFileIn(const std::string& directory);
+// The switches of section "basic", typed. Each member's initialiser is its
+// default, what a missing key means; a stored text turns a switch over only
+// when it is exactly the other value: "1" turns on one that is off by
+// default, "0" turns off one that is on. Any other text keeps the default.
+struct BasicSettings {
+    bool autorun = false;          // kAutorunKey
+    bool autoBackup = false;       // kAutoBackupKey
+    bool hotkeys = true;           // kHotkeysKey
+    bool timedTasks = true;        // kTimedTasksKey
+    bool missedReminders = true;   // kMissedRemindersKey
+    bool reminderSound = true;     // kReminderSoundKey
+    bool logTexts = false;         // kLogTextsKey
+    bool trayNoticeShown = false;  // kTrayNoticeShownKey
+};
+// The switches as `iniPath` holds them; the defaults for a file that is
+// missing or unreadable.
+BasicSettings ReadBasicSettings(const std::string& iniPath);
+// Writes the switch `key` as "1" or "0". False, with the
+// reason in `why` (may be null), when the file could not be written.
+bool WriteSwitch(const std::string& iniPath, const char* key, bool on, std::string* why = nullptr);
+
 // Creates an empty settings file when none exists; an existing one is left
 // alone.
 void EnsureSettingsFile(const std::string& iniPath);

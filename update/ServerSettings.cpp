@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/DataPlaces.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 
@@ -36,7 +37,7 @@ ServerSettings LoadServerSettings(const std::string& iniPath) {
 }
 
 ServerSettings LoadServerSettingsIn(const std::string& directory) {
-    return LoadServerSettings(directory + "\\config.ini");
+    return LoadServerSettings(SettingsFileIn(directory));
 }
 
 ServerSettings LoadServerSettings() { return LoadServerSettingsIn(GetAppDirectory()); }

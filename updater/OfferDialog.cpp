@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/ProductName.h"
 #include "core/UniqueOwner.h"
 #include "updater/UpdaterIds.h"
 
@@ -135,6 +136,6 @@ InstallerWait WatchInstaller(void* process, unsigned long waitMs, const std::str
 }
 
 void TellUser(const std::string& message) {
-    MessageBoxW(nullptr, Widen(message, CP_ACP).c_str(), L"Tikora 更新",
+    MessageBoxW(nullptr, Widen(message, CP_ACP).c_str(), L"" TIKORA_PRODUCT_NAME " 更新",
                 MB_OK | MB_ICONINFORMATION | MB_TOPMOST | MB_SETFOREGROUND);
 }

@@ -29,8 +29,6 @@ constexpr DWORD kExitCommandWaitMs = 15000;  // "-exit" itself waits up to 5 s
 constexpr DWORD kGoneWaitMs = 5000;
 constexpr DWORD kInstallerWaitMs = 180000;
 
-std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
-
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -131,11 +129,7 @@ bool WaitUntilTikoraGone(DWORD waitMs) {
 // The updater's logs count as the user's too: a restore must not turn them
 // back, and the installation's own lines must stay.
 bool IsUserFile(const UpdaterPlaces& places, const std::string& name) {
-    static const char* const kUserFiles[] = {"config.db",  "config.db-journal", "config.db-wal", "config.db-shm",
-                                             "config.ini", "config.obbak"};
-    const std::string lower = Lower(name);
-    for (const char* user : kUserFiles)
-        if (lower == user) return true;
+    if (DataPlaces::IsUserData(name)) return true;
     for (int age = 0; age < kKeptUpdateLogs; ++age)
         if (Lower(places.appDir + "\\" + name) == Lower(places.Log(age))) return true;
     return false;
@@ -396,7 +390,7 @@ std::string CheckInstallerFile(const std::string& path, const ReleaseManifest& m
 
 bool IsInstalledCopy(const std::string& appDir) {
     HKEY key = nullptr;
-    if (os::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tikora", 0,
+    if (os::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" TIKORA_PRODUCT_NAME, 0,
                           KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
     const UniqueKey owned(key);

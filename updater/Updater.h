@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DataPlaces.h"
+#include "core/ProductName.h"
 #include "update/ServerSettings.h"
 #include "updater/Release.h"
 
@@ -63,7 +65,7 @@ struct UpdaterPlaces {
     std::string appDir;   // Orbqikey.exe, config.ini, OrbUpdate.log
     std::string workDir;  // the downloaded installer, the manifest, the backup
     std::string Program() const { return appDir + "\\Orbqikey.exe"; }
-    std::string Settings() const { return appDir + "\\config.ini"; }
+    std::string Settings() const { return SettingsFileIn(appDir); }
     // This run's log (0), or the log of the run `age` runs before it:
     // OrbUpdate.log, OrbUpdate.1.log, ...
     std::string Log(int age = 0) const {
@@ -72,10 +74,10 @@ struct UpdaterPlaces {
     std::string ManifestCopy() const { return workDir + "\\release.txt"; }
     std::string InstallCopy() const { return workDir + "\\OrbUpdate-install.exe"; }
     std::string Installer(const ReleaseManifest& m) const {
-        return workDir + "\\Tikora-" + FormatVersion(m.version) + "-setup.exe";
+        return workDir + "\\" TIKORA_PRODUCT_NAME "-" + FormatVersion(m.version) + "-setup.exe";
     }
     std::string PortableZip(const ReleaseManifest& m) const {
-        return workDir + "\\Tikora-" + FormatVersion(m.version) + "-portable.zip";
+        return workDir + "\\" TIKORA_PRODUCT_NAME "-" + FormatVersion(m.version) + "-portable.zip";
     }
 };
 

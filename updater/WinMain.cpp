@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/Helpers.h"
+#include "core/ProductName.h"
 #include "core/UniqueOwner.h"
 #include "update/ServerSettings.h"
 #include "updater/OfferDialog.h"
@@ -25,7 +26,7 @@ namespace {
 
 // One updater at a time for this user: Tikora starts a check at every start,
 // and two would ask the same question twice or download into the same file.
-constexpr const char* kUpdaterMutex = "Tikora_OrbUpdate";
+constexpr const char* kUpdaterMutex = TIKORA_PRODUCT_NAME "_OrbUpdate";
 
 // Takes the updater's mutex, waiting up to `waitMs` for a run that ends.
 // False when another run keeps it.

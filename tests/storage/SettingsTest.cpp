@@ -105,6 +105,46 @@ TEST(SettingsFile, WrittenValues_ReadBack_InSectionBasic) {
     EXPECT_NE(text.find("ontask=0"), std::string::npos) << text;
 }
 
+// Each switch by its key, with the default a missing key means.
+struct SwitchCase {
+    const char* key;
+    bool BasicSettings::*field;
+    bool byDefault;
+};
+const SwitchCase kSwitchCases[] = {
+    {kAutorunKey, &BasicSettings::autorun, false},
+    {kAutoBackupKey, &BasicSettings::autoBackup, false},
+    {kHotkeysKey, &BasicSettings::hotkeys, true},
+    {kTimedTasksKey, &BasicSettings::timedTasks, true},
+    {kMissedRemindersKey, &BasicSettings::missedReminders, true},
+    {kReminderSoundKey, &BasicSettings::reminderSound, true},
+    {kLogTextsKey, &BasicSettings::logTexts, false},
+    {kTrayNoticeShownKey, &BasicSettings::trayNoticeShown, false},
+};
+
+TEST(SettingsFile, EachSwitch_KeepsItsDefault_UnlessItsKeyHoldsTheOtherValue) {
+    TempDir dir;
+    const std::string ini = SettingsFileIn(dir.Path());
+    const BasicSettings missing = ReadBasicSettings(ini);
+    for (const SwitchCase& c : kSwitchCases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(missing.*c.field, c.byDefault) << "a missing file";
+        for (const char* text : {"", "yes", "2"}) {
+            ASSERT_TRUE(WriteSetting(ini, c.key, text));
+            EXPECT_EQ(ReadBasicSettings(ini).*c.field, c.byDefault) << "text \"" << text << "\"";
+        }
+        ASSERT_TRUE(WriteSwitch(ini, c.key, !c.byDefault));
+        EXPECT_EQ(ReadSetting(ini, c.key), c.byDefault ? "0" : "1");
+        const BasicSettings turned = ReadBasicSettings(ini);
+        EXPECT_EQ(turned.*c.field, !c.byDefault);
+        for (const SwitchCase& other : kSwitchCases) {
+            if (other.key == c.key) continue;
+            EXPECT_EQ(turned.*other.field, other.byDefault) << "and not " << other.key;
+        }
+        ASSERT_TRUE(WriteSwitch(ini, c.key, c.byDefault));
+    }
+}
+
 TEST(SettingsFile, MissingFile_ReadsAsAllKeysMissing) {
     TempDir dir;
     EXPECT_EQ(ReadSetting(SettingsFileIn(dir.Path()), kTimedTasksKey), "");

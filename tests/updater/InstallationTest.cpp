@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CrashReport.h"
+#include "core/DataPlaces.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
 #include "tests/driver/Tools.h"
@@ -117,7 +119,11 @@ std::string FakeInstaller(const std::vector<std::pair<std::string, std::string>>
 // says that its installer is signed with Authenticode (the fake is not).
 class Rig {
 public:
-    explicit Rig(bool authenticode = false) {
+    // `installs` names the files the release's installer writes besides
+    // Orbqikey.exe; with `installsNewVersion` false that program stays at
+    // the old version, so the installation fails and puts the files back.
+    explicit Rig(std::vector<std::pair<std::string, std::string>> installs = {}, bool installsNewVersion = true,
+                 bool authenticode = false) {
         places_.appDir = dir_.File("app");
         places_.workDir = dir_.File("work");
         CreateDirectoryA(places_.appDir.c_str(), nullptr);
@@ -129,7 +135,8 @@ public:
                   0);
         newProgram = ReadFileBytes(dir_.File("new.exe"));
 
-        const std::string checked = FakeInstaller({{"Orbqikey.exe", newProgram}});
+        installs.insert(installs.begin(), {"Orbqikey.exe", installsNewVersion ? newProgram : oldProgram});
+        const std::string checked = FakeInstaller(installs);
         evil = dir_.File("evil-setup.exe");
         EXPECT_TRUE(WriteFileBytes(evil, FakeInstaller({{"evil.txt", "the swapped installer ran"}})));
         const std::string body = "format=tikora-release-1\nversion=2.5.0.18\nurl=http://127.0.0.1:1/setup.exe\nsize=" +
@@ -152,6 +159,7 @@ public:
         return RunInstallation(places_, user, seams);
     }
     std::string Program() const { return ReadFileBytes(places_.Program()); }
+    std::string AppFile(const std::string& name) const { return places_.appDir + "\\" + name; }
     bool EvilRan() const {
         return GetFileAttributesA((places_.appDir + "\\evil.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -191,7 +199,7 @@ TEST(Installation, AnInstallerChangedBeforeItsCheck_IsRefused) {
 // Wine's wintrust; Windows' other verdicts come through the table.
 TEST(Installation, ASignedReleasesInstallerWithoutATrustedSignature_NeverRuns) {
     {
-        Rig rig(true);
+        Rig rig({}, true, true);
         ASSERT_TRUE(rig.ready);
         EXPECT_EQ(rig.Run(), UpdateOutcome::InstallFailed);
         EXPECT_TRUE(rig.Program() == rig.oldProgram);
@@ -199,7 +207,7 @@ TEST(Installation, ASignedReleasesInstallerWithoutATrustedSignature_NeverRuns) {
         EXPECT_NE(rig.told[0].find("没有 Authenticode 签名"), std::string::npos) << rig.told[0];
     }
     {
-        Rig rig(true);
+        Rig rig({}, true, true);
         ASSERT_TRUE(rig.ready);
         testsupport::InjectedFailure<&::WinVerifyTrust> windows("WinVerifyTrust", static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
         EXPECT_EQ(rig.Run(), UpdateOutcome::InstallFailed);
@@ -207,12 +215,31 @@ TEST(Installation, ASignedReleasesInstallerWithoutATrustedSignature_NeverRuns) {
         EXPECT_EQ(windows.Calls(), 1);
     }
     {
-        Rig rig(true);
+        Rig rig({}, true, true);
         ASSERT_TRUE(rig.ready);
         testsupport::InjectedFailure<&::WinVerifyTrust> windows("WinVerifyTrust", ERROR_SUCCESS);
         EXPECT_EQ(rig.Run(), UpdateOutcome::Updated) << "trusted by Windows";
         EXPECT_TRUE(rig.Program() == rig.newProgram);
         EXPECT_EQ(windows.Calls(), 1);
+    }
+}
+
+// A failed installation puts the program's files back, never the user's: a
+// file of theirs that changed meanwhile keeps its new contents.
+TEST(Installation, AFailedInstallation_LeavesTheUsersFilesAsTheyAre) {
+    std::vector<std::pair<std::string, std::string>> installs;
+    for (const std::string& name : DataPlaces::UserDataNames())
+        if (name != kBackupFolderName && name != kCrashFolderName) installs.emplace_back(name, "after " + name);
+    installs.emplace_back("Orbstatistics.exe", "new statistics");
+    Rig rig(installs, false);
+    ASSERT_TRUE(rig.ready);
+    for (const auto& [name, bytes] : installs) ASSERT_TRUE(WriteFileBytes(rig.AppFile(name), "before " + name));
+    EXPECT_EQ(rig.Run(), UpdateOutcome::InstallFailed);
+    EXPECT_TRUE(rig.Program() == rig.oldProgram);
+    EXPECT_EQ(ReadFileBytes(rig.AppFile("Orbstatistics.exe")), "before Orbstatistics.exe");
+    for (const auto& [name, bytes] : installs) {
+        if (name == "Orbstatistics.exe") continue;
+        EXPECT_EQ(ReadFileBytes(rig.AppFile(name)), bytes) << name;
     }
 }
 

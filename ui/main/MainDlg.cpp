@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "core/ProductName.h"
 #include "core/RunningCopy.h"
 #include "controller/VokimoControl.h"
 #include "ui/kit/Images.h"
@@ -113,7 +114,7 @@ BOOL CMainDlg::OnInitDialog() {
     // Bold, as the shell shows what a double click on the icon does.
     if (HMENU popup = TrayMenu()) SetMenuDefaultItem(popup, IDM_OPEN_MAIN, FALSE);
     tray_.emplace(hwnd(), kTrayIconId, kTrayMessage, LoadIconA(ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA)),
-                  "Tikora");
+                  kProductName);
 
     background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi_);
     if (background_) {

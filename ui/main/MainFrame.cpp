@@ -4,6 +4,7 @@
 
 #include "ui/main/MainDlg.h"
 #include "ui/kit/Scale.h"
+#include "ui/kit/WorkArea.h"
 #include "ui/main/resource.h"
 
 namespace {
@@ -19,8 +20,7 @@ void CMainFrame::MakeFrameless(HWND hwnd) {
 }
 
 void CMainFrame::CentreOnScreen(HWND hwnd, int width, int height) {
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = kit::WorkArea();
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -1,5 +1,7 @@
 #include "ui/main/TrayIcon.h"
 
+#include "core/ProductName.h"
+
 // The size the tray data must have: the ANSI structure with every field of
 // its current version, as the shell expects from this program.
 static_assert(sizeof(NOTIFYICONDATAA) == 508, "NOTIFYICONDATAA must be the 508-byte structure");
@@ -31,7 +33,7 @@ void CTrayIcon::ShowBalloon(const std::string& text, DWORD icon) {
     NOTIFYICONDATAA notice = data_;
     notice.uFlags = NIF_INFO;
     lstrcpynA(notice.szInfo, text.c_str(), sizeof notice.szInfo);
-    lstrcpynA(notice.szInfoTitle, "Tikora", sizeof notice.szInfoTitle);
+    lstrcpynA(notice.szInfoTitle, kProductName, sizeof notice.szInfoTitle);
     notice.dwInfoFlags = icon;
     Shell_NotifyIconA(NIM_MODIFY, &notice);
 }

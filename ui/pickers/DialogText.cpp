@@ -1,6 +1,7 @@
 #include "ui/pickers/DialogText.h"
 
 #include "core/Records.h"
+#include "ui/kit/Message.h"
 
 std::string WindowText(HWND window) {
     const int length = window ? GetWindowTextLengthA(window) : 0;
@@ -11,11 +12,11 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-void ShowNotice(HWND owner, const char* text) { MessageBoxA(owner, text, "Tikora", MB_OK); }
+void ShowNotice(HWND owner, const char* text) { kit::Inform(owner, text); }
 
 bool AskBeforeDeleting(HWND owner, const char* kind, const std::string& name) {
     const std::string question = std::string("确定要删除") + kind + "“" + name + "”吗？\n删除后无法恢复。";
-    return MessageBoxA(owner, question.c_str(), "Tikora", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+    return kit::Ask(owner, question);
 }
 
 void LimitToStoredLength(HWND dialog, std::initializer_list<int> boxes) {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "controller/VokimoControl.h"
+#include "ui/kit/Message.h"
 #include "ui/settings/resource.h"
 
 namespace {
-constexpr char kTitle[] = "Tikora";
 // Far more than a suggestion needs, and well inside what the statistics
 // program takes.
 constexpr int kMaxSuggestionChars = 4000;
@@ -67,7 +67,7 @@ void CFeedBackDlg::OnOK() {
     suggestions = ItemText(hwnd(), IDC_FEEDBACK_SUGGESTIONS);
     contact = ItemText(hwnd(), IDC_FEEDBACK_CONTACT);
     if (suggestions.empty()) {
-        MessageBoxA(hwnd(), "请填写意见及建议！", kTitle, MB_OK);
+        kit::Inform(hwnd(), "请填写意见及建议！");
         SetFocus(GetDlgItem(hwnd(), IDC_FEEDBACK_SUGGESTIONS));
         return;
     }
@@ -103,7 +103,7 @@ bool CFeedBackDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& resul
         return true;
     }
     // The texts stay, to be sent again or copied.
-    MessageBoxA(hwnd(), notSent.c_str(), kTitle, MB_OK | MB_ICONWARNING);
+    kit::Warn(hwnd(), notSent);
     SetFocus(Item(IDOK));
     return true;
 }
@@ -117,6 +117,6 @@ INT_PTR CFeedBackDlg::Run(HWND owner, VokimoControl* control) {
     }
     const INT_PTR result = dialog.DoModal(owner);
     if (result != IDOK) return result;
-    MessageBoxA(owner, ThanksText(dialog.outcome).c_str(), kTitle, MB_OK);
+    kit::Inform(owner, ThanksText(dialog.outcome));
     return result;
 }

@@ -4,10 +4,10 @@
 #include <shlobj.h>
 
 #include "controller/SettingsControl.h"
+#include "ui/kit/Message.h"
 #include "ui/settings/resource.h"
 
 namespace {
-constexpr char kTitle[] = "Tikora";
 // The filter of every backup dialog: "备份文件(*.obbak)|*.obbak|".
 constexpr char kFilter[] = "备份文件(*.obbak)\0*.obbak\0";
 
@@ -47,9 +47,7 @@ BOOL CSetBasicDlg::OnCommand(WORD id, WORD code, HWND) {
     }
 }
 
-void CSetBasicDlg::Message(const std::string& text, UINT icon) {
-    MessageBoxA(GetAncestor(hwnd(), GA_ROOT), text.c_str(), kTitle, MB_OK | icon);
-}
+HWND CSetBasicDlg::MessageOwner() const { return GetAncestor(hwnd(), GA_ROOT); }
 
 std::string CSetBasicDlg::AskSavePath(const std::string& folder) {
     char file[MAX_PATH] = {};
@@ -72,7 +70,7 @@ void CSetBasicDlg::SaveCopy(const std::string& folder) {
     const std::string path = AskSavePath(folder);
     if (path.empty() || !control) return;
     std::string why;
-    if (!control->BackupToFile(path, &why)) Message("备份失败：" + why, MB_ICONERROR);
+    if (!control->BackupToFile(path, &why)) kit::Fail(MessageOwner(), "备份失败：" + why);
 }
 
 void CSetBasicDlg::OnBackup() {
@@ -103,12 +101,11 @@ void CSetBasicDlg::OnRestore() {
 
     std::string why;
     // A staged restore ends the program, which then starts again.
-    if (control->RestoreFromFile(file, &why) == SettingsControl::RestoreRefused) Message(why, MB_ICONWARNING);
+    if (control->RestoreFromFile(file, &why) == SettingsControl::RestoreRefused) kit::Warn(MessageOwner(), why);
 }
 
-void CSetBasicDlg::ReportSettingFailure(const std::string& why) { Message(why, MB_ICONWARNING); }
+void CSetBasicDlg::ReportSettingFailure(const std::string& why) { kit::Warn(MessageOwner(), why); }
 
 bool CSetBasicDlg::ConfirmRestore(const std::string& question) {
-    return MessageBoxA(GetAncestor(hwnd(), GA_ROOT), question.c_str(), kTitle,
-                       MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+    return kit::Ask(MessageOwner(), question);
 }

@@ -44,5 +44,6 @@ private:
     // the user cancelled.
     std::string AskSavePath(const std::string& folder);
     void SaveCopy(const std::string& folder);
-    void Message(const std::string& text, UINT icon);
+    // Messages belong to the main window, which holds this page.
+    HWND MessageOwner() const;
 };

@@ -15,6 +15,7 @@
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/Message.h"
 #include "ui/kit/Scale.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/shortcuts/HotkeyText.h"
@@ -159,16 +160,13 @@ void CVokimoDlg::ClearShortcutRows() { rows_.Clear(); }
 void CVokimoDlg::ReportStoreFailure(const std::string& what) {
     // Owned by whatever window of ours is active (a dialog may still be
     // up), so the message comes up in front.
-    HWND owner = GetActiveWindow();
-    MessageBoxA(owner ? owner : hwnd(), what.empty() ? "数据库写入失败，列表未改变。" : what.c_str(), "Tikora",
-                MB_OK | MB_ICONERROR);
+    kit::Fail(kit::ActiveOr(hwnd()), what.empty() ? "数据库写入失败，列表未改变。" : what);
 }
 
 void CVokimoDlg::ReportLaunchRefused(const std::string& why) {
     // A hotkey comes from anywhere on the desktop: the message has no window
     // of ours to come up behind, so it takes the foreground itself.
-    HWND owner = GetActiveWindow();
-    MessageBoxA(owner ? owner : hwnd(), why.c_str(), "Tikora", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+    kit::Warn(kit::ActiveOr(hwnd()), why, kit::Front::Foreground);
 }
 
 void CVokimoDlg::ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState state) {

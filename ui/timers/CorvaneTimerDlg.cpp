@@ -7,7 +7,9 @@
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/Message.h"
 #include "ui/kit/Scale.h"
+#include "ui/kit/WorkArea.h"
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
@@ -79,7 +81,7 @@ void CCorvaneTimerDlg::ClearTaskRows() { rows_.Clear(); }
 void CCorvaneTimerDlg::ReportStoreFailure(const std::string& what) {
     std::string text = what.empty() ? std::string("保存定时任务失败。") : what;
     text += "\n任务列表保持不变。";
-    MessageBoxA(hwnd(), text.c_str(), "Tikora", MB_OK | MB_ICONERROR);
+    kit::Fail(hwnd(), text);
 }
 
 // ------------------------------------------------------------ handlers
@@ -299,9 +301,7 @@ LRESULT CCorvaneTimerDlg::OnShowMissed(WPARAM wParam) {
 }
 
 void CCorvaneTimerDlg::ShowStacked(CPopDlg& popup, const CPopDlg& other) {
-    RECT work{};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
-        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = kit::WorkArea();
     POINT corner{work.right, work.bottom};
     RECT shown{};
     const SIZE size = CPopDlg::SizeAt(kit::ScreenDpi());

@@ -9,6 +9,7 @@
 #include "controller/TimedTaskControl.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/WorkArea.h"
 #include "ui/main/resource.h"
 #include "ui/timers/resource.h"
 
@@ -450,10 +451,7 @@ bool CPopDlg::ShowAtWorkArea(TimedTaskControl* control, const POINT* corner) {
     // The program is DPI aware, so the work area and the popup's size are
     // both in physical pixels: 355 x 278 at 100 %, scaled, matches its
     // background exactly.
-    RECT work{};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    }
+    const RECT work = kit::WorkArea();
     const POINT at = corner ? *corner : POINT{work.right, work.bottom};
     // A work area smaller than the popup keeps its top-left corner on screen.
     const SIZE size = SizeAt(dpi_);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProductName.h"
 #include "core/Records.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/GdipButton.h"
@@ -138,7 +139,7 @@ public:
     static constexpr std::size_t kMostReminders = 200;
 
     // `title` is drawn in the header and is the window's title.
-    explicit CPopDlg(const char* title = "Tikora 提醒");
+    explicit CPopDlg(const char* title = TIKORA_PRODUCT_NAME " 提醒");
     ~CPopDlg() override;
 
     // Adds a copy of the task to the reminders the popup lists (the sender's
