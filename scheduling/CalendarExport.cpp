@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/Helpers.h"
+#include "core/ProductName.h"
 #include "scheduling/DueTimes.h"
 #include "scheduling/NextDueTime.h"
 
@@ -106,6 +107,14 @@ std::string RecurrenceRule(const TimedTaskRecord& task) {
     return {};
 }
 
+// The product's name in lower case, as the domain part of the events' UIDs.
+std::string UidDomain() {
+    std::string domain = kProductName;
+    for (char& c : domain)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return domain;
+}
+
 bool IsReminder(const TimedTaskRecord& task) {
     return task.ModeType == ModeType::Pop || task.ModeType == ModeType::ExecutePop;
 }
@@ -127,7 +136,7 @@ CalendarExport ExportCalendar(IClock& clock, const TimedTaskList& tasks, sys_sec
     std::string& out = result.text;
     Line(out, "BEGIN:VCALENDAR");
     Line(out, "VERSION:2.0");
-    Line(out, "PRODID:-//Tikora//Timed tasks//ZH");
+    Line(out, "PRODID:-//" TIKORA_PRODUCT_NAME "//Timed tasks//ZH");
     Line(out, "CALSCALE:GREGORIAN");
     const std::string stamp = UtcStamp(from);
     int index = 0;
@@ -144,8 +153,8 @@ CalendarExport ExportCalendar(IClock& clock, const TimedTaskList& tasks, sys_sec
         // A row id names the task for as long as it exists, so a calendar
         // that imports the file again updates the event rather than adding
         // a second one; a task added since the last load has none yet.
-        Line(out, "UID:" + (task.id > 0 ? "task-" + std::to_string(task.id) : "new-" + std::to_string(index)) +
-                      "@tikora");
+        Line(out, "UID:" + (task.id > 0 ? "task-" + std::to_string(task.id) : "new-" + std::to_string(index)) + "@" +
+                      UidDomain());
         Line(out, "DTSTAMP:" + stamp);
         Line(out, "DTSTART:" + LocalStamp(*firstLocal));
         Line(out, "SUMMARY:" + summary);
