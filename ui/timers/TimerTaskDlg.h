@@ -25,6 +25,20 @@ struct TimerTaskIds {
     int confirm;
 };
 
+// The ids of a dialog whose controls are named PREFIX##NAME, as the
+// templates name them (TaskControls.rci): TIMER_TASK_IDS(IDC_TADD_).
+#define TIMER_TASK_IDS(p)                                                                               \
+    TimerTaskIds {                                                                                      \
+        p##NAME, {p##MODE_EXECUTE, p##MODE_POP, p##MODE_EXECUTEPOP}, p##COMMENTS_LABEL, p##COMMENTS,    \
+            p##TYPE_LABEL, {p##TARGET_FILE, p##TARGET_FOLDER, p##TARGET_WEB, p##TARGET_SYSTEM,          \
+                            p##TARGET_CUSTOM},                                                          \
+            p##LINK_LABEL, p##LINK, p##PARAMS_LABEL, p##PARAMS,                                         \
+            {p##DAILY, p##WEEKLY, p##MONTHLY, p##YEARLY, p##EXACT}, p##HOUR, p##MINUTE, p##DATE_LABEL,   \
+            p##DATE, p##WEEK_LABEL,                                                                     \
+            {p##MONDAY, p##TUESDAY, p##WEDNESDAY, p##THURSDAY, p##FRIDAY, p##SATURDAY, p##SUNDAY},      \
+            p##CONFIRM                                                                                  \
+    }
+
 class CTimerTaskDlg : public CDialogBase {
 public:
     // The twelve texts, named after the record's fields.
