@@ -113,6 +113,28 @@ struct TimedTaskRecord {
     bool operator==(const TimedTaskRecord&) const = default;
 };
 
+
+// The texts of each record in the order of its table's columns, each named
+// as its column is: what reads, writes and copies a record field by field
+// walks these.
+template <class Record>
+struct TextField {
+    const char* name;
+    std::string Record::*field;
+};
+inline constexpr TextField<ShortcutRecord> kShortcutFields[] = {
+    {"Name", &ShortcutRecord::Name},       {"HotKeyName", &ShortcutRecord::HotKeyName},
+    {"Mod", &ShortcutRecord::Mod},         {"VirtKey", &ShortcutRecord::VirtKey},
+    {"Execute", &ShortcutRecord::Execute}, {"Value", &ShortcutRecord::Value},
+    {"Type", &ShortcutRecord::Type}};
+inline constexpr TextField<TimedTaskRecord> kTimedTaskFields[] = {
+    {"Name", &TimedTaskRecord::Name},         {"Comments", &TimedTaskRecord::Comments},
+    {"Execute", &TimedTaskRecord::Execute},   {"Value", &TimedTaskRecord::Value},
+    {"Type", &TimedTaskRecord::Type},         {"Year", &TimedTaskRecord::Year},
+    {"Month", &TimedTaskRecord::Month},       {"Day", &TimedTaskRecord::Day},
+    {"Week", &TimedTaskRecord::Week},         {"ExactTime", &TimedTaskRecord::ExactTime},
+    {"TimeType", &TimedTaskRecord::TimeType}, {"ModeType", &TimedTaskRecord::ModeType}};
+
 #include <cstdint>
 #include <vector>
 

@@ -73,26 +73,10 @@ bool IsLockedOut(const CppSQLite3Exception& e) {
 }
 
 // The columns of a table after its id, in the table's order, with the record
-// field each one holds: rows are read, inserted and updated by this table.
-template <class Record>
-struct Column {
-    const char* name;
-    std::string Record::*field;
-};
-const Column<ShortcutRecord> kShortcutColumns[] = {
-    {"Name", &ShortcutRecord::Name},       {"HotKeyName", &ShortcutRecord::HotKeyName},
-    {"Mod", &ShortcutRecord::Mod},         {"VirtKey", &ShortcutRecord::VirtKey},
-    {"Execute", &ShortcutRecord::Execute}, {"Value", &ShortcutRecord::Value},
-    {"Type", &ShortcutRecord::Type}};
-const Column<TimedTaskRecord> kTaskColumns[] = {
-    {"Name", &TimedTaskRecord::Name},         {"Comments", &TimedTaskRecord::Comments},
-    {"Execute", &TimedTaskRecord::Execute},   {"Value", &TimedTaskRecord::Value},
-    {"Type", &TimedTaskRecord::Type},         {"Year", &TimedTaskRecord::Year},
-    {"Month", &TimedTaskRecord::Month},       {"Day", &TimedTaskRecord::Day},
-    {"Week", &TimedTaskRecord::Week},         {"ExactTime", &TimedTaskRecord::ExactTime},
-    {"TimeType", &TimedTaskRecord::TimeType}, {"ModeType", &TimedTaskRecord::ModeType}};
-const auto& ColumnsOf(const ShortcutRecord&) { return kShortcutColumns; }
-const auto& ColumnsOf(const TimedTaskRecord&) { return kTaskColumns; }
+// field each one holds (the records' own text fields): rows are read,
+// inserted and updated by these.
+const auto& ColumnsOf(const ShortcutRecord&) { return kShortcutFields; }
+const auto& ColumnsOf(const TimedTaskRecord&) { return kTimedTaskFields; }
 
 // A row of "select *" (the id first, then the columns) into `record`.
 template <class Record>

@@ -838,7 +838,7 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
         driver::Send(driver::Item(add, kHotkey), HKM_SETHOTKEY, c.hotkey);
         ASSERT_TRUE(driver::Click(add, kAddConfirm));
         const std::string said = DismissNotice(Pid());
-        EXPECT_TRUE(Contains(said, "Ctrl 或 Alt")) << said;
+        EXPECT_TRUE(Contains(said, "Ctrl、Alt 或 Win")) << said;
         EXPECT_TRUE(driver::Visible(add)) << "the dialog stays open";
     }
     EXPECT_EQ(Stored().size(), 1u) << "nothing refused is stored";
@@ -863,7 +863,7 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
     ASSERT_NE(edit, nullptr);
     driver::Send(driver::Item(edit, kHotkey), HKM_SETHOTKEY, MAKEWORD('Q', 0));
     ASSERT_TRUE(driver::Click(edit, kEditConfirm));
-    EXPECT_TRUE(Contains(DismissNotice(Pid()), "Ctrl 或 Alt"));
+    EXPECT_TRUE(Contains(DismissNotice(Pid()), "Ctrl、Alt 或 Win"));
     EXPECT_TRUE(driver::Visible(edit));
     driver::Click(edit, IDCANCEL);
     ASSERT_TRUE(WaitGone(edit));
@@ -873,7 +873,7 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
     edit = WaitForDialog("修改任务");
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(driver::Click(edit, kEditConfirm));
-    EXPECT_TRUE(Contains(DismissNotice(Pid()), "Ctrl 或 Alt")) << "the stored plain key is not confirmed again";
+    EXPECT_TRUE(Contains(DismissNotice(Pid()), "Ctrl、Alt 或 Win")) << "the stored plain key is not confirmed again";
     driver::Click(edit, IDCANCEL);
     ASSERT_TRUE(WaitGone(edit));
     stored = Stored();

@@ -5,6 +5,8 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <iterator>
+
 #include "controller/ShortcutControl.h"
 #include "ui/kit/KeyCapture.h"
 #include "ui/shortcuts/HotkeyText.h"
@@ -15,26 +17,23 @@
 #include "ui/pickers/TypeSystemDlg.h"
 #include "ui/pickers/TypeWebDlg.h"
 
+namespace {
+// The dialog's seven texts in the order of the record's fields
+// (kShortcutFields), each the one of the same name.
+constexpr std::string CShortcutDialog::*kTexts[] = {
+    &CShortcutDialog::Name,    &CShortcutDialog::HotKeyName, &CShortcutDialog::Mod,  &CShortcutDialog::VirtKey,
+    &CShortcutDialog::Execute, &CShortcutDialog::Value,      &CShortcutDialog::Type};
+static_assert(std::size(kTexts) == std::size(kShortcutFields));
+}  // namespace
+
 ShortcutRecord CShortcutDialog::ToRecord() const {
     ShortcutRecord record;
-    record.Name = Name;
-    record.HotKeyName = HotKeyName;
-    record.Mod = Mod;
-    record.VirtKey = VirtKey;
-    record.Execute = Execute;
-    record.Value = Value;
-    record.Type = Type;
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) record.*kShortcutFields[i].field = this->*kTexts[i];
     return record;
 }
 
 void CShortcutDialog::FromRecord(const ShortcutRecord& record) {
-    Name = record.Name;
-    HotKeyName = record.HotKeyName;
-    Mod = record.Mod;
-    VirtKey = record.VirtKey;
-    Execute = record.Execute;
-    Value = record.Value;
-    Type = record.Type;
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) this->*kTexts[i] = record.*kShortcutFields[i].field;
 }
 
 void CShortcutDialog::ClearTexts() { FromRecord(ShortcutRecord{}); }

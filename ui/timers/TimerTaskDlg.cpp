@@ -1,5 +1,7 @@
 #include "ui/timers/TimerTaskDlg.h"
 
+#include <iterator>
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -34,36 +36,24 @@ CTimerTaskDlg::CTimerTaskDlg(UINT templateId, const TimerTaskIds& ids)
     InitCommonControlsEx(&controls);
 }
 
+namespace {
+// The dialog's twelve texts in the order of the record's fields
+// (kTimedTaskFields), each the one of the same name.
+constexpr std::string CTimerTaskDlg::*kTexts[] = {
+    &CTimerTaskDlg::Name,      &CTimerTaskDlg::Comments, &CTimerTaskDlg::Execute, &CTimerTaskDlg::Value,
+    &CTimerTaskDlg::Type,      &CTimerTaskDlg::Year,     &CTimerTaskDlg::Month,   &CTimerTaskDlg::Day,
+    &CTimerTaskDlg::Week,      &CTimerTaskDlg::ExactTime, &CTimerTaskDlg::TimeType, &CTimerTaskDlg::ModeType};
+static_assert(std::size(kTexts) == std::size(kTimedTaskFields));
+}  // namespace
+
 TimedTaskRecord CTimerTaskDlg::Record() const {
-    TimedTaskRecord r;
-    r.Name = Name;
-    r.Comments = Comments;
-    r.Execute = Execute;
-    r.Value = Value;
-    r.Type = Type;
-    r.Year = Year;
-    r.Month = Month;
-    r.Day = Day;
-    r.Week = Week;
-    r.ExactTime = ExactTime;
-    r.TimeType = TimeType;
-    r.ModeType = ModeType;
-    return r;
+    TimedTaskRecord record;
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) record.*kTimedTaskFields[i].field = this->*kTexts[i];
+    return record;
 }
 
-void CTimerTaskDlg::SetRecord(const TimedTaskRecord& r) {
-    Name = r.Name;
-    Comments = r.Comments;
-    Execute = r.Execute;
-    Value = r.Value;
-    Type = r.Type;
-    Year = r.Year;
-    Month = r.Month;
-    Day = r.Day;
-    Week = r.Week;
-    ExactTime = r.ExactTime;
-    TimeType = r.TimeType;
-    ModeType = r.ModeType;
+void CTimerTaskDlg::SetRecord(const TimedTaskRecord& record) {
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) this->*kTexts[i] = record.*kTimedTaskFields[i].field;
 }
 
 BOOL CTimerTaskDlg::OnCommand(WORD id, WORD code, HWND control) {
