@@ -104,6 +104,11 @@ void VirtualRows::Sync() {
     // Otherwise nothing changed: reading the count or the selection repaints nothing.
 }
 
+void VirtualRows::Redraw() {
+    if (syncPending_ || !list_) return;
+    InvalidateRect(list_, nullptr, FALSE);
+}
+
 bool VirtualRows::OnSyncMessage(UINT message) {
     if (message != syncMessage_ || !owner_) return false;
     if (syncPending_) Sync();

@@ -62,6 +62,11 @@ public:
 
     // Brings the list view's item count up to date and repaints what changed.
     void Sync();
+    // Repaints the rows, drawn anew from what their owner keeps beside them
+    // (a state, a colour). Inside a listing nothing is done: its sync
+    // repaints them all once, where a repaint per row of thousands would
+    // be a visible wait.
+    void Redraw();
     // True when `message` was the sync message (handled).
     bool OnSyncMessage(UINT message);
 

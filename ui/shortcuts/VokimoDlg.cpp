@@ -161,7 +161,7 @@ void CVokimoDlg::ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState sta
     if (!added && entry->second == state) return;
     entry->second = state;
     // Rows are drawn from the states, so a repaint shows the change.
-    if (list_) InvalidateRect(list_, nullptr, FALSE);
+    rows_.Redraw();
 }
 
 // --- rows ---
