@@ -156,20 +156,36 @@ int WidestText(HWND list, int count, const std::function<const std::string&(int)
     if (!list || count <= 0) return 0;
     std::vector<std::pair<int, int>> estimated;  // estimate, row
     estimated.reserve(count);
-    const WidthEstimate estimate(list);
-    for (int row = 0; row < count; ++row) estimated.emplace_back(estimate(text(row)), row);
+    {
+        const WidthEstimate estimate(list);
+        for (int row = 0; row < count; ++row) estimated.emplace_back(estimate(text(row)), row);
+    }
     if (count > kMeasuredTexts) {
         std::nth_element(estimated.begin(), estimated.begin() + kMeasuredTexts, estimated.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         estimated.resize(kMeasuredTexts);
     }
+    // The candidates are measured on one device context with the list's
+    // font, as the list measures them; only the widest is then asked of the
+    // list itself.
+    WindowDC dc(list);
+    SelectScope keep(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
     std::unordered_set<std::string_view> measured;
-    int widest = 0;
-    for (const auto& [width, row] : estimated) {
+    int widest = -1;
+    int widestRow = 0;
+    for (const auto& [estimate, row] : estimated) {
         const std::string& candidate = text(row);
-        if (measured.insert(candidate).second) widest = (std::max)(widest, TextWidth(list, candidate));
+        if (!measured.insert(candidate).second) continue;
+        SIZE size{};
+        const int width = dc && GetTextExtentPoint32A(dc, candidate.c_str(), static_cast<int>(candidate.size()), &size)
+                              ? size.cx
+                              : TextWidth(list, candidate);
+        if (width > widest) {
+            widest = width;
+            widestRow = row;
+        }
     }
-    return widest;
+    return TextWidth(list, text(widestRow));
 }
 
 int WidestCell::Of(HWND list, const VirtualRows& rows, int column) {

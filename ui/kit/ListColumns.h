@@ -45,11 +45,12 @@ int TextWidth(HWND list, const std::string& text);
 constexpr int kMeasuredTexts = 256;
 
 // The TextWidth of the widest of `count` texts, `text(i)` being the i-th.
-// Each measurement is a message to the list, thousands of them a visible
-// wait; so every text is first estimated from its characters' widths in the
-// list's font (no message), and only the kMeasuredTexts widest by that
-// estimate are measured, each distinct text once. The estimate is off by
-// kerning at most, far less than the margin of a few hundred texts.
+// A TextWidth is a message to the list, thousands of them a visible wait;
+// so every text is first estimated from its characters' widths in the
+// list's font, only the kMeasuredTexts widest by that estimate are measured
+// in that font, each distinct text once, and only the widest of them is
+// measured by the list. The estimate is off by kerning at most, far less
+// than the margin of a few hundred texts.
 int WidestText(HWND list, int count, const std::function<const std::string&(int)>& text);
 
 // The WidestText of one column of a list's rows, measured again only once

@@ -1,5 +1,5 @@
-// The widest text of a long list is found with a bounded number of
-// measurements, and a column's width is measured again only when its rows
+// The widest text of a long list is found with one measurement by the list,
+// and a column's width is measured again only when its rows
 // change.
 #include <windows.h>
 #include <commctrl.h>
@@ -77,16 +77,16 @@ TEST_F(ListColumns, TheWidestOfTenThousandTextsIsFound_WithABoundedNumberOfMeasu
         for (const std::string& text : texts) ASSERT_LE(kit::TextWidth(list_, text), expected) << text;
         measured() = 0;
         EXPECT_EQ(Widest(texts), expected);
-        EXPECT_LE(measured(), kit::kMeasuredTexts);
+        EXPECT_EQ(measured(), 1) << "the list measures only the widest";
     }
 }
 
-TEST_F(ListColumns, AFewTextsAreAllMeasured_EachDistinctOnce) {
+TEST_F(ListColumns, AFewTextsAreAllWeighed_AndOnlyTheWidestIsMeasuredByTheList) {
     EXPECT_EQ(Widest({}), 0);
     const int expected = kit::TextWidth(list_, "Ctrl+Alt+Delete");
     measured() = 0;
     EXPECT_EQ(Widest({"F1", "Ctrl+Alt+Delete", "F1", "Ctrl+Alt+Delete", "Alt+Q"}), expected);
-    EXPECT_EQ(measured(), 3);
+    EXPECT_EQ(measured(), 1);
 }
 
 TEST_F(ListColumns, AColumnsWidestCellIsMeasuredAgainOnlyWhenItsRowsChange) {
