@@ -66,4 +66,11 @@ echo "  Tikora      $tikora   (each: $(delays t "$first" | tr '\n' ' '))"
 echo "  bare timer  $bare   (each: $(delays b "$bare_first" | tr '\n' ' '))"
 t_med=$(sed -n 's/.*median \([0-9.-]*\) ms.*/\1/p' <<<"$tikora")
 b_med=$(sed -n 's/.*median \([0-9.-]*\) ms.*/\1/p' <<<"$bare")
-[ -n "$t_med" ] && [ -n "$b_med" ] && awk -v a="$t_med" -v b="$b_med" 'BEGIN { printf "  ratio of the medians %.2f x\n", (b > 0) ? a / b : 0 }'
+t_worst=$(sed -n 's/.*worst \([0-9.-]*\) ms.*/\1/p' <<<"$tikora")
+ratio=""
+[ -n "$t_med" ] && [ -n "$b_med" ] && ratio=$(awk -v a="$t_med" -v b="$b_med" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
+echo "  ratio of the medians ${ratio:-none} x"
+# The real program's figure, beside the scheduler benchmark's, which times
+# only the call to a fake ShellExecute.
+. "$top/bench/goals.bash"
+bench_goal "due execute task, due second to the start of the target process, slowest of $firings (bare timer median: ${b_med:-none} ms, ratio of the medians ${ratio:-none} x)" "$t_worst" 100 ms

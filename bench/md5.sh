@@ -37,4 +37,7 @@ line=$(grep 'Md5OfFile' <<<"$out")
 digest=$(awk '{ print $3 }' <<<"$line")
 ours_ms=$(sed -E 's/.*best ([0-9.]+) ms.*/\1/' <<<"$line")
 [ "$digest" = "$expected" ] || { echo "WRONG DIGEST: $digest, md5sum says $expected" >&2; exit 1; }
-awk -v a="$md5sum_ms" -v b="$ours_ms" 'BEGIN { r = a / b; printf "ratio (md5sum time / Md5OfFile time): %.2fx  goal 0.90x or better: %s\n", r, (r >= 0.9 ? "met" : "NOT met") }'
+ratio=$(awk -v a="$md5sum_ms" -v b="$ours_ms" 'BEGIN { printf "%.2f", a / b }')
+echo "ratio (md5sum time / Md5OfFile time): ${ratio}x"
+. "$top/bench/goals.bash"
+bench_goal "MD5 of a file against md5sum (md5sum time / Md5OfFile time)" "$ratio" 0.9 x at-least

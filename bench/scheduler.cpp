@@ -370,9 +370,14 @@ void FiringDelay(int firings) {
         worst = std::max(worst, ms);
         sum += ms;
     }
-    std::printf("due second to the scheduler's ShellExecute call (fake, no process starts; the real program: "
-                "due_task), %zu of %d firings, 1000 other tasks: mean %.1f ms, worst %.1f ms (goal <= 100 ms)\n",
+    std::printf("due second to the scheduler's call of a fake ShellExecute (no process starts; the real program's "
+                "figure: due_task), %zu of %d firings, 1000 other tasks: mean %.1f ms, worst %.1f ms\n",
                 system.started.size(), firings, system.started.empty() ? 0.0 : sum / system.started.size(), worst);
+    // A firing that never came counts as missed, whatever the others took.
+    const bool allFired = system.started.size() >= static_cast<std::size_t>(firings);
+    std::printf("goal: due second to the scheduler's call of a fake ShellExecute, slowest of %d (%zu fired): %.1f ms "
+                "(goal <= 100 ms) %s\n",
+                firings, system.started.size(), worst, allFired && worst <= 100.0 ? "met" : "NOT met");
 }
 
 }  // namespace

@@ -1,25 +1,37 @@
 #include "ui/kit/GdipButton.h"
 
 bool CGdipButton::LoadStdImage(UINT id, const char* type) {
+    pending_.reset();
     image_ = kit::LoadPngResource(id, type);
+    size_ = image_ ? SIZE{static_cast<LONG>(image_->GetWidth()), static_cast<LONG>(image_->GetHeight())} : SIZE{0, 0};
     Redraw();
     return image_ != nullptr;
 }
 
 bool CGdipButton::LoadScaledImage(const kit::ImageSet& set, int dpi, const char* type) {
-    image_ = kit::LoadScaledPng(set, dpi, type);
+    image_.reset();
+    pending_.reset();
+    size_ = kit::ScaledPngSize(set, dpi, type);
+    if (size_.cx > 0 && size_.cy > 0) pending_ = Pending{set, dpi, type};
     Redraw();
-    return image_ != nullptr;
+    return pending_.has_value();
+}
+
+const Gdiplus::Bitmap* CGdipButton::image() {
+    if (pending_) {
+        image_ = kit::LoadScaledPng(pending_->set, pending_->dpi, pending_->type);
+        pending_.reset();
+    }
+    return image_.get();
 }
 
 void CGdipButton::SizeToImage() {
-    if (!image_ || !hwnd()) return;
-    SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(image_->GetWidth()), static_cast<int>(image_->GetHeight()),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (size_.cx <= 0 || size_.cy <= 0 || !hwnd()) return;
+    SetWindowPos(hwnd(), nullptr, 0, 0, size_.cx, size_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CGdipButton::Paint(HDC dc, const RECT& area, UINT state) {
-    if (!image_) return;
+    if (!image()) return;
     Gdiplus::Graphics graphics(dc);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);

@@ -11,6 +11,7 @@
 //   // in WM_ERASEBKGND, after drawing the page background into a CMemDC:
 //   add.SetBackground(mem);
 #include <memory>
+#include <optional>
 
 #include "ui/kit/ImageButton.h"
 #include "ui/kit/Images.h"
@@ -20,15 +21,28 @@ class CGdipButton : public kit::CImageButtonBase {
 public:
     // Loads the PNG resource `id`; false (and no image) when it is missing.
     bool LoadStdImage(UINT id, const char* type = "PNG");
-    // The same with the drawing of `set` for a screen of `dpi` (kit::LoadScaledPng).
+    // The same with the drawing of `set` for a screen of `dpi` (kit::LoadScaledPng);
+    // false when it is missing. Only its size is read now: the pixels are
+    // decoded when the button is first drawn, so a button of a window that
+    // is never shown costs no decoding.
     bool LoadScaledImage(const kit::ImageSet& set, int dpi, const char* type = "PNG");
     // Makes the button exactly as large as its image, keeping its top-left corner.
     void SizeToImage();
-    const Gdiplus::Bitmap* image() const { return image_.get(); }
+    // The image, decoded now if it was not yet; null for none.
+    const Gdiplus::Bitmap* image();
+    bool decoded() const { return image_ != nullptr; }
 
 protected:
     void Paint(HDC dc, const RECT& area, UINT state) override;
 
 private:
     std::unique_ptr<Gdiplus::Bitmap> image_;
+    // The drawing still to decode, and its size; none after LoadStdImage.
+    struct Pending {
+        kit::ImageSet set;
+        int dpi;
+        const char* type;
+    };
+    std::optional<Pending> pending_;
+    SIZE size_{0, 0};
 };

@@ -68,21 +68,32 @@ void CImageButtonBase::SetBackground(HDC parentDc) {
 
 void CImageButtonBase::SetToolTip(const char* text) {
     if (!button_) return;
-    if (!tooltip_) {
-        tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_,
-                                   nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!tooltip_) return;
-    }
+    tip_ = text ? text : "";
+    if (tooltip_) AddTool();  // else made at the first mouse move over the button
+}
+
+void CImageButtonBase::AddTool() {
     TTTOOLINFOA tool{};
     // The older structure size works with every common-controls version.
     tool.cbSize = TTTOOLINFOA_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = parent_;
     tool.uId = reinterpret_cast<UINT_PTR>(button_);
-    tool.lpszText = const_cast<char*>(text);
+    tool.lpszText = tip_.data();
     SendMessageA(tooltip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CImageButtonBase::ShowTipFrom(const MSG& mouse) {
+    if (tooltip_ || tip_.empty() || !button_) return;
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    if (!tooltip_) return;
+    AddTool();
+    // The tooltip follows the mouse from the next move on; this one, which
+    // brought the mouse onto the button, starts its wait.
+    SendMessageA(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&mouse));
 }
 
 void CImageButtonBase::PaintBackground(HDC dc, const RECT& area) {
@@ -133,6 +144,11 @@ LRESULT CALLBACK CImageButtonBase::ButtonProc(HWND hwnd, UINT message, WPARAM wP
     if (self->OnButtonMessage(message, wParam, lParam, result)) return result;
     switch (message) {
     case WM_MOUSEMOVE:
+        if (!self->tooltip_) {
+            MSG mouse{hwnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+            GetCursorPos(&mouse.pt);
+            self->ShowTipFrom(mouse);
+        }
         if (!self->hover_) {
             self->hover_ = true;
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};

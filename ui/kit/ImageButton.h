@@ -10,6 +10,8 @@
 // parent to erase into the button's own DC.
 #include <windows.h>
 
+#include <string>
+
 #include "ui/kit/Gdi.h"
 
 namespace kit {
@@ -33,8 +35,11 @@ public:
     // lies under the button; the button shows it through its transparent
     // parts until the next call.
     void SetBackground(HDC parentDc);
-    // A tooltip shown while the mouse rests on the button.
+    // A tooltip shown while the mouse rests on the button. Its window is
+    // made when the mouse first comes onto the button: one costs several
+    // milliseconds, and most buttons' tips are never seen.
     void SetToolTip(const char* text);
+    HWND tooltip() const { return tooltip_; }
 
     HWND hwnd() const { return button_; }
     bool IsHovering() const { return hover_; }
@@ -55,10 +60,13 @@ private:
     static LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     static LRESULT CALLBACK ParentProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     void Draw(const DRAWITEMSTRUCT& item);
+    void ShowTipFrom(const MSG& mouse);
+    void AddTool();
 
     HWND button_ = nullptr;
     HWND parent_ = nullptr;
     HWND tooltip_ = nullptr;
+    std::string tip_;
     LONG_PTR originalStyle_ = 0;
     bool hover_ = false;
     GdiObject<HBITMAP> background_;

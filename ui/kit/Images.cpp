@@ -27,6 +27,23 @@ struct StreamRelease {
 };
 }  // namespace
 
+SIZE PngResourceSize(UINT id, const char* type, HINSTANCE instance) {
+    instance = OrDefault(instance);
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), type);
+    if (!found) return SIZE{0, 0};
+    const DWORD size = SizeofResource(instance, found);
+    HGLOBAL loaded = LoadResource(instance, found);  // resource memory: never freed
+    const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    // The signature, then the header chunk first of all: length, "IHDR",
+    // width and height as big-endian 32-bit numbers.
+    static constexpr unsigned char kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (!bytes || size < sizeof kStart + 8 || std::memcmp(bytes, kStart, sizeof kStart) != 0) return SIZE{0, 0};
+    const auto number = [](const unsigned char* at) {
+        return static_cast<LONG>((static_cast<DWORD>(at[0]) << 24) | (at[1] << 16) | (at[2] << 8) | at[3]);
+    };
+    return SIZE{number(bytes + 16), number(bytes + 20)};
+}
+
 std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id, const char* type, HINSTANCE instance) {
     instance = OrDefault(instance);
     HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), type);

@@ -36,6 +36,10 @@ private:
 std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id, const char* type = "PNG",
                                                  HINSTANCE instance = nullptr);
 
+// The width and height the PNG resource `id` declares in its header, read
+// without decoding it; 0, 0 when it is missing or no PNG.
+SIZE PngResourceSize(UINT id, const char* type = "PNG", HINSTANCE instance = nullptr);
+
 // Loads bitmap resource `id` (a device-dependent section, as LoadImage gives).
 GdiObject<HBITMAP> LoadBitmapResource(UINT id, HINSTANCE instance = nullptr);
 

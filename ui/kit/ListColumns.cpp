@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "ui/kit/Gdi.h"
 
 namespace kit {
 
@@ -13,6 +17,48 @@ namespace {
 // The space a report-view cell leaves around its text, both sides together;
 // the list view keeps it in pixels whatever the scale.
 constexpr int kCellPadding = 14;
+
+// A text's width in the list's font from its characters' advance widths,
+// kerning left out; without a device context, its length in bytes, a double
+// byte character counting two.
+class WidthEstimate {
+public:
+    explicit WidthEstimate(HWND list) {
+        std::fill(std::begin(single_), std::end(single_), 1);
+        WindowDC dc(list);
+        if (!dc) return;
+        SelectScope keep(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+        INT widths[128] = {};
+        if (GetCharWidth32A(dc, 0, 127, widths)) std::copy(std::begin(widths), std::end(widths), single_);
+        SIZE wide{};
+        // Every double byte character of the code page counts as wide as one
+        // ideograph, the widest of them in the fonts the lists use.
+        if (GetTextExtentPoint32A(dc, "\xD6\xD0", 2, &wide) && wide.cx > 0) double_ = wide.cx;
+        TEXTMETRICA metrics{};
+        if (GetTextMetricsA(dc, &metrics) && metrics.tmMaxCharWidth > 0) other_ = metrics.tmMaxCharWidth;
+    }
+
+    int operator()(const std::string& text) const {
+        int width = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x80) {
+                width += single_[byte];
+            } else if (i + 1 < text.size() && IsDBCSLeadByte(byte)) {
+                width += double_;
+                ++i;
+            } else {
+                width += other_;
+            }
+        }
+        return width;
+    }
+
+private:
+    int single_[128];
+    int double_ = 2;
+    int other_ = 1;
+};
 }  // namespace
 
 void InsertColumns(HWND list, std::initializer_list<ColumnSpec> columns) {
@@ -104,6 +150,52 @@ int TextWidth(HWND list, const std::string& text) {
     const int measured =
         static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
     return measured + kCellPadding;
+}
+
+int WidestText(HWND list, int count, const std::function<const std::string&(int)>& text) {
+    if (!list || count <= 0) return 0;
+    std::vector<std::pair<int, int>> estimated;  // estimate, row
+    estimated.reserve(count);
+    {
+        const WidthEstimate estimate(list);
+        for (int row = 0; row < count; ++row) estimated.emplace_back(estimate(text(row)), row);
+    }
+    if (count > kMeasuredTexts) {
+        std::nth_element(estimated.begin(), estimated.begin() + kMeasuredTexts, estimated.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        estimated.resize(kMeasuredTexts);
+    }
+    // The candidates are measured on one device context with the list's
+    // font, as the list measures them; only the widest is then asked of the
+    // list itself.
+    WindowDC dc(list);
+    SelectScope keep(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    std::unordered_set<std::string_view> measured;
+    int widest = -1;
+    int widestRow = 0;
+    for (const auto& [estimate, row] : estimated) {
+        const std::string& candidate = text(row);
+        if (!measured.insert(candidate).second) continue;
+        SIZE size{};
+        const int width = dc && GetTextExtentPoint32A(dc, candidate.c_str(), static_cast<int>(candidate.size()), &size)
+                              ? size.cx
+                              : TextWidth(list, candidate);
+        if (width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    }
+    return TextWidth(list, text(widestRow));
+}
+
+int WidestCell::Of(HWND list, const VirtualRows& rows, int column) {
+    if (list != list_ || column != column_ || rows.Revision() != revision_) {
+        width_ = WidestText(list, rows.Held(), [&](int row) -> const std::string& { return rows.Cell(row, column); });
+        list_ = list;
+        column_ = column;
+        revision_ = rows.Revision();
+    }
+    return width_;
 }
 
 }  // namespace kit

@@ -6,11 +6,15 @@
 //   kit::InsertColumns(list, {{"名字", 30}, {"链接", 50}, {"参数", 20}});   // at init
 //   kit::FitColumns(list, {30, 50, 20});                                    // WM_SIZE, new rows
 //   kit::FitColumns(list, {30, 50, 20}, 1, kit::TextWidth(list, widest));   // column 1 as wide as its text
+//   kit::FitColumns(list, {30, 50, 20}, 1, widest_.Of(list, rows_, 1));      // ... as its widest cell
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+
+#include "ui/kit/VirtualRows.h"
 
 namespace kit {
 
@@ -36,5 +40,31 @@ inline void FitColumns(HWND list, std::initializer_list<int> shares, int sized =
 // The pixels a cell needs to show `text` whole in `list`'s font, padding
 // included.
 int TextWidth(HWND list, const std::string& text);
+
+// How many texts WidestText measures at most.
+constexpr int kMeasuredTexts = 256;
+
+// The TextWidth of the widest of `count` texts, `text(i)` being the i-th.
+// A TextWidth is a message to the list, thousands of them a visible wait;
+// so every text is first estimated from its characters' widths in the
+// list's font, only the kMeasuredTexts widest by that estimate are measured
+// in that font, each distinct text once, and only the widest of them is
+// measured by the list. The estimate is off by kerning at most, far less
+// than the margin of a few hundred texts.
+int WidestText(HWND list, int count, const std::function<const std::string&(int)>& text);
+
+// The WidestText of one column of a list's rows, measured again only once
+// the rows have changed: fitting the columns on every size change and at
+// the end of a listing costs one measurement per listing.
+class WidestCell {
+public:
+    int Of(HWND list, const VirtualRows& rows, int column);
+
+private:
+    HWND list_ = nullptr;
+    int column_ = -1;
+    unsigned long long revision_ = 0;
+    int width_ = 0;
+};
 
 }  // namespace kit

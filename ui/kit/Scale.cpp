@@ -57,6 +57,13 @@ std::unique_ptr<Gdiplus::Bitmap> LoadScaledPng(const ImageSet& set, int dpi, con
     return scaled;
 }
 
+SIZE ScaledPngSize(const ImageSet& set, int dpi, const char* type) {
+    const int index = NearestDrawing(dpi);
+    const SIZE drawn = PngResourceSize(IdOf(set, index), type);
+    if (drawn.cx <= 0 || drawn.cy <= 0) return SIZE{0, 0};
+    return TargetSize(drawn, DrawingDpi(index), dpi);
+}
+
 GdiObject<HBITMAP> LoadScaledBitmap(const ImageSet& set, int dpi, Resample resample) {
     const int index = NearestDrawing(dpi);
     GdiObject<HBITMAP> bitmap = LoadBitmapResource(IdOf(set, index));

@@ -42,6 +42,9 @@ int DrawingDpi(int index);
 // The PNG of `set` nearest `dpi`, scaled to its 1x size at `dpi` when the
 // drawing is not that size; null when it is missing.
 std::unique_ptr<Gdiplus::Bitmap> LoadScaledPng(const ImageSet& set, int dpi, const char* type = "PNG");
+// The size LoadScaledPng gives, from the drawing's header alone; 0, 0 when
+// the drawing is missing.
+SIZE ScaledPngSize(const ImageSet& set, int dpi, const char* type = "PNG");
 
 // How a bitmap is scaled when no drawing has the exact size: smoothly, or
 // pixel for pixel (for bitmaps with a transparent colour, which must stay

@@ -24,6 +24,7 @@ void VirtualRows::Detach() {
 
 void VirtualRows::Append(Cells cells) {
     rows_.push_back(std::move(cells));
+    ++revision_;
     // Inside a listing (it began with Clear) the count waits for the sync
     // message; a row added on its own, as a dialog adds one, shows at once.
     if (!syncPending_) Sync();
@@ -32,12 +33,14 @@ void VirtualRows::Append(Cells cells) {
 bool VirtualRows::Replace(int index, Cells cells) {
     if (index < 0 || index >= static_cast<int>(rows_.size())) return false;
     rows_[index] = std::move(cells);
+    ++revision_;
     if (list_) ListView_RedrawItems(list_, index, index);
     return true;
 }
 
 void VirtualRows::Clear() {
     rows_.clear();
+    ++revision_;
     ScheduleSync();
 }
 
@@ -45,6 +48,7 @@ bool VirtualRows::Erase(int index) {
     if (index < 0 || index >= static_cast<int>(rows_.size())) return false;
     Sync();
     rows_.erase(rows_.begin() + index);
+    ++revision_;
     if (list_) {
         // The list view moves the selection and focus marks of the rows
         // after this one up with them.
@@ -98,6 +102,11 @@ void VirtualRows::Sync() {
         InvalidateRect(list_, nullptr, FALSE);
     }
     // Otherwise nothing changed: reading the count or the selection repaints nothing.
+}
+
+void VirtualRows::Redraw() {
+    if (syncPending_ || !list_) return;
+    InvalidateRect(list_, nullptr, FALSE);
 }
 
 bool VirtualRows::OnSyncMessage(UINT message) {

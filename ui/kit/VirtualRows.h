@@ -49,6 +49,9 @@ public:
     // Whether a listing is under way: rows changed that the list view does
     // not count yet.
     bool ListingPending() const { return syncPending_; }
+    // Counts every change of the rows' texts: a figure drawn from them (a
+    // column's width) stays good while it is the same.
+    unsigned long long Revision() const { return revision_; }
     // The text of one cell; "" beyond the rows or the row's cells.
     const std::string& Cell(int row, int column) const;
     // The first selected row (0-based), -1 with none; the list view is
@@ -59,6 +62,11 @@ public:
 
     // Brings the list view's item count up to date and repaints what changed.
     void Sync();
+    // Repaints the rows, drawn anew from what their owner keeps beside them
+    // (a state, a colour). Inside a listing nothing is done: its sync
+    // repaints them all once, where a repaint per row of thousands would
+    // be a visible wait.
+    void Redraw();
     // True when `message` was the sync message (handled).
     bool OnSyncMessage(UINT message);
 
@@ -84,6 +92,7 @@ private:
     UINT syncMessage_ = 0;
     bool syncPending_ = false;
     std::vector<Cells> rows_;
+    unsigned long long revision_ = 0;
 };
 
 }  // namespace kit

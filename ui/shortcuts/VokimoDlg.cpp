@@ -5,8 +5,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "controller/ShortcutControl.h"
@@ -104,21 +102,8 @@ void CVokimoDlg::BuildList() {
 void CVokimoDlg::FitColumns() {
     if (!list_) return;
     // Hotkey names are short and all alike in form; the column is as wide
-    // as the longest one, so every name reads whole. Measuring text costs,
-    // so only names about as long as the longest are measured, each once:
-    // a listing of thousands of rows stays quick.
-    const int count = rows_.Held();
-    size_t longest = 0;
-    for (int row = 0; row < count; ++row) longest = (std::max)(longest, rows_.Cell(row, kHotkeyColumn).size());
-    constexpr size_t kSlack = 8;  // bytes a shorter name may make up for in wider letters
-    std::unordered_set<std::string_view> measured;
-    int widest = 0;
-    for (int row = 0; row < count; ++row) {
-        const std::string& name = rows_.Cell(row, kHotkeyColumn);
-        if (name.size() + kSlack < longest || !measured.insert(name).second) continue;
-        widest = (std::max)(widest, kit::TextWidth(list_, name));
-    }
-    kit::FitColumns(list_, kColumnShares, kHotkeyColumn, widest);
+    // as the longest one, so every name reads whole.
+    kit::FitColumns(list_, kColumnShares, kHotkeyColumn, hotkeyWidth_.Of(list_, rows_, kHotkeyColumn));
 }
 
 // --- IVokimoView ---
@@ -174,7 +159,7 @@ void CVokimoDlg::ShowHotkeyState(const ShortcutRecord& shortcut, HotkeyState sta
     if (!added && entry->second == state) return;
     entry->second = state;
     // Rows are drawn from the states, so a repaint shows the change.
-    if (list_) InvalidateRect(list_, nullptr, FALSE);
+    rows_.Redraw();
 }
 
 // --- rows ---

@@ -26,6 +26,7 @@
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Gdi.h"
 #include "ui/kit/GdipButton.h"
+#include "ui/kit/ListColumns.h"
 #include "ui/kit/VirtualRows.h"
 
 class CTaskAddDlg;
@@ -114,6 +115,7 @@ private:
     CGdipButton editButton_;
     CGdipButton deleteButton_;
     kit::VirtualRows rows_;
+    kit::WidestCell hotkeyWidth_;
     kit::CellTips tips_;
     // The last state the controller reported per shortcut row id; the rows
     // read it whenever they are drawn.

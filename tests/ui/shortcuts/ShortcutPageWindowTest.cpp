@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/driver/ControllerRig.h"
 #include "tests/ui/ProgramResources.h"
+#include "tests/ui/kit/MeasurementCount.h"
+#include "ui/kit/ListColumns.h"
 #include "ui/shortcuts/VokimoDlg.h"
 #include "ui/shortcuts/resource.h"
 
@@ -175,6 +178,36 @@ TEST_F(ShortcutPageWindow, TheHotkeyColumnIsAsWideAsItsLongestName_AndACutOffCel
     EXPECT_EQ(page().CellTip(0, CVokimoDlg::kLinkColumn), longName.Execute) << "cut off: the tip holds it whole";
     EXPECT_EQ(page().CellTip(1, CVokimoDlg::kLinkColumn), "");
     EXPECT_EQ(page().CellTip(5, CVokimoDlg::kLinkColumn), "") << "beyond the rows";
+}
+
+TEST_F(ShortcutPageWindow, AListingOfTenThousandRowsFitsTheHotkeyColumnToItsLongestName_MeasuringFewOfThem) {
+    Open({});
+    SetWindowPos(page().hwnd(), nullptr, 0, 0, 547, 256, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    auto measured = std::make_unique<uitest::MeasurementCount>(list());
+    ASSERT_TRUE(measured->attached());
+    const std::string longest = "Ctrl+Shift+Alt+F12";
+    page().ClearShortcutRows();
+    for (int i = 0; i < 10000; ++i) {
+        ShortcutRecord row = MakeShortcut("n" + std::to_string(i), "3", "65", LinkType::Web, "w");
+        row.HotKeyName = i == 7777 ? longest : "Ctrl+Shift+" + std::to_string(i);
+        page().AddShortcutRow(row);
+    }
+    Pump();
+    // The main dialog sizes its pages as it shows them.
+    SetWindowPos(page().hwnd(), nullptr, 0, 0, 560, 260, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    SetWindowPos(page().hwnd(), nullptr, 0, 0, 547, 256, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    const int measurements = measured->count;
+    measured.reset();
+    EXPECT_EQ(page().RowCount(), 10000);
+    EXPECT_GT(ListView_GetColumnWidth(list(), CVokimoDlg::kHotkeyColumn), ListView_GetStringWidth(list(), longest.c_str()))
+        << "the longest name reads whole";
+    EXPECT_EQ(page().CellTip(7777, CVokimoDlg::kHotkeyColumn), "");
+    // One measurement of a bounded sample for the listing; the column titles
+    // are measured at each fit.
+    EXPECT_LE(measurements, kit::kMeasuredTexts + 3 * 4);
 }
 
 TEST_F(ShortcutPageWindow, WmHotkeyRunsEveryShortcutOfThePressedCombinationInListOrder) {
