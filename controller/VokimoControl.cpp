@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "core/Keyboard.h"
 #include "core/OsCalls.h"
+#include "core/ProgramFiles.h"
 #include "core/SystemCalls.h"
 #include "core/VersionReader.h"
 #include "storage/ConfigStore.h"
@@ -113,6 +114,17 @@ int VokimoControl::ShowVersion() {
 
 int VokimoControl::OpenFolder(const std::string& folder) {
     return shared_.system.ShellExecute("open", folder, "", "", SW_SHOWNORMAL) > 32 ? 1 : 0;
+}
+
+std::string VokimoControl::UserGuidePath() const { return ProgramFiles{shared_.appDirectory}.UserGuide(); }
+
+VokimoControl::GuideOutcome VokimoControl::OpenUserGuide() {
+    const std::string guide = UserGuidePath();
+    // A build that was never packaged has none; the shell would only say
+    // "cannot find" without naming what.
+    if (!PathExists(guide)) return GuideOutcome::Missing;
+    return shared_.system.ShellExecute("open", guide, "", "", SW_SHOWNORMAL) > 32 ? GuideOutcome::Opened
+                                                                                : GuideOutcome::NotOpened;
 }
 
 int VokimoControl::OpenWebsite() {

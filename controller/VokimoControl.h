@@ -88,6 +88,12 @@ public:
     int OpenWebsite();
     // Opens `folder` in the shell's file window (a crash report's folder).
     int OpenFolder(const std::string& folder);
+    // Opens the user's guide beside the program in the default browser (F1,
+    // the about box). The window says the words when it is not there.
+    enum class GuideOutcome { Opened, Missing, NotOpened };
+    GuideOutcome OpenUserGuide();
+    // Where the guide is looked for, for those words.
+    std::string UserGuidePath() const;
 
     // --- the program log (any thread) ---
     // The log the application keeps beside the program; without one nothing

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramFiles.h"
 #include "core/DataPlaces.h"
 #include "update/Transfer.h"
 
 // Where one run works: the program folder and its files.
 struct StatisticsPlaces {
     std::string appDir;  // without a trailing backslash
-    std::string Program() const { return appDir + "\\Orbqikey.exe"; }
+    std::string Program() const { return ProgramFiles{appDir}.Program(); }
     std::string Settings() const { return SettingsFileIn(appDir); }
     std::string Queue() const { return DataPlaces{appDir}.StatisticsQueue(); }
     std::string Log() const { return appDir + "\\Orbstatistics.log"; }

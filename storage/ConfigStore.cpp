@@ -12,6 +12,7 @@
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/ProgramFiles.h"
 #include "core/UniqueOwner.h"
 #include "core/Win32Error.h"
 #include "storage/Backup.h"
@@ -25,7 +26,6 @@ using Corvane::Kernel::DB::CppSQLite3Query;
 
 namespace {
 
-constexpr const char* kProgramName = "Orbqikey.exe";
 
 constexpr const char* kCreateShortcuts =
     "create table config_info (id INTEGER PRIMARY KEY AUTOINCREMENT,Name varchar(255),HotKeyName varchar(255),"
@@ -489,7 +489,7 @@ std::string CConfigStore::ReadStoredVersion() {
 
 std::string CConfigStore::CurrentVersion() {
     const std::string directory = directory_.empty() ? GetAppDirectory() : directory_;
-    std::string version = directory.empty() ? std::string() : ReadProductVersion(directory + "\\" + kProgramName);
+    std::string version = directory.empty() ? std::string() : ReadProductVersion(ProgramFiles{directory}.Program());
     SetLastKnownProgramVersion(version);
     return version;
 }

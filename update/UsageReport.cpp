@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "core/ProgramFiles.h"
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
 #include "update/ServerSettings.h"
@@ -49,7 +50,7 @@ std::string UsageCommandLine(const std::string& passPhrase, const std::string& a
            (data.empty() ? std::string() : QuoteArgument(data));
 }
 
-std::string StatisticsProgramIn(const std::string& directory) { return directory + "\\Orbstatistics.exe"; }
+std::string StatisticsProgramIn(const std::string& directory) { return ProgramFiles{directory}.Statistics(); }
 
 void SendUsageReport(ISystemCalls& system, const std::string& directory,
                      const std::string& passPhrase, const std::string& action,

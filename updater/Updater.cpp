@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "TikoraVersion.h"
+#include "core/ProgramFiles.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/RunningCopy.h"
@@ -303,8 +304,8 @@ std::string UnpackProgramFiles(const UpdaterPlaces& places, HANDLE held, const R
     if (std::string why = ReadZipArchive(bytes, entries, kMaxInstallerSize); !why.empty()) return why;
     bool hasProgram = false;
     for (const ZipEntry& entry : entries)
-        hasProgram = hasProgram || Lower(entry.name) == "orbqikey.exe";
-    if (!hasProgram) return "便携版压缩包中没有 Orbqikey.exe";
+        hasProgram = hasProgram || Lower(entry.name) == Lower(kProgramFileName);
+    if (!hasProgram) return std::string("便携版压缩包中没有 ") + kProgramFileName;
     for (const ZipEntry& entry : entries) {
         const std::string& name = entry.name;
         if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." || name == ".." ||

@@ -19,6 +19,7 @@
 
 #include "core/DataPlaces.h"
 #include "core/ProductName.h"
+#include "core/ProgramFiles.h"
 #include "update/ServerSettings.h"
 #include "updater/Release.h"
 
@@ -64,7 +65,7 @@ constexpr int kKeptUpdateLogs = 5;
 struct UpdaterPlaces {
     std::string appDir;   // Orbqikey.exe, config.ini, OrbUpdate.log
     std::string workDir;  // the downloaded installer, the manifest, the backup
-    std::string Program() const { return appDir + "\\Orbqikey.exe"; }
+    std::string Program() const { return ProgramFiles{appDir}.Program(); }
     std::string Settings() const { return SettingsFileIn(appDir); }
     // This run's log (0), or the log of the run `age` runs before it:
     // OrbUpdate.log, OrbUpdate.1.log, ...

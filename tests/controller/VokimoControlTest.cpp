@@ -258,3 +258,17 @@ TEST(ControllerLists, WindowsReadStoredRecordsThroughTheController) {
     EXPECT_TRUE(rig.control.Shortcuts().ShortcutExists("web 1"));
     EXPECT_FALSE(rig.control.Shortcuts().ShortcutExists("WEB 1")) << "names compare exactly";
 }
+
+// The user's guide opens from the program's folder in the default browser;
+// where the packages did not put one there, nothing is started and the
+// window is told so.
+TEST(UserGuide, OpensTheGuideBesideTheProgram_OrSaysItIsMissing) {
+    ControllerRig rig;
+    EXPECT_EQ(rig.control.OpenUserGuide(), VokimoControl::GuideOutcome::Missing);
+    EXPECT_TRUE(rig.system.OpenedFiles().empty());
+    EXPECT_EQ(rig.control.UserGuidePath(), rig.dir.File("使用说明.html"));
+
+    ASSERT_TRUE(WriteFileBytes(rig.dir.File("使用说明.html"), "<!DOCTYPE html>"));
+    EXPECT_EQ(rig.control.OpenUserGuide(), VokimoControl::GuideOutcome::Opened);
+    EXPECT_EQ(rig.system.OpenedFiles(), std::vector<std::string>{rig.dir.File("使用说明.html")});
+}

@@ -328,6 +328,35 @@ TEST(Shell, CloseAndKeys_OnlyHideOrDoNothing_AndTheProgramKeepsRunning) {
     EXPECT_TRUE(app.process().Running());
 }
 
+// F1 in the window opens the user's guide beside the program; where there
+// is none (a build never packaged, as here) it says where it looked, and the
+// window stays as it was.
+TEST(Shell, F1WithoutTheGuide_SaysWhereItLooked) {
+    driver::AppDir dir;
+    driver::Tikora app(dir);
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(app.TrayClick(WM_LBUTTONUP));
+    ASSERT_TRUE(driver::WaitUntil([&] { return BothShown(app); }));
+    HWND list = driver::Item(app.Page(kShortcutList), kShortcutList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(driver::Post(list, WM_KEYDOWN, VK_F1, 1));
+    HWND box = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+        // A message box the main dialog owns (the main dialog has the same
+        // class and title).
+        for (HWND found : driver::FindWindows({"#32770", "Tikora", app.process().Pid(), true}))
+            if (GetWindow(found, GW_OWNER) == main) box = found;
+        return box != nullptr;
+    }));
+    const std::string said = driver::ChildTexts(box);
+    EXPECT_NE(said.find("找不到使用说明"), std::string::npos) << said;
+    EXPECT_NE(said.find("使用说明.html"), std::string::npos) << said;
+    driver::Click(box, IDOK);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(BothShown(app));
+}
+
 // The task bar's "close window" reaches the skin window, not the main
 // dialog: it hides both as the main dialog's close does, the tray brings
 // them back, and only "退出" ends the program.

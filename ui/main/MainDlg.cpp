@@ -10,6 +10,7 @@
 #include "controller/VokimoControl.h"
 #include "ui/kit/Images.h"
 #include "ui/kit/MemDC.h"
+#include "ui/kit/Message.h"
 #include "ui/kit/Scale.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/resource.h"
@@ -484,12 +485,30 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
         return true;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) return true;
+    // F1 anywhere in the window opens the user's guide.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+        OpenUserGuide();
+        return true;
+    }
     // Ctrl+Tab and Ctrl+Shift+Tab go to the other page, as in a tabbed window.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000)) {
         SwitchPage();
         return true;
     }
     return false;
+}
+
+void CMainDlg::OpenUserGuide() {
+    if (!control) return;
+    switch (control->OpenUserGuide()) {
+    case VokimoControl::GuideOutcome::Opened: return;
+    case VokimoControl::GuideOutcome::Missing:
+        kit::Warn(hwnd(), "找不到使用说明：" + control->UserGuidePath() + "\n请重新安装 " + kProductName + " 后再试。");
+        return;
+    case VokimoControl::GuideOutcome::NotOpened:
+        kit::Warn(hwnd(), "无法打开使用说明：" + control->UserGuidePath());
+        return;
+    }
 }
 
 int CMainDlg::CheckItem(UINT id, int state) {

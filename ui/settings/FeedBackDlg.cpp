@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "controller/VokimoControl.h"
+#include "core/ProductName.h"
+#include "core/ProgramFiles.h"
 #include "ui/kit/Message.h"
 #include "ui/settings/resource.h"
 
@@ -29,8 +31,8 @@ std::string CFeedBackDlg::NotSentText(FeedbackOutcome outcome) {
     case FeedbackOutcome::Sent:
     case FeedbackOutcome::Queued: return {};
     case FeedbackOutcome::NoProgram:
-        return "反馈没有发送：程序文件夹中缺少统计程序 Orbstatistics.exe。\n请重新安装 Tikora 后再试。";
-    case FeedbackOutcome::NotStarted: return "反馈没有发送：统计程序 Orbstatistics.exe 无法启动。";
+        return std::string("反馈没有发送：程序文件夹中缺少统计程序 ") + kStatisticsFileName + "。\n请重新安装 " + kProductName + " 后再试。";
+    case FeedbackOutcome::NotStarted: return std::string("反馈没有发送：统计程序 ") + kStatisticsFileName + " 无法启动。";
     case FeedbackOutcome::Refused:
         return "反馈没有发送：统计程序不接受这份反馈（config.ini 中的口令与统计程序不符）。";
     case FeedbackOutcome::Stopped:
