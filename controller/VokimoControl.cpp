@@ -557,6 +557,8 @@ int VokimoControl::OpenFolder(const std::string& folder) {
 }
 
 int VokimoControl::OpenWebsite() {
-    OpenWebAddress(system_, WebsiteAddress(LoadServerSettings().websiteServer, LastKnownProgramVersion()));
+    // The version the label shows, read where the label reads it.
+    const std::string version = store_ != nullptr ? store_->CurrentVersion() : std::string();
+    OpenWebAddress(system_, WebsiteAddress(LoadServerSettings().websiteServer, version));
     return 1;
 }
