@@ -198,16 +198,17 @@ private:
     std::vector<std::string> names_;
 };
 
-// Reads, parses and verifies a manifest against the built-in key.
-UpdateOutcome AcceptManifest(const std::string& text, ReleaseManifest& manifest, std::string& why,
-                             const std::vector<unsigned char>& key) {
+// Parses a manifest and verifies it against `key`: the outcome that refuses
+// it, with `why`, or none when it is accepted.
+std::optional<UpdateOutcome> ManifestRefusal(const std::string& text, ReleaseManifest& manifest, std::string& why,
+                                             const std::vector<unsigned char>& key) {
     why = ParseManifest(text, manifest);
     if (!why.empty()) return UpdateOutcome::BadManifest;
     if (!VerifyManifestSignature(manifest, key)) {
         why = "发布说明的签名与内置的公钥不符，已拒绝版本 " + FormatVersion(manifest.version);
         return UpdateOutcome::BadSignature;
     }
-    return UpdateOutcome::Updated;  // accepted
+    return std::nullopt;
 }
 
 // Whether `held` and the file `path` names now are one file.
@@ -456,9 +457,8 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
 
     ReleaseManifest manifest;
     std::string why;
-    if (const UpdateOutcome accepted = AcceptManifest(answer, manifest, why, BuiltInReleaseKey());
-        accepted != UpdateOutcome::Updated)
-        return end(accepted, why, interactive);
+    if (const auto refused = ManifestRefusal(answer, manifest, why, BuiltInReleaseKey()))
+        return end(*refused, why, interactive);
 
     const std::string version = FormatVersion(manifest.version);
     switch (FitOfRelease(manifest, installed, LoadSkippedVersion(places.Settings()))) {
@@ -562,8 +562,8 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
 
     ReleaseManifest manifest;
     std::string why;
-    if (AcceptManifest(ReadWholeFile(places.ManifestCopy()), manifest, why,
-                       seams.releaseKey.empty() ? BuiltInReleaseKey() : seams.releaseKey) != UpdateOutcome::Updated)
+    if (ManifestRefusal(ReadWholeFile(places.ManifestCopy()), manifest, why,
+                        seams.releaseKey.empty() ? BuiltInReleaseKey() : seams.releaseKey))
         return fail(why);
     version = FormatVersion(manifest.version);
     if (!InstalledVersion(places, installed)) return fail("无法读取 " + places.Program() + " 的版本");
