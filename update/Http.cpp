@@ -90,13 +90,6 @@ struct CertificateTraits {
 };
 using Certificate = UniqueOwner<CertificateTraits>;
 
-struct LocalMemoryTraits {
-    using Handle = void*;
-    static void* none() { return nullptr; }
-    static void free(void* memory) { LocalFree(memory); }
-};
-using LocalMemory = UniqueOwner<LocalMemoryTraits>;
-
 // The address bytes (4 or 16) of an HTTPS URL's host when it is an IP
 // literal as libcurl reads it ("127.0.0.1", "[::1]"); empty for a name, for
 // another scheme and for anything unreadable, whose host libcurl checks.
@@ -141,7 +134,7 @@ bool CertificateNamesAddress(CURL* handle, const std::vector<unsigned char>& add
     if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
                              extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
         return false;
-    const LocalMemory decoded(names);
+    const UniqueLocal decoded(names);
     for (DWORD i = 0; i < names->cAltEntry; ++i) {
         const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
         if (entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
