@@ -305,3 +305,33 @@ TEST(UpdateCheck, AReplacementThatCannotBeMade_KeepsTheInstalledUpdater) {
         EXPECT_EQ(system.Calls("ShellExecute")[0].args[1], updater);
     }
 }
+
+// A full disk during the download: the check fails, no part file is left to
+// resume, and the signed updater in place stays and is started.
+TEST(UpdateCheck, ADiskFullDuringTheDownload_KeepsTheWorkingUpdater_AndLeavesNoPartFile) {
+    const std::string oldUpdater = SignedOld(), newUpdater = SignedNew();
+    LoopbackServer server;
+    AnnounceUpdater(server, Updater(newUpdater), CryptoApiMd5(newUpdater));
+    TempDir dir;
+    const std::string updater = dir.File("OrbUpdate.exe");
+    WriteWhole(updater, oldUpdater);
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
+    testsupport::FakeSystemCalls system;
+    int result = -1;
+    testing::internal::CaptureStdout();
+    {
+        testsupport::InjectedFailure<&::WriteFile> full("WriteFile", ERROR_DISK_FULL);
+        result = CheckThroughService(system, dir.Path(), address);
+        EXPECT_EQ(full.Failures(), 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed writing received data to disk/application");
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(server.Requests("GET").size(), 2u) << "the announced file was fetched";
+    EXPECT_TRUE(ReadWhole(updater) == oldUpdater);
+    EXPECT_FALSE(Exists(updater + ".new"));
+    EXPECT_FALSE(Exists(updater + ".new.dl"));
+    EXPECT_FALSE(Exists(updater + ".old"));
+    ASSERT_EQ(system.Calls("ShellExecute").size(), 1u);
+    EXPECT_EQ(system.Calls("ShellExecute")[0].args[1], updater);
+}
