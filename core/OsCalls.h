@@ -19,6 +19,7 @@
     X(MoveFileExA)         \
     X(DeleteFileA)         \
     X(CreateDirectoryA)    \
+    X(RemoveDirectoryA)    \
     X(CreateFileA)         \
     X(FlushFileBuffers)    \
     X(ReadFile)            \

@@ -30,17 +30,34 @@ constexpr DWORD kInstallerWaitMs = 180000;
 
 std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
 
+// The whole file; empty when it cannot be read whole (a manifest of half
+// its lines is refused as any other).
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    UniqueFile file(os::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxInstallerSize) return {};
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD read = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!os::ReadFile(file.get(), bytes.data() + done, want, &read, nullptr) || read == 0) return {};
+        done += read;
+    }
+    return bytes;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    UniqueFile file(os::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!file) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD written = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!os::WriteFile(file.get(), bytes.data() + done, want, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 std::int64_t FileSize(const std::string& path) {
@@ -178,7 +195,7 @@ public:
     // After a good installation the copies are of no use any more.
     void Discard() const {
         for (const std::string& name : names_) os::DeleteFileA((backupDir_ + "\\" + name).c_str());
-        RemoveDirectoryA(backupDir_.c_str());
+        os::RemoveDirectoryA(backupDir_.c_str());
     }
 
     // Empty when every file is back as it was.

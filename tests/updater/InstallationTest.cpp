@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/OsCalls.h"
+#include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
 #include "tests/driver/Tools.h"
 
@@ -148,6 +150,7 @@ public:
         return RunInstallation(places_, user, seams);
     }
     std::string Program() const { return ReadFileBytes(places_.Program()); }
+    std::string ManifestCopy() const { return places_.ManifestCopy(); }
     bool EvilRan() const {
         return GetFileAttributesA((places_.appDir + "\\evil.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -170,6 +173,25 @@ TEST(Installation, TheCheckedInstallerRuns) {
     EXPECT_EQ(rig.Run(), UpdateOutcome::Updated);
     EXPECT_TRUE(rig.Program() == rig.newProgram);
     EXPECT_TRUE(rig.told.empty());
+}
+
+// The copy of the manifest is read through the OS-call seam: one that
+// cannot be read is refused like a broken one, and nothing runs.
+TEST(Installation, AManifestCopyThatCannotBeRead_IsRefused_AndNothingRuns) {
+    Rig rig;
+    ASSERT_TRUE(rig.ready);
+    UpdateOutcome outcome = UpdateOutcome::Updated;
+    {
+        const std::string manifest = rig.ManifestCopy();
+        testsupport::InjectedFailure<&::CreateFileA> unreadable(
+            "CreateFileA", ERROR_SHARING_VIOLATION,
+            [&](LPCSTR name, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) { return manifest == name; });
+        outcome = rig.Run();
+        EXPECT_EQ(unreadable.Failures(), 1);
+    }
+    EXPECT_EQ(outcome, UpdateOutcome::InstallFailed);
+    EXPECT_TRUE(rig.Program() == rig.oldProgram);
+    ASSERT_EQ(rig.told.size(), 1u);
 }
 
 TEST(Installation, AnInstallerChangedBeforeItsCheck_IsRefused) {
