@@ -28,7 +28,7 @@ constexpr int kTransferBadStatus = 22;       // not a 2xx answer (CURLE_HTTP_RET
 constexpr int kTransferTooLarge = 63;        // over its size limit (CURLE_FILESIZE_EXCEEDED)
 constexpr int kTransferPeerUnverified = 60;  // certificate refused (CURLE_PEER_FAILED_VERIFICATION)
 constexpr int kTransferNoRoots = 77;         // no trusted roots for HTTPS (CURLE_SSL_CACERT_BADFILE)
-constexpr int kTransferFileFailed = 23;      // the partial file could not be written (CURLE_WRITE_ERROR)
+constexpr int kTransferFileFailed = 23;      // partial file not opened or written (CURLE_WRITE_ERROR)
 
 // Appends the body of `url` to `out` and returns the libcurl result code (0 on
 // success). The body is kept as far as it arrived even when the code reports
@@ -54,10 +54,10 @@ std::int64_t QueryContentLength(const std::string& url);
 // partial file stays for the next attempt only when the transfer broke off
 // (network, time limit, abort); it is removed when the server answered with a
 // failed status, the file grew beyond state.limits.downloadBytes or it could
-// not be written (a full disk: 23, with the system's error in
-// state.fileError). The partial file is opened once for the transfer and
-// flushed to disk before it takes `path`'s place. A partial file the server
-// cannot resume (416: it is already as long as the file, or
+// not be opened or written (a full disk: 23, with the system's error in
+// state.fileError). The partial file is opened once for the transfer, and
+// written out whole and closed before it takes `path`'s place. A partial
+// file the server cannot resume (416: it is already as long as the file, or
 // longer) is discarded and the file fetched once more from its start.
 // `result`, when given, receives the transfer's result code (0 on success),
 // so a caller can tell a refused size (63) from a transfer that broke off.
