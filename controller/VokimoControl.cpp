@@ -128,6 +128,8 @@ VokimoControl::GuideOutcome VokimoControl::OpenUserGuide() {
 }
 
 int VokimoControl::OpenWebsite() {
-    OpenWebAddress(shared_.system, WebsiteAddress(LoadServerSettings().websiteServer, LastKnownProgramVersion()));
+    // The version the label shows, read where the label reads it.
+    const std::string version = shared_.store != nullptr ? shared_.store->CurrentVersion() : std::string();
+    OpenWebAddress(shared_.system, WebsiteAddress(LoadServerSettings().websiteServer, version));
     return 1;
 }

@@ -67,13 +67,14 @@ void KeepNewest(const char* extension, int kept) {
     char pattern[MAX_PATH];
     std::snprintf(pattern, sizeof pattern, "%s\\%s*.%s", g_folder, kReportPrefix, extension);
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && count < kMost)
-            std::snprintf(names[count++], MAX_PATH, "%s", found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    {
+        const UniqueFind search(FindFirstFileA(pattern, &found));
+        if (!search) return;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && count < kMost)
+                std::snprintf(names[count++], MAX_PATH, "%s", found.cFileName);
+        } while (FindNextFileA(search.get(), &found));
+    }
     std::qsort(names, count, sizeof names[0], [](const void* a, const void* b) {
         return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
     });

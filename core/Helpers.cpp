@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/UniqueOwner.h"
+
 std::string GetAppDirectory() {
     char buffer[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
@@ -95,6 +97,7 @@ std::string LogLineStamp() { return TimeStamp("%04u-%02u-%02u %02u:%02u:%02u ");
 std::vector<std::string> CommandLineWords(unsigned codePage) {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    const UniqueLocal owned(words);
     std::vector<std::string> converted;
     for (int i = 1; words && i < count; ++i) {
         const int length = WideCharToMultiByte(codePage, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
@@ -103,6 +106,5 @@ std::vector<std::string> CommandLineWords(unsigned codePage) {
         word.resize(static_cast<std::size_t>(length > 1 ? length - 1 : 0));
         converted.push_back(std::move(word));
     }
-    if (words) LocalFree(words);
     return converted;
 }

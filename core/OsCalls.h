@@ -28,6 +28,7 @@
     X(MoveFileExA)         \
     X(DeleteFileA)         \
     X(CreateDirectoryA)    \
+    X(RemoveDirectoryA)    \
     X(CreateFileA)         \
     X(FlushFileBuffers)    \
     X(ReadFile)            \

@@ -57,6 +57,14 @@ struct FileHandleTraits {
 // Handles whose "none" is INVALID_HANDLE_VALUE (CreateFile, snapshots).
 using UniqueFile = UniqueOwner<FileHandleTraits>;
 
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static HANDLE none() { return INVALID_HANDLE_VALUE; }
+    static void free(HANDLE h) { FindClose(h); }
+};
+// A search of FindFirstFile, which only FindClose ends.
+using UniqueFind = UniqueOwner<FindHandleTraits>;
+
 struct StdFileTraits {
     using Handle = std::FILE*;
     static std::FILE* none() { return nullptr; }
@@ -93,3 +101,12 @@ struct GlobalTraits {
     static void free(HGLOBAL h) { GlobalFree(h); }
 };
 using UniqueGlobal = UniqueOwner<GlobalTraits>;
+
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static HLOCAL none() { return nullptr; }
+    static void free(HLOCAL h) { LocalFree(h); }
+};
+// Memory the system allocated for the caller and wants back by LocalFree
+// (FormatMessage's allocated buffer, CommandLineToArgvW, CryptDecodeObjectEx).
+using UniqueLocal = UniqueOwner<LocalMemoryTraits>;

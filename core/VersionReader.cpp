@@ -74,13 +74,3 @@ std::string ReadProductVersion(const std::string& path) {
     version.erase(std::remove(version.begin(), version.end(), ' '), version.end());
     return version;
 }
-
-namespace {
-std::string& LastKnown() {
-    static std::string version;
-    return version;
-}
-}  // namespace
-
-const std::string& LastKnownProgramVersion() { return LastKnown(); }
-void SetLastKnownProgramVersion(const std::string& version) { LastKnown() = version; }

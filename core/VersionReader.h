@@ -39,8 +39,3 @@ private:
 // The "ProductVersion" of `path` with every "," turned into "." and every
 // blank removed ("1, 0, 0, 1" -> "1.0.0.1"); empty when unreadable.
 std::string ReadProductVersion(const std::string& path);
-
-// The program version last read by the store (empty until then). Main
-// thread only.
-const std::string& LastKnownProgramVersion();
-void SetLastKnownProgramVersion(const std::string& version);

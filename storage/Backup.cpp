@@ -81,13 +81,14 @@ std::string NewestGoodBackup(const std::string& backupDirectory) {
     };
     std::vector<Found> found;
     WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((backupDirectory + "\\*.obbak").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            found.push_back({data.ftLastWriteTime, backupDirectory + "\\" + data.cFileName});
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
+    {
+        const UniqueFind search(FindFirstFileA((backupDirectory + "\\*.obbak").c_str(), &data));
+        if (!search) return {};
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                found.push_back({data.ftLastWriteTime, backupDirectory + "\\" + data.cFileName});
+        } while (FindNextFileA(search.get(), &data));
+    }
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return CompareFileTime(&a.written, &b.written) > 0; });
     for (const Found& file : found)

@@ -489,9 +489,7 @@ std::string CConfigStore::ReadStoredVersion() {
 
 std::string CConfigStore::CurrentVersion() {
     const std::string directory = directory_.empty() ? GetAppDirectory() : directory_;
-    std::string version = directory.empty() ? std::string() : ReadProductVersion(ProgramFiles{directory}.Program());
-    SetLastKnownProgramVersion(version);
-    return version;
+    return directory.empty() ? std::string() : ReadProductVersion(ProgramFiles{directory}.Program());
 }
 
 std::string CConfigStore::StoredVersion() {

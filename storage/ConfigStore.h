@@ -8,9 +8,6 @@
 
 #include "core/Records.h"
 #include "storage/CppSQLite3.h"
-#include "update/Transfer.h"
-
-class ISystemCalls;
 
 class CConfigStore {
 public:
@@ -72,6 +69,8 @@ public:
     // instead of freezing the window.
     static constexpr int kBusyTimeoutMs = 1500;
 
+    // The product version of the program file beside the database (empty
+    // without one), read afresh at each call.
     std::string CurrentVersion();
     std::string StoredVersion();
     int VersionChanged();
@@ -106,16 +105,7 @@ public:
     void GetTimedTask(const std::string& name, TimedTaskRecord& record);
     int TimedTaskExists(const std::string& name);
 
-    // The update check; runs on the update thread and touches only
-    // `transfer` and the updater's files.
-    int CheckUpdater();
-    // The same check with the seam that starts the updater, the update
-    // server's address and the folder that holds "OrbUpdate.exe".
-    int CheckUpdater(ISystemCalls& system, const std::string& updateServer,
-                     const std::string& directory);
-
     Corvane::Kernel::DB::CppSQLite3DB db;
-    TransferState transfer;
 
 private:
     void ApplyPendingRestore();

@@ -30,7 +30,7 @@ class CChunkedFile {
 public:
     explicit CChunkedFile(const std::string& path)
         : file_(path.empty() ? INVALID_HANDLE_VALUE
-                             : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             : os::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
         if (static_cast<bool>(file_)) buffer_.reset(new std::uint8_t[kReadSize]);
     }

@@ -17,6 +17,7 @@
 
 #include <curl/curl.h>
 
+#include "core/OsCalls.h"
 #include "core/UniqueOwner.h"
 #include "update/TrustedRoots.h"
 
@@ -30,14 +31,17 @@ static_assert(kTransferFailedInit == CURLE_FAILED_INIT && kTransferBadStatus == 
 
 namespace {
 
+// The receive buffer of a download, the largest libcurl took before 7.88
+// (CURL_MAX_READ_SIZE): a read of the socket takes up to this much, against
+// 16 KiB by default.
+constexpr long kDownloadBufferBytes = 512 * 1024;
+
 struct CurlTraits {
     using Handle = CURL*;
     static CURL* none() { return nullptr; }
     static void free(CURL* handle) { curl_easy_cleanup(handle); }
 };
 using CurlHandle = UniqueOwner<CurlTraits>;
-
-using FileHandle = UniqueStdFile;
 
 // libcurl is configured with fixed option values here; a failed setopt can
 // only mean an option this libcurl was built without, which the transfer
@@ -90,12 +94,17 @@ struct CertificateTraits {
 };
 using Certificate = UniqueOwner<CertificateTraits>;
 
-struct LocalMemoryTraits {
-    using Handle = void*;
-    static void* none() { return nullptr; }
-    static void free(void* memory) { LocalFree(memory); }
-};
-using LocalMemory = UniqueOwner<LocalMemoryTraits>;
+// The scheme of `url` as libcurl reads it ("http" for none); empty when it
+// cannot be read.
+std::string SchemeOf(const std::string& url) {
+    UrlHandle parsed(curl_url());
+    char* scheme = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
+        return {};
+    const CurlText owned(scheme);
+    return scheme;
+}
 
 // The address bytes (4 or 16) of an HTTPS URL's host when it is an IP
 // literal as libcurl reads it ("127.0.0.1", "[::1]"); empty for a name, for
@@ -141,7 +150,7 @@ bool CertificateNamesAddress(CURL* handle, const std::vector<unsigned char>& add
     if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
                              extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
         return false;
-    const LocalMemory decoded(names);
+    const UniqueLocal decoded(names);
     for (DWORD i = 0; i < names->cAltEntry; ++i) {
         const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
         if (entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
@@ -169,9 +178,13 @@ struct IpPeerCheck {
 class Trust {
 public:
     // Read with the transfer's abort: a stop while the roots are read ends
-    // the reading, as it ends the transfer.
+    // the reading, as it ends the transfer. Only for an HTTPS address: no
+    // redirect is followed, so a plain one never needs them, and reading the
+    // system's store takes longer than a whole loopback download.
     Trust(const TransferState& state, const std::string& url)
-        : available_(LoadTrustedRoots(state.caFile, pem_, &state.abort)), address_(HttpsIpLiteral(url)) {}
+        : https_(SchemeOf(url) == "https"),
+          available_(https_ && LoadTrustedRoots(state.caFile, pem_, &state.abort)),
+          address_(HttpsIpLiteral(url)) {}
 
     // Every handle checks an HTTPS peer against the roots, by libcurl's own
     // chain and name check. Revocation is checked as far as it can be: a
@@ -206,11 +219,13 @@ public:
     // certificate did not name the server's address.
     int Outcome(int curlResult, const IpPeerCheck& check) const {
         if (check.refused) return CURLE_PEER_FAILED_VERIFICATION;
-        return !available_ && curlResult == CURLE_UNSUPPORTED_PROTOCOL ? CURLE_SSL_CACERT_BADFILE : curlResult;
+        return https_ && !available_ && curlResult == CURLE_UNSUPPORTED_PROTOCOL ? CURLE_SSL_CACERT_BADFILE
+                                                                                 : curlResult;
     }
 
 private:
     std::string pem_;
+    bool https_;
     bool available_;
     std::vector<unsigned char> address_;
 };
@@ -294,13 +309,12 @@ void Report(int result, bool lineEnd) {
     std::fflush(stdout);
 }
 
-// Size of the partial file, 0 when it does not exist or cannot be read.
+// Size of the partial file, 0 when there is none.
 std::int64_t PartialSize(const std::string& partFile) {
-    FileHandle file(std::fopen(partFile.c_str(), "rb"));
-    if (!file) return 0;
-    if (_fseeki64(file.get(), 0, SEEK_END) != 0) return 0;
-    const std::int64_t size = _ftelli64(file.get());
-    return size > 0 ? size : 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(partFile.c_str(), GetFileExInfoStandard, &data)) return 0;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::int64_t QueryLength(const std::string& url, TransferState& state, const Trust& trust) {
@@ -333,6 +347,20 @@ std::int64_t QueryLength(const std::string& url, TransferState& state, const Tru
     return -1;
 }
 
+// A download's socket receives into a window this large. Wine's sockets
+// (whose default the host's kernel never widens for them) otherwise held a
+// loopback download to half of curl's speed; on Windows a fixed window of
+// this size is as wide as its automatic tuning reaches on most links.
+constexpr int kDownloadReceiveWindow = 4 << 20;
+
+// Socket-option function of the download: the window above. A refusal is
+// no reason to fail the transfer.
+int WidenReceiveWindow(void*, curl_socket_t socket, curlsocktype) {
+    const int bytes = kDownloadReceiveWindow;
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+    return CURL_SOCKOPT_OK;
+}
+
 enum class Resume { FromPartialFile, FromStart };
 
 // One GET of the download into state.partFile; returns the result code and
@@ -352,6 +380,8 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
         Set(h, CURLOPT_RANGE, range.c_str());
     }
     TransferCallbacks::FileSink sink{TransferCallbacks::BodyGate(h, state.limits.downloadBytes, present), &state};
+    // Nothing to resume: whatever the file holds is written over.
+    sink.fromStart = present == 0;
     SetTrace(h, state);
     Set(h, CURLOPT_URL, url.c_str());
     IpPeerCheck check;
@@ -363,15 +393,24 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
     Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
     Set(h, CURLOPT_NOSIGNAL, 1L);
+    Set(h, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
+    Set(h, CURLOPT_SOCKOPTFUNCTION, &WidenReceiveWindow);
     SetPatience(h, state.limits);
     Set(h, CURLOPT_TIMEOUT, 0L);
     // An announced length beyond the limit fails before the first byte; the
     // gate catches an answer that does not announce one.
     if (present < state.limits.downloadBytes)
         Set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limits.downloadBytes - present));
-    const int result = sink.gate.Outcome(trust.Outcome(Perform(h, state), check));
+    int result = sink.gate.Outcome(trust.Outcome(Perform(h, state), check));
     status = sink.gate.Status();
-    return result;
+    // What arrived is written out whatever ended the transfer: a download
+    // that broke off resumes after it. Closed before it can take the
+    // target's place.
+    if (sink.file) TransferCallbacks::WritePending(sink);
+    sink.file.reset();
+    if (sink.failed) return kTransferFileFailed;
+    // A write refused for any other reason was refused for an abort.
+    return result == CURLE_WRITE_ERROR ? CURLE_ABORTED_BY_CALLBACK : result;
 }
 
 }  // namespace
@@ -412,17 +451,45 @@ std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* 
     return count;
 }
 
+std::size_t PartFileFailed(FileSink& sink) {
+    sink.failed = true;
+    sink.state->fileError = GetLastError();
+    return 0;
+}
+
 std::size_t AppendToPartFile(char* data, std::size_t size, std::size_t count, void* sink) {
     auto* file = static_cast<FileSink*>(sink);
-    if (file == nullptr || file->state == nullptr || file->state->abort || data == nullptr) return 0;
-    if (!file->gate.Admit(size * count)) return 0;
-    FileHandle out(std::fopen(file->state->partFile.c_str(), "ab"));
-    if (!out) return 0;
-    // A short write surfaces as a short return, which libcurl turns into a
-    // write error for the whole transfer.
-    const std::size_t written = std::fwrite(data, size, count, out.get());
-    if (std::fclose(out.release()) != 0) return 0;
-    return written;
+    if (file == nullptr || file->state == nullptr || file->state->abort || data == nullptr || file->failed) return 0;
+    const std::size_t bytes = size * count;
+    if (!file->gate.Admit(bytes)) return 0;
+    if (!file->file) {
+        // Opened at the first chunk, so a transfer that brings nothing
+        // leaves no file.
+        file->file.reset(os::CreateFileA(file->state->partFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         file->fromStart ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr));
+        if (!file->file || !SetFilePointerEx(file->file.get(), LARGE_INTEGER{}, nullptr, FILE_END))
+            return PartFileFailed(*file);
+    }
+    // libcurl hands over at most 16 KiB at a time; a write call for each
+    // would cost more than the transfer.
+    file->pending.insert(file->pending.end(), data, data + bytes);
+    if (file->pending.size() >= kPartFileBufferBytes && !WritePending(*file)) return 0;
+    return count;
+}
+
+bool WritePending(FileSink& sink) {
+    if (sink.failed) return false;
+    if (sink.pending.empty()) return true;
+    DWORD written = 0;
+    if (!os::WriteFile(sink.file.get(), sink.pending.data(), static_cast<DWORD>(sink.pending.size()), &written,
+                       nullptr) ||
+        written != sink.pending.size()) {
+        PartFileFailed(sink);
+        return false;
+    }
+    sink.pending.clear();
+    return true;
 }
 
 int ReportProgress(void* state, std::int64_t expected, std::int64_t received, std::int64_t,
@@ -517,6 +584,7 @@ bool DownloadFile(const std::string& path, const std::string& url, TransferState
     if (path.empty() || url.empty()) return false;
     state.partFile = path + ".dl";
     state.progress = nullptr;
+    state.fileError = 0;
     const Trust trust(state, url);
 
     long status = 0;
@@ -524,7 +592,7 @@ bool DownloadFile(const std::string& path, const std::string& url, TransferState
     if (code == CURLE_HTTP_RETURNED_ERROR && status == 416) {
         // Nothing left to resume: what is on disk is as long as the file or
         // longer, and appending could only make it wrong.
-        DeleteFileA(state.partFile.c_str());
+        os::DeleteFileA(state.partFile.c_str());
         code = FetchIntoPartFile(url, state, trust, Resume::FromStart, status);
     }
     if (result != nullptr) *result = code;
@@ -533,15 +601,16 @@ bool DownloadFile(const std::string& path, const std::string& url, TransferState
     if (!ok) {
         Report(code, false);
         // Only a transfer that broke off is worth resuming. What a server
-        // refused to give, or what grew beyond any updater, goes.
-        if (code == CURLE_HTTP_RETURNED_ERROR || code == CURLE_FILESIZE_EXCEEDED)
-            DeleteFileA(state.partFile.c_str());
+        // refused to give, what grew beyond any updater, and what the disk
+        // did not take (it may lack a piece in the middle) go.
+        if (code == CURLE_HTTP_RETURNED_ERROR || code == CURLE_FILESIZE_EXCEEDED || code == kTransferFileFailed)
+            os::DeleteFileA(state.partFile.c_str());
     } else {
         // Delete-then-move: a failure of either leaves the data in the
         // partial file, and the caller's digest check decides what the
         // target is worth, so neither result changes what happens next.
-        DeleteFileA(path.c_str());
-        MoveFileA(state.partFile.c_str(), path.c_str());
+        os::DeleteFileA(path.c_str());
+        os::MoveFileExA(state.partFile.c_str(), path.c_str(), MOVEFILE_COPY_ALLOWED);
     }
     state.partFile.clear();
     state.progress = nullptr;

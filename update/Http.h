@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/UniqueOwner.h"
 #include "update/Transfer.h"
 
 // Result codes beyond libcurl's own transfer errors.
@@ -26,6 +28,7 @@ constexpr int kTransferBadStatus = 22;       // not a 2xx answer (CURLE_HTTP_RET
 constexpr int kTransferTooLarge = 63;        // over its size limit (CURLE_FILESIZE_EXCEEDED)
 constexpr int kTransferPeerUnverified = 60;  // certificate refused (CURLE_PEER_FAILED_VERIFICATION)
 constexpr int kTransferNoRoots = 77;         // no trusted roots for HTTPS (CURLE_SSL_CACERT_BADFILE)
+constexpr int kTransferFileFailed = 23;      // partial file not opened or written (CURLE_WRITE_ERROR)
 
 // Appends the body of `url` to `out` and returns the libcurl result code (0 on
 // success). The body is kept as far as it arrived even when the code reports
@@ -50,7 +53,10 @@ std::int64_t QueryContentLength(const std::string& url);
 // there, and moves it onto `path` only when the transfer succeeded. The
 // partial file stays for the next attempt only when the transfer broke off
 // (network, time limit, abort); it is removed when the server answered with a
-// failed status or the file grew beyond state.limits.downloadBytes. A partial
+// failed status, the file grew beyond state.limits.downloadBytes or it could
+// not be opened or written (a full disk: 23, with the system's error in
+// state.fileError). The partial file is opened once for the transfer, and
+// written out whole and closed before it takes `path`'s place. A partial
 // file the server cannot resume (416: it is already as long as the file, or
 // longer) is discarded and the file fetched once more from its start.
 // `result`, when given, receives the transfer's result code (0 on success),
@@ -100,15 +106,32 @@ struct TextSink {
     std::string* text = nullptr;
 };
 
+// The partial file of one transfer, opened at its first chunk and kept open
+// to the transfer's end. A failed step leaves `failed` set and the system's
+// error in state->fileError.
 struct FileSink {
     BodyGate gate;
     TransferState* state = nullptr;
+    // Write from the start, over whatever the file held; else append.
+    bool fromStart = false;
+    UniqueFile file;
+    // Received, not yet written: written out at kPartFileBufferBytes and at
+    // the transfer's end (WritePending).
+    std::vector<char> pending;
+    bool failed = false;
 };
+
+constexpr std::size_t kPartFileBufferBytes = 1 << 20;
 
 // Write function of FetchText: appends the chunk to sink->text.
 std::size_t AppendToText(char* data, std::size_t size, std::size_t count, void* sink);
 // Write function of DownloadFile: appends the chunk to sink->state->partFile.
 std::size_t AppendToPartFile(char* data, std::size_t size, std::size_t count, void* sink);
+// Writes what the sink holds to its file; false when the file failed.
+bool WritePending(FileSink& sink);
+// Marks the partial file's step that just failed, with the system's error;
+// 0, the write function's refusal.
+std::size_t PartFileFailed(FileSink& sink);
 // Transfer-information function of DownloadFile (data: the TransferState):
 // 76 (abort) when the state is missing or abort is set, else reports
 // progress to the hook.

@@ -31,6 +31,9 @@ struct TransferState {
     // one that starts later stops at its first. Nothing here clears it.
     std::atomic<bool> abort{false};
     std::string partFile;  // partial file of the running download
+    // The system's error of the last download's failed step on its partial
+    // file (0: none failed).
+    unsigned long fileError = 0;
     std::function<void(double expected, double received)> progress;
     // A file of PEM certificates that replace the system's root store as the
     // roots an HTTPS server's chain must end in; empty: the system's.

@@ -7,25 +7,12 @@
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
 #include "core/SystemCalls.h"
-#include "storage/ConfigStore.h"
 #include "update/Digest.h"
 #include "update/Http.h"
-#include "update/ServerSettings.h"
 #include "update/Signature.h"
 #include "update/SignedFile.h"
 #include "update/UpdateCheck.h"
 #include "core/VersionReader.h"
-
-int CConfigStore::CheckUpdater() {
-    const ServerSettings settings = LoadServerSettings();
-    transfer.caFile = settings.caFile;
-    return CheckUpdater(RealSystemCalls(), settings.updateServer, GetAppDirectory());
-}
-
-int CConfigStore::CheckUpdater(ISystemCalls& system, const std::string& updateServer,
-                               const std::string& directory) {
-    return ::CheckUpdater(system, updateServer, directory, transfer);
-}
 
 namespace {
 

@@ -30,17 +30,34 @@ constexpr DWORD kExitCommandWaitMs = 15000;  // "-exit" itself waits up to 5 s
 constexpr DWORD kGoneWaitMs = 5000;
 constexpr DWORD kInstallerWaitMs = 180000;
 
+// The whole file; empty when it cannot be read whole (a manifest of half
+// its lines is refused as any other).
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    UniqueFile file(os::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxInstallerSize) return {};
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD read = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!os::ReadFile(file.get(), bytes.data() + done, want, &read, nullptr) || read == 0) return {};
+        done += read;
+    }
+    return bytes;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    UniqueFile file(os::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!file) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD written = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!os::WriteFile(file.get(), bytes.data() + done, want, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 std::int64_t FileSize(const std::string& path) {
@@ -139,12 +156,11 @@ bool IsUserFile(const UpdaterPlaces& places, const std::string& name) {
 std::vector<std::string> FilesIn(const std::string& directory) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    const UniqueFind search(FindFirstFileA((directory + "\\*").c_str(), &found));
+    if (!search) return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
     return names;
 }
 
@@ -169,7 +185,7 @@ public:
     // After a good installation the copies are of no use any more.
     void Discard() const {
         for (const std::string& name : names_) os::DeleteFileA((backupDir_ + "\\" + name).c_str());
-        RemoveDirectoryA(backupDir_.c_str());
+        os::RemoveDirectoryA(backupDir_.c_str());
     }
 
     // Empty when every file is back as it was.
@@ -188,16 +204,17 @@ private:
     std::vector<std::string> names_;
 };
 
-// Reads, parses and verifies a manifest against the built-in key.
-UpdateOutcome AcceptManifest(const std::string& text, ReleaseManifest& manifest, std::string& why,
-                             const std::vector<unsigned char>& key) {
+// Parses a manifest and verifies it against `key`: the outcome that refuses
+// it, with `why`, or none when it is accepted.
+std::optional<UpdateOutcome> ManifestRefusal(const std::string& text, ReleaseManifest& manifest, std::string& why,
+                                             const std::vector<unsigned char>& key) {
     why = ParseManifest(text, manifest);
     if (!why.empty()) return UpdateOutcome::BadManifest;
     if (!VerifyManifestSignature(manifest, key)) {
         why = "发布说明的签名与内置的公钥不符，已拒绝版本 " + FormatVersion(manifest.version);
         return UpdateOutcome::BadSignature;
     }
-    return UpdateOutcome::Updated;  // accepted
+    return std::nullopt;
 }
 
 // Whether `held` and the file `path` names now are one file.
@@ -474,9 +491,8 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
 
     ReleaseManifest manifest;
     std::string why;
-    if (const UpdateOutcome accepted = AcceptManifest(answer, manifest, why, BuiltInReleaseKey());
-        accepted != UpdateOutcome::Updated)
-        return end(accepted, why, interactive);
+    if (const auto refused = ManifestRefusal(answer, manifest, why, BuiltInReleaseKey()))
+        return end(*refused, why, interactive);
 
     const std::string version = FormatVersion(manifest.version);
     switch (FitOfRelease(manifest, installed, LoadSkippedVersion(places.Settings()))) {
@@ -580,8 +596,8 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
 
     ReleaseManifest manifest;
     std::string why;
-    if (AcceptManifest(ReadWholeFile(places.ManifestCopy()), manifest, why,
-                       seams.releaseKey.empty() ? BuiltInReleaseKey() : seams.releaseKey) != UpdateOutcome::Updated)
+    if (ManifestRefusal(ReadWholeFile(places.ManifestCopy()), manifest, why,
+                        seams.releaseKey.empty() ? BuiltInReleaseKey() : seams.releaseKey))
         return fail(why);
     version = FormatVersion(manifest.version);
     if (!InstalledVersion(places, installed)) return fail("无法读取 " + places.Program() + " 的版本");

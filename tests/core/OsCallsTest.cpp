@@ -18,7 +18,7 @@ TEST(OsCalls, EveryCallIsNamedOnce_AndStartsAsTheSystemsOwn) {
     std::set<std::string> names;
     for (const char* name = os::NextSystemCall(nullptr); name; name = os::NextSystemCall(name))
         EXPECT_TRUE(names.insert(name).second) << name;
-    for (const char* expected : {"CopyFileA", "MoveFileExA", "DeleteFileA", "CreateDirectoryA", "CreateFileA",
+    for (const char* expected : {"CopyFileA", "MoveFileExA", "DeleteFileA", "CreateDirectoryA", "RemoveDirectoryA", "CreateFileA",
                                  "FlushFileBuffers", "ReadFile", "WriteFile", "WritePrivateProfileStringA", "RegOpenKeyExA",
                                  "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA"})
         EXPECT_EQ(names.count(expected), 1u) << expected;

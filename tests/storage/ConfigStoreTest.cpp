@@ -64,15 +64,13 @@ TEST_F(StoreTest, FreshStart_CreatesTheThreeTablesFromTheirTemplates_AndOneVersi
     EXPECT_EQ(Rows(db, "select * from config_version"), (Rowset{{"2.5.0.17"}}));
     EXPECT_EQ(store.StoredVersion(), "2.5.0.17");
     EXPECT_EQ(store.VersionChanged(), 0);
-    EXPECT_EQ(LastKnownProgramVersion(), "2.5.0.17");
+    EXPECT_EQ(store.CurrentVersion(), "2.5.0.17");
 }
 
-TEST_F(StoreTest, WithoutAProgramFile_TheVersionIsEmpty_AndSoIsTheLastKnownVersion) {
-    SetLastKnownProgramVersion("stale");
+TEST_F(StoreTest, WithoutAProgramFile_TheVersionIsEmpty) {
     Initialise();
     EXPECT_EQ(store.InitialiseError(), "");
     EXPECT_EQ(store.CurrentVersion(), "");
-    EXPECT_EQ(LastKnownProgramVersion(), "");
     CppSQLite3DB db = OpenRaw(dir.File("config.db"));
     EXPECT_EQ(Rows(db, "select * from config_version"), (Rowset{{""}}));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "core/OsCalls.h"
+#include "tests/driver/InjectedFailure.h"
 #include "tests/driver/LoopbackServer.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/Http.h"
@@ -190,6 +192,60 @@ TEST(DownloadFile, ReplacesAnExistingTarget_OnSuccess) {
     EXPECT_EQ(ReadWhole(target), "new contents");
 }
 
+// A partial file the disk does not take may lack a piece in the middle:
+// resuming it could only make a wrong file, so it goes, whether the disk
+// filled up midway, at the first write onto a resumed file, or the file could
+// not be opened. The target is never touched.
+TEST(DownloadFile, APartFileTheDiskRefuses_FailsWithTheFileStatus_AndIsRemoved) {
+    const std::string file = Pattern(3 * TransferCallbacks::kPartFileBufferBytes + 5000, 9);
+    struct Case {
+        const char* what;
+        bool resumed;
+        bool openFails;
+        int skippedWrites;
+        DWORD error;
+    } cases[] = {
+        {"disk full midway", false, false, 1, ERROR_DISK_FULL},
+        {"disk full on a resumed file", true, false, 0, ERROR_DISK_FULL},
+        {"part file cannot be opened", false, true, 0, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        server.Serve("/f", Text(file));
+        TempDir dir;
+        const std::string target = dir.File("OrbUpdate.exe");
+        const std::string part = target + ".dl";
+        WriteWhole(target, "previous updater");
+        if (c.resumed) WriteWhole(part, file.substr(0, 1000));
+
+        TransferState state;
+        int result = -1;
+        bool ok = true;
+        testing::internal::CaptureStdout();
+        if (c.openFails) {
+            testsupport::InjectedFailure<&::CreateFileA> refused(
+                "CreateFileA", c.error, [&](LPCSTR name, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+                    return part == name;
+                });
+            ok = DownloadFile(target, server.Url("/f"), state, &result);
+            EXPECT_EQ(refused.Failures(), 1);
+        } else {
+            testsupport::InjectedFailure<&::WriteFile> full("WriteFile", c.error, {}, c.skippedWrites);
+            ok = DownloadFile(target, server.Url("/f"), state, &result);
+            EXPECT_EQ(full.Failures(), 1) << "no write after the refused one";
+            EXPECT_EQ(full.Calls(), c.skippedWrites + 1);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed writing received data to disk/application");
+
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(result, kTransferFileFailed);
+        EXPECT_EQ(state.fileError, c.error);
+        EXPECT_FALSE(Exists(part));
+        EXPECT_EQ(ReadWhole(target), "previous updater");
+    }
+}
+
 TEST(DownloadFile, KeepsTargetAndPartialData_WhenTheTransferBreaksOff_AndTheNextAttemptCompletesIt) {
     const std::string file = Pattern(6000, 7);
     LoopbackServer server;
@@ -263,6 +319,7 @@ TEST(TransferCallbacks, RefuseToContinue_WithoutStateOrDataOrAfterAbort) {
     FileSink fileSink{BodyGate(nullptr, 100), &state};
     EXPECT_EQ(AppendToPartFile(data, 1, 3, &fileSink), 3u);
     EXPECT_EQ(AppendToPartFile(data, 1, 3, &fileSink), 3u);
+    EXPECT_TRUE(WritePending(fileSink));
     EXPECT_EQ(ReadWhole(state.partFile), "abcabc");
     EXPECT_EQ(AppendToPartFile(data, 1, 3, nullptr), 0u);
     EXPECT_EQ(AppendToPartFile(nullptr, 1, 3, &fileSink), 0u);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "tests/update/UpdateTestSupport.h"
-#include "storage/ConfigStore.h"
 #include "update/Http.h"
 
 using namespace update_test;
@@ -63,9 +62,8 @@ TEST(NginxPeer, UpdateCheckResumesAndVerifiesTheAnnouncedUpdater) {
     TempDir dir;
     const std::string updater = dir.File("OrbUpdate.exe");
     WriteWhole(updater + ".new.dl", bytes.substr(0, 2048));
-    CConfigStore store;
     testsupport::FakeSystemCalls system;
-    EXPECT_EQ(store.CheckUpdater(system, peer.url, dir.Path()), 1);
+    EXPECT_EQ(CheckThroughService(system, dir.Path(), peer.url), 1);
     EXPECT_TRUE(ReadWhole(updater) == bytes);
     EXPECT_EQ(system.OpenedFiles(), std::vector<std::string>{updater});
 }

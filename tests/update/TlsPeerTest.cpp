@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "storage/ConfigStore.h"
 #include "tests/driver/Tools.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/Http.h"
@@ -139,11 +138,9 @@ TEST(TlsPeer, UpdateCheck_StartsTheUpdaterOnlyFromTheTrustedServer) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string updater = dir.File("OrbUpdate.exe");
-        CConfigStore store;
-        store.transfer.caFile = peers.ca;
         ShellingSystemCalls system;
         testing::internal::CaptureStdout();
-        const int result = store.CheckUpdater(system, c.server, dir.Path());
+        const int result = CheckThroughService(system, dir.Path(), c.server, peers.ca);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, c.expectStarted ? 1 : 0);
         EXPECT_EQ(system.Calls("ShellExecute").size(), c.expectStarted ? 1u : 0u);

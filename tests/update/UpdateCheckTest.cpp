@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/OsCalls.h"
-#include "storage/ConfigStore.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/LoopbackServer.h"
 #include "tests/driver/Tools.h"
@@ -90,10 +89,9 @@ TEST_P(UpdateFlow, StartsOnlyAVerifiedUpdater) {
     if (c.before == Before::OldUpdater) WriteWhole(updater, oldUpdater);
     if (c.before == Before::UnsignedUpdater) WriteWhole(updater, unsignedUpdater);
 
-    CConfigStore store;
     ShellingSystemCalls system;
     testing::internal::CaptureStdout();  // a failed download reports there
-    const int result = store.CheckUpdater(system, address, dir.Path());
+    const int result = CheckThroughService(system, dir.Path(), address);
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(result, c.expectResult);
@@ -182,7 +180,6 @@ TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgno
     // The download goes to a file of its own beside the updater.
     const std::string partial = updater + ".new.dl";
     const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
-    CConfigStore store;
     testsupport::FakeSystemCalls system;
 
     LoopbackResource file;
@@ -191,13 +188,13 @@ TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgno
     file.breakOffAfter = 4096;
     server.Serve("/OrbUpdate.exe", file);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(store.CheckUpdater(system, address, dir.Path()), 0);
+    EXPECT_EQ(CheckThroughService(system, dir.Path(), address), 0);
     EXPECT_TRUE(ReadWhole(partial) == newUpdater.substr(0, 4096));
 
     file.get = LoopbackResource::Get::Answer;
     file.range = LoopbackResource::Range::Ignore;
     server.Serve("/OrbUpdate.exe", file);
-    EXPECT_EQ(store.CheckUpdater(system, address, dir.Path()), 0) << "partial data + whole file";
+    EXPECT_EQ(CheckThroughService(system, dir.Path(), address), 0) << "partial data + whole file";
     EXPECT_FALSE(Exists(updater));
     EXPECT_FALSE(Exists(partial));
     EXPECT_FALSE(Exists(updater + ".new"));
@@ -205,11 +202,11 @@ TEST(UpdateCheck, ResumesAFailedDownloadAtTheNextStart_AndRejectsAServerThatIgno
     file.breakOffAfter = 5000;
     file.get = LoopbackResource::Get::BreakOff;
     server.Serve("/OrbUpdate.exe", file);
-    EXPECT_EQ(store.CheckUpdater(system, address, dir.Path()), 0);
+    EXPECT_EQ(CheckThroughService(system, dir.Path(), address), 0);
     file.get = LoopbackResource::Get::Answer;
     file.range = LoopbackResource::Range::Honour;
     server.Serve("/OrbUpdate.exe", file);
-    EXPECT_EQ(store.CheckUpdater(system, address, dir.Path()), 1);
+    EXPECT_EQ(CheckThroughService(system, dir.Path(), address), 1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.Requests("GET").back().range, "bytes=5000-" + std::to_string(newUpdater.size()));
     EXPECT_TRUE(ReadWhole(updater) == newUpdater);
@@ -237,9 +234,8 @@ TEST(UpdateCheck, ActsOnNoAnswerThatFailed_EvenWhenItsBodyAnnouncesAnUpdate) {
         text.location = "/elsewhere";
         server.Serve("/goto.php", text);
         TempDir dir;
-        CConfigStore store;
-        testsupport::FakeSystemCalls system;
-        EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
+            testsupport::FakeSystemCalls system;
+        EXPECT_EQ(CheckThroughService(system, dir.Path(), "http://127.0.0.1:" + std::to_string(server.Port())), 0);
         EXPECT_EQ(server.Requests("GET").size(), 1u) << "nothing downloaded";
         EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe")));
         EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.new")));
@@ -257,10 +253,9 @@ TEST(UpdateCheck, AnEndlessDownloadStartsNothing_AndLeavesNoPartialFile) {
     text.body = "ok}1}" + server.Url("/OrbUpdate.exe") + "}0123456789abcdef0123456789abcdef";
     server.Serve("/goto.php", text);
     TempDir dir;
-    CConfigStore store;
     testsupport::FakeSystemCalls system;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path()), 0);
+    EXPECT_EQ(CheckThroughService(system, dir.Path(), "http://127.0.0.1:" + std::to_string(server.Port())), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Maximum file size exceeded");
     EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe")));
     EXPECT_FALSE(Exists(dir.File("OrbUpdate.exe.new")));
@@ -284,8 +279,7 @@ TEST(UpdateCheck, AReplacementThatCannotBeMade_KeepsTheInstalledUpdater) {
         const std::string fresh = updater + ".new";
         WriteWhole(updater, oldUpdater);
 
-        CConfigStore store;
-        testsupport::FakeSystemCalls system;
+            testsupport::FakeSystemCalls system;
         int result = -1;
         if (obstacle == Obstacle::UpdaterHeld) {
             // Held open without FILE_SHARE_DELETE: it cannot be moved aside.
@@ -293,12 +287,12 @@ TEST(UpdateCheck, AReplacementThatCannotBeMade_KeepsTheInstalledUpdater) {
                 CreateFileA(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
             ASSERT_FALSE(MoveFileA(updater.c_str(), dir.File("aside.exe").c_str())) << "the hold must keep it";
-            result = store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path());
+            result = CheckThroughService(system, dir.Path(), "http://127.0.0.1:" + std::to_string(server.Port()));
             CloseHandle(held);
         } else {
             testsupport::InjectedFailure<&::MoveFileExA> stuck(
                 "MoveFileExA", ERROR_ACCESS_DENIED, [&](LPCSTR from, LPCSTR, DWORD) { return fresh == from; });
-            result = store.CheckUpdater(system, "http://127.0.0.1:" + std::to_string(server.Port()), dir.Path());
+            result = CheckThroughService(system, dir.Path(), "http://127.0.0.1:" + std::to_string(server.Port()));
             EXPECT_EQ(stuck.Failures(), 1);
         }
 
@@ -310,4 +304,34 @@ TEST(UpdateCheck, AReplacementThatCannotBeMade_KeepsTheInstalledUpdater) {
         ASSERT_EQ(system.Calls("ShellExecute").size(), 1u);
         EXPECT_EQ(system.Calls("ShellExecute")[0].args[1], updater);
     }
+}
+
+// A full disk during the download: the check fails, no part file is left to
+// resume, and the signed updater in place stays and is started.
+TEST(UpdateCheck, ADiskFullDuringTheDownload_KeepsTheWorkingUpdater_AndLeavesNoPartFile) {
+    const std::string oldUpdater = SignedOld(), newUpdater = SignedNew();
+    LoopbackServer server;
+    AnnounceUpdater(server, Updater(newUpdater), CryptoApiMd5(newUpdater));
+    TempDir dir;
+    const std::string updater = dir.File("OrbUpdate.exe");
+    WriteWhole(updater, oldUpdater);
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
+    testsupport::FakeSystemCalls system;
+    int result = -1;
+    testing::internal::CaptureStdout();
+    {
+        testsupport::InjectedFailure<&::WriteFile> full("WriteFile", ERROR_DISK_FULL);
+        result = CheckThroughService(system, dir.Path(), address);
+        EXPECT_EQ(full.Failures(), 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed writing received data to disk/application");
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(server.Requests("GET").size(), 2u) << "the announced file was fetched";
+    EXPECT_TRUE(ReadWhole(updater) == oldUpdater);
+    EXPECT_FALSE(Exists(updater + ".new"));
+    EXPECT_FALSE(Exists(updater + ".new.dl"));
+    EXPECT_FALSE(Exists(updater + ".old"));
+    ASSERT_EQ(system.Calls("ShellExecute").size(), 1u);
+    EXPECT_EQ(system.Calls("ShellExecute")[0].args[1], updater);
 }

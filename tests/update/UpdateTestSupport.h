@@ -15,6 +15,7 @@
 #include "tests/driver/FakeSystemCalls.h"
 #include "tests/driver/LoopbackServer.h"
 #include "tests/driver/TempDir.h"
+#include "update/UpdateService.h"
 
 namespace update_test {
 
@@ -63,6 +64,18 @@ inline std::string CryptoApiMd5(const std::string& data) {
         CryptReleaseContext(provider, 0);
     }
     return hex;
+}
+
+// The update check as the program runs it: the update service, with
+// `server` (and the roots of `caFile`, when given) in the "config.ini" of
+// `directory`, the folder of the updater.
+inline int CheckThroughService(ISystemCalls& system, const std::string& directory, const std::string& server,
+                               const std::string& caFile = "") {
+    std::string ini = "[server]\r\nupdate=" + server + "\r\n";
+    if (!caFile.empty()) ini += "cafile=" + caFile + "\r\n";
+    WriteWhole(directory + "\\config.ini", ini);
+    CUpdateService service(system);
+    return service.RunCheck(directory);
 }
 
 // Serves, behind the update answer "ok}1}<url of /OrbUpdate.exe>}<digest>"

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "tests/driver/Tools.h"
 #include "update/ServerSettings.h"
 #include "update/UsageReport.h"
-#include "core/VersionReader.h"
 
 using namespace update_test;
 using testsupport::SystemCall;
@@ -151,24 +151,42 @@ TEST(OpenWebAddress, OpensTheAddressItselfInTheDefaultBrowser_NeverABrowserByNam
     EXPECT_EQ(system.Calls(), (std::vector<SystemCall>{{"ShellExecute", {"open", address, "", "", "5"}}}));
 }
 
-// The test program's folder holds no "Orbqikey.exe" and no "config.ini".
-TEST(Controller, ShowsTheVersionLabelAndOpensTheWebsiteWithTheLastKnownVersion) {
-    ASSERT_FALSE(PathExists(GetAppDirectory() + "\\Orbqikey.exe"));
-    CConfigStore store;
-    FakeMainWnd mainWnd;
-    testsupport::FakeSystemCalls system;
-    testsupport::FakeClock clock;
-    VokimoControl control(&store, {.mainWnd = &mainWnd}, {.system = &system, .clock = &clock});
-
-    EXPECT_EQ(control.ShowVersion(), 1);
-    EXPECT_EQ(mainWnd.versionTexts, std::vector<std::string>{"版本:"});
-
-    SetLastKnownProgramVersion("1.0.0.1");
-    control.OpenWebsite();
-    EXPECT_EQ(system.OpenedFiles(),
-              std::vector<std::string>{std::string(kDefaultWebsiteServer) + "/goto.php?ver=1.0.0.1&action=officialweb"});
-    EXPECT_EQ(system.Calls()[0].args[2], "") << "no parameters";
-    SetLastKnownProgramVersion("");
+// The label and the website link name the version of the program in the
+// controller's own folder, whatever another store read last. Neither folder
+// holds a "config.ini".
+TEST(Controller, ShowsTheVersionLabelAndOpensTheWebsiteWithTheVersionOfItsProgram) {
+    TempDir withProgram, without;
+    ASSERT_TRUE(testsupport::CopyFileTo(testsupport::ToolPath("versioned"), withProgram.File("Orbqikey.exe")));
+    struct Case {
+        const char* what;
+        std::string directory;
+        const char* label;
+        const char* version;
+        CConfigStore store;
+        FakeMainWnd mainWnd;
+        testsupport::FakeSystemCalls system;
+        testsupport::FakeClock clock;
+        std::unique_ptr<VokimoControl> control;
+    } cases[2] = {
+        {"program in its folder", withProgram.Path(), "版本:2.5.0.17", "2.5.0.17"},
+        {"no program in its folder", without.Path(), "版本:", ""},
+    };
+    // Both are made first, so the second store has read its version last.
+    for (auto& c : cases)
+        c.control = std::make_unique<VokimoControl>(
+            &c.store, ControlViews{.mainWnd = &c.mainWnd},
+            ControlSeams{.system = &c.system, .clock = &c.clock, .appDirectory = c.directory});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The link first: it must not depend on the label having been shown.
+        c.control->OpenWebsite();
+        EXPECT_EQ(c.system.OpenedFiles(),
+                  std::vector<std::string>{std::string(kDefaultWebsiteServer) + "/goto.php?ver=" + c.version +
+                                           "&action=officialweb"});
+        EXPECT_EQ(c.system.Calls()[0].args[2], "") << "no parameters";
+        EXPECT_EQ(c.control->ShowVersion(), 1);
+        EXPECT_EQ(c.mainWnd.versionTexts, std::vector<std::string>{c.label});
+    }
 }
 
 TEST(ServerSettings, TakeConfigIniValues_AndBuiltInDefaultsForMissingOrEmptyOnes) {

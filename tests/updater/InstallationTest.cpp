@@ -16,6 +16,7 @@
 
 #include "core/CrashReport.h"
 #include "core/DataPlaces.h"
+#include "core/OsCalls.h"
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/TempDir.h"
 #include "tests/driver/Tools.h"
@@ -160,6 +161,7 @@ public:
     }
     std::string Program() const { return ReadFileBytes(places_.Program()); }
     std::string AppFile(const std::string& name) const { return places_.appDir + "\\" + name; }
+    std::string ManifestCopy() const { return places_.ManifestCopy(); }
     bool EvilRan() const {
         return GetFileAttributesA((places_.appDir + "\\evil.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -182,6 +184,25 @@ TEST(Installation, TheCheckedInstallerRuns) {
     EXPECT_EQ(rig.Run(), UpdateOutcome::Updated);
     EXPECT_TRUE(rig.Program() == rig.newProgram);
     EXPECT_TRUE(rig.told.empty());
+}
+
+// The copy of the manifest is read through the OS-call seam: one that
+// cannot be read is refused like a broken one, and nothing runs.
+TEST(Installation, AManifestCopyThatCannotBeRead_IsRefused_AndNothingRuns) {
+    Rig rig;
+    ASSERT_TRUE(rig.ready);
+    UpdateOutcome outcome = UpdateOutcome::Updated;
+    {
+        const std::string manifest = rig.ManifestCopy();
+        testsupport::InjectedFailure<&::CreateFileA> unreadable(
+            "CreateFileA", ERROR_SHARING_VIOLATION,
+            [&](LPCSTR name, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) { return manifest == name; });
+        outcome = rig.Run();
+        EXPECT_EQ(unreadable.Failures(), 1);
+    }
+    EXPECT_EQ(outcome, UpdateOutcome::InstallFailed);
+    EXPECT_TRUE(rig.Program() == rig.oldProgram);
+    ASSERT_EQ(rig.told.size(), 1u);
 }
 
 TEST(Installation, AnInstallerChangedBeforeItsCheck_IsRefused) {

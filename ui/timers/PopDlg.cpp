@@ -40,8 +40,6 @@ std::string TimeOfDay() {
 
 CLinkStatic::~CLinkStatic() {
     Detach();
-    if (font_) DeleteObject(font_);
-    if (headingFont_) DeleteObject(headingFont_);
 }
 
 void CLinkStatic::Attach(HWND control) {
@@ -59,17 +57,17 @@ void CLinkStatic::Detach() {
     hwnd_ = nullptr;
 }
 
-HFONT CLinkStatic::MakeFont(int pixels, bool bold) {
+kit::GdiObject<HFONT> CLinkStatic::MakeFont(int pixels, bool bold) {
     LOGFONTA face{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
     face.lfHeight = pixels;
     face.lfWidth = 0;
     if (bold) face.lfWeight = FW_BOLD;
-    return CreateFontIndirectA(&face);
+    return kit::GdiObject<HFONT>(CreateFontIndirectA(&face));
 }
 
 int CLinkStatic::LinePitchOf(int pixels, int dpi) {
-    kit::GdiObject<HFONT> font(MakeFont(pixels, false));
+    const kit::GdiObject<HFONT> font = MakeFont(pixels, false);
     kit::WindowDC dc(nullptr);
     kit::SelectScope keep(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA metrics{};
@@ -82,13 +80,10 @@ void CLinkStatic::SetDpi(int dpi) {
 }
 
 void CLinkStatic::SetHeight(int pixels) {
-    HFONT font = MakeFont(pixels, false);
+    kit::GdiObject<HFONT> font = MakeFont(pixels, false);
     if (!font) return;  // keep the fonts we had
-    HFONT heading = MakeFont(pixels, true);
-    if (font_) DeleteObject(font_);
-    if (headingFont_) DeleteObject(headingFont_);
-    font_ = font;
-    headingFont_ = heading;
+    font_ = std::move(font);
+    headingFont_ = MakeFont(pixels, true);
     Relayout();
 }
 
@@ -157,7 +152,7 @@ void CLinkStatic::Relayout() {
     relayingOut_ = true;
     {
         kit::WindowDC dc(hwnd_);
-        kit::SelectScope font(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+        kit::SelectScope font(dc, font_ ? font_.get() : GetStockObject(DEFAULT_GUI_FONT));
         TEXTMETRICA metrics{};
         if (GetTextMetricsA(dc, &metrics)) textHeight_ = metrics.tmHeight;
         pitch_ = textHeight_ + kit::Scaled(kLineGap, dpi_);
@@ -183,8 +178,8 @@ void CLinkStatic::Relayout() {
                 return static_cast<int>(size.cx);
             };
         };
-        HFONT body = font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        lines_ = reminder::LayOut(entries, width - 2 * Padding(), measureIn(headingFont_ ? headingFont_ : body),
+        HFONT body = font_ ? font_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        lines_ = reminder::LayOut(entries, width - 2 * Padding(), measureIn(headingFont_ ? headingFont_.get() : body),
                                   measureIn(body), IsLead);
     };
     layOut(fullWidth);
@@ -300,7 +295,7 @@ void CLinkStatic::Render(HDC dc) const {
         const int top = TopPadding() + static_cast<int>(i) * pitch_ - scroll_;
         if (top + pitch_ <= 0 || top >= area.bottom) continue;
         const reminder::Line& line = lines_[i];
-        HFONT font = line.heading && headingFont_ ? headingFont_ : font_;
+        HFONT font = line.heading && headingFont_ ? headingFont_.get() : font_.get();
         kit::SelectScope keepFont(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, line.heading ? kHeading : kText);
         TextOutA(dc, Padding(), top + inset, line.text.c_str(), static_cast<int>(line.text.size()));
@@ -316,7 +311,9 @@ void CLinkStatic::DrawOpenButton(HDC dc, const RECT& box) const {
     kit::SelectScope keepBrush(dc, face.get());
     kit::SelectScope keepPen(dc, edge.get());
     RoundRect(dc, box.left, box.top, box.right, box.bottom, 8, 8);
-    kit::SelectScope keepFont(dc, headingFont_ ? headingFont_ : font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    kit::SelectScope keepFont(dc, headingFont_ ? headingFont_.get()
+                                  : font_     ? font_.get()
+                                              : GetStockObject(DEFAULT_GUI_FONT));
     SetTextColor(dc, kHeading);
     RECT text = box;
     DrawTextA(dc, kOpenText, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -504,7 +501,7 @@ BOOL CPopDlg::OnInitDialog() {
     // The popup is laid out in pixels over its bitmap, scaled with the
     // screen, so its small texts take a font in those pixels too, not the
     // dialog's, whose size follows the template's dialog units.
-    bandFont_.reset(CLinkStatic::MakeFont(Px(kBandFontPixels), false));
+    bandFont_ = CLinkStatic::MakeFont(Px(kBandFontPixels), false);
     if (bandFont_)
         SendMessageA(Item(IDC_REMINDER_SNOOZE_LABEL), WM_SETFONT, reinterpret_cast<WPARAM>(bandFont_.get()), FALSE);
 

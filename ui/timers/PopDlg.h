@@ -53,7 +53,7 @@ public:
     // The screen's dpi, which scales the paddings and the line gap below.
     void SetDpi(int dpi);
     // The font the text is drawn in, `pixels` high; null when it could not be made.
-    static HFONT MakeFont(int pixels, bool bold);
+    static kit::GdiObject<HFONT> MakeFont(int pixels, bool bold);
     // The line pitch a control with that font has on a screen of `dpi` (what
     // another program needs to click a given line).
     static int LinePitchOf(int pixels, int dpi = kit::kBaseDpi);
@@ -87,7 +87,7 @@ public:
     // control now.
     std::vector<std::string> LineTexts() const;
     std::vector<std::string> VisibleLines() const;
-    HFONT Font() const { return font_; }
+    HFONT Font() const { return font_.get(); }
     // Draws the control's client area into `dc` as WM_PAINT does.
     void Render(HDC dc) const;
 
@@ -112,8 +112,8 @@ private:
     int LineAt(int y) const;  // -1 beside every line
 
     HWND hwnd_ = nullptr;
-    HFONT font_ = nullptr;
-    HFONT headingFont_ = nullptr;
+    kit::GdiObject<HFONT> font_;
+    kit::GdiObject<HFONT> headingFont_;
     HBITMAP background_ = nullptr;
     int dpi_ = kit::kBaseDpi;
     std::vector<ShownReminder> reminders_;
