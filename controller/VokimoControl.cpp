@@ -10,7 +10,6 @@
 #include "core/OsCalls.h"
 #include "core/ProgramFiles.h"
 #include "core/SystemCalls.h"
-#include "core/VersionReader.h"
 #include "storage/ConfigStore.h"
 #include "storage/Settings.h"
 #include "update/ServerSettings.h"
@@ -106,8 +105,12 @@ bool VokimoControl::SendFeedback(const std::string& text, std::function<void(Fee
                                 });
 }
 
+std::string VokimoControl::ProgramVersion() const {
+    return shared_.store != nullptr ? shared_.store->CurrentVersion() : std::string();
+}
+
 int VokimoControl::ShowVersion() {
-    const std::string version = shared_.store != nullptr ? shared_.store->CurrentVersion() : std::string();
+    const std::string version = ProgramVersion();
     if (mainWnd_ != nullptr) mainWnd_->SetVersionText("版本:" + version);
     return 1;
 }
@@ -129,7 +132,6 @@ VokimoControl::GuideOutcome VokimoControl::OpenUserGuide() {
 
 int VokimoControl::OpenWebsite() {
     // The version the label shows, read where the label reads it.
-    const std::string version = shared_.store != nullptr ? shared_.store->CurrentVersion() : std::string();
-    OpenWebAddress(shared_.system, WebsiteAddress(LoadServerSettings().websiteServer, version));
+    OpenWebAddress(shared_.system, WebsiteAddress(LoadServerSettings().websiteServer, ProgramVersion()));
     return 1;
 }

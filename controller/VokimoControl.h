@@ -86,6 +86,8 @@ public:
     bool SendFeedback(const std::string& text, std::function<void(FeedbackOutcome)> done);
     int ShowVersion();
     int OpenWebsite();
+    // The version of the program in the controller's folder; empty without one.
+    std::string ProgramVersion() const;
     // Opens `folder` in the shell's file window (a crash report's folder).
     int OpenFolder(const std::string& folder);
     // Opens the user's guide beside the program in the default browser (F1,
