@@ -137,7 +137,7 @@ int SettingsControl::LoadSettings() {
     ApplyHotkeys(settings.hotkeys);
     ApplyTimedTasks(settings.timedTasks);
     timedTasks_.LookBack(settings.missedReminders);
-    if (setBasic_) setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
+    if (setBasic_) setBasic_->SetOpenReportCheck(settings.openReport ? 1 : 0);
 
     // Combinations another program holds are tried again from now on; the
     // user hears of them once, here, rather than finding a dead hotkey.
@@ -188,7 +188,7 @@ int SettingsControl::ApplySettings() {
     // The statistics program reads it at its next start.
     if (const int openReport = setBasic_->GetOpenReportCheck(); openReport >= 0 &&
         !StoreSwitch(ini, kOpenReportKey, openReport != 0, unsaved))
-        setBasic_->SetOpenReportCheck(SettingOnUnlessZero(ReadSetting(ini, kOpenReportKey)) ? 1 : 0);
+        setBasic_->SetOpenReportCheck(ReadBasicSettings(ini).openReport ? 1 : 0);
 
     TellUnsaved(ini, unsaved);
     return 1;

@@ -81,7 +81,7 @@ private:
 
 bool OpenReportOn(const std::string& iniPath) {
     char value[16] = "";
-    GetPrivateProfileStringA("basic", kOpenReportKey, "", value, sizeof value, iniPath.c_str());
+    GetPrivateProfileStringA(kSettingsSection, kOpenReportKey, "", value, sizeof value, iniPath.c_str());
     return std::string(value) != "0";
 }
 

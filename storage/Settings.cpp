@@ -10,7 +10,6 @@
 #include "core/UniqueOwner.h"
 
 namespace {
-constexpr char kSection[] = "basic";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Lower-cases ASCII letters only: the path is ANSI (CP936), whose double-byte
@@ -62,6 +61,7 @@ constexpr Switch kSwitches[] = {
     {kReminderSoundKey, &BasicSettings::reminderSound},
     {kLogTextsKey, &BasicSettings::logTexts},
     {kTrayNoticeShownKey, &BasicSettings::trayNoticeShown},
+    {kOpenReportKey, &BasicSettings::openReport},
 };
 
 // The text of `name` under the Run key of `root` in the registry view
@@ -102,7 +102,7 @@ void EnsureSettingsFile(const std::string& iniPath) {
 
 std::string ReadSetting(const std::string& iniPath, const std::string& key) {
     char buffer[260] = {};
-    GetPrivateProfileStringA(kSection, key.c_str(), "", buffer, sizeof(buffer), iniPath.c_str());
+    GetPrivateProfileStringA(kSettingsSection, key.c_str(), "", buffer, sizeof(buffer), iniPath.c_str());
     return buffer;
 }
 
@@ -121,7 +121,7 @@ BasicSettings ReadBasicSettings(const std::string& iniPath) {
 
 bool WriteSetting(const std::string& iniPath, const std::string& key, const std::string& value,
                   std::string* why) {
-    if (!os::WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), iniPath.c_str())) {
+    if (!os::WritePrivateProfileStringA(kSettingsSection, key.c_str(), value.c_str(), iniPath.c_str())) {
         if (why) *why = WindowsErrorText(GetLastError());
         return false;
     }

@@ -1,27 +1,12 @@
 #pragma once
-// The four user switches in "config.ini" (section "basic") and the autorun
-// value in the registry. Every value is written as "1" or "0".
+// The program's switches in "config.ini" (their keys in core/SettingsKeys.h),
+// read and written typed, and the autorun value in the registry. Every
+// switch is written as "1" or "0".
 #include <string>
 
 #include "core/DataPlaces.h"
+#include "core/SettingsKeys.h"
 #include "core/Win32Error.h"
-
-// The keys of section "basic".
-inline constexpr char kAutorunKey[] = "autorun";
-inline constexpr char kAutoBackupKey[] = "autobak";
-inline constexpr char kHotkeysKey[] = "ontask";
-inline constexpr char kTimedTasksKey[] = "ontimer";
-// "0" turns off the look-back for reminders missed while the program was
-// not running or the machine slept; any other text, or none, keeps it on.
-inline constexpr char kMissedRemindersKey[] = "missedpop";
-// Whether a reminder plays the system's notification sound; on unless "0".
-inline constexpr char kReminderSoundKey[] = "popsound";
-// "1" lets the program log put reminders' texts and targets into its
-// lines; off unless "1", as they are the user's own words.
-inline constexpr char kLogTextsKey[] = "logtexts";
-// "1" once the tray notice of the first hidden window was shown.
-inline constexpr char kTrayNoticeShownKey[] = "traynotice";
-
 
 // The switches of section "basic", typed. Each member's initialiser is its
 // default, what a missing key means; a stored text turns a switch over only
@@ -36,6 +21,7 @@ struct BasicSettings {
     bool reminderSound = true;     // kReminderSoundKey
     bool logTexts = false;         // kLogTextsKey
     bool trayNoticeShown = false;  // kTrayNoticeShownKey
+    bool openReport = true;        // kOpenReportKey
 };
 // The switches as `iniPath` holds them; the defaults for a file that is
 // missing or unreadable.

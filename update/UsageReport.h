@@ -3,6 +3,8 @@
 // controller so they can be exercised with any folder and seam.
 #include <string>
 
+#include "core/SettingsKeys.h"
+
 class ISystemCalls;
 
 // `text` as one argument by the rules of CommandLineToArgvW: unchanged when
@@ -29,9 +31,6 @@ inline constexpr int kReportQueued = 1;   // kept beside the program, sent at a 
 inline constexpr int kReportRefused = 2;  // not this program's command line (pass phrase, action)
 inline constexpr int kReportLost = 3;     // neither sent nor kept
 
-// In section "basic" of "config.ini": "0" stops the "open" report (the
-// statistics program then sends only what waits in its queue).
-inline constexpr char kOpenReportKey[] = "openreport";
 
 // What became of a report handed to the statistics program, as its caller
 // sees it.
