@@ -70,7 +70,7 @@ int ShortcutControl::CreateShortcut(ShortcutRecord record) {
     record = shortcuts_.Items().back();  // with its new row id
     // Registered whatever the switch, and the row appended whatever
     // category the page shows.
-    hotkeys_.Take(record);
+    TakeCombinationOfEntry(shortcuts_.Items().size() - 1);
     if (page_) page_->AddRegisteredShortcutRow(record);
     ShowHotkeyStates();
     return 1;
@@ -90,7 +90,7 @@ int ShortcutControl::EditShortcut(int row, ShortcutRecord record) {
     // The old entries' combination goes, the record's is taken.
     for (const int id : replaced) hotkeys_.Release(id);
     record = shortcuts_.Items().back();  // with the id of the row it rewrote
-    hotkeys_.Take(record);
+    TakeCombinationOfEntry(shortcuts_.Items().size() - 1);
     // The row keeps its place; the record now stands last in the list.
     if (page_) page_->UpdateRegisteredShortcutRow(record, row);
     ShowHotkeyStates();
@@ -140,7 +140,7 @@ bool ShortcutControl::ShortcutExists(const std::string& name) const { return sho
 // --- hotkeys ---
 
 int ShortcutControl::RegisterAllHotkeys() {
-    for (const ShortcutRecord& shortcut : shortcuts_.Items()) hotkeys_.Take(shortcut);
+    for (std::size_t i = 0; i < shortcuts_.Items().size(); ++i) TakeCombinationOfEntry(i);
     ShowHotkeyStates();
     return 1;
 }
@@ -230,11 +230,18 @@ int ShortcutControl::SuspendHotkey(int id) {
 }
 
 int ShortcutControl::ResumeHotkey(int id) {
-    const ShortcutRecord* shortcut = shortcuts_.Find(id);
-    if (!shortcut) return 0;
-    hotkeys_.Take(*shortcut);
-    ShowHotkeyStates();
-    return 1;
+    const ShortcutList& items = shortcuts_.Items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].id == id) {
+            TakeCombinationOfEntry(i);
+            ShowHotkeyStates();
+            return 1;
+        }
+    return 0;
+}
+
+void ShortcutControl::TakeCombinationOfEntry(std::size_t position) {
+    hotkeys_.Take(shortcuts_.Items()[position].id, shortcuts_.CombinationAt(position));
 }
 
 // --- launching ---

@@ -135,6 +135,9 @@ public:
     static int HotkeyIdOf(unsigned mod, unsigned key) { return CHotkeyRegistry::IdOfStored(mod, key); }
 
 private:
+    // The entry at `position` of the list takes the combination the list read
+    // for it when it came in.
+    void TakeCombinationOfEntry(std::size_t position);
     void ShowHotkeyStates();
     // Runs the retry timer exactly while a retry is wanted and something is
     // held elsewhere; false only when the system had no timer to give.

@@ -46,6 +46,9 @@ public:
     bool IsStored(const std::string& name) const;
 
     const ShortcutList& Items() const { return items_; }
+    // The combination of the entry at `position` of Items(), as read when
+    // it came in.
+    HotkeyCombination CombinationAt(std::size_t position) const { return combinations_[position]; }
     // The entries stored with `pressed`, in list order: what one press of
     // it runs. Valid until the list changes.
     std::vector<const ShortcutRecord*> WithCombination(HotkeyCombination pressed) const;

@@ -47,8 +47,6 @@ public:
     // failure means another program has it, and it is tried again whenever
     // a shortcut takes it.
     void Take(int id, HotkeyCombination combination);
-    // The same for `record`, with the combination its Mod and VirtKey say.
-    void Take(const ShortcutRecord& record) { Take(record.id, HotkeyCombination::Of(record)); }
     // Shortcut `id` lets go of its combination; the last holder unregisters it.
     void Release(int id);
     // Everything held goes.
