@@ -317,6 +317,18 @@ std::int64_t PartialSize(const std::string& partFile) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// What a download and a text fetch set alike: the trace, the address and
+// its trust (`check` lives as long as the transfer), and where the body goes.
+void SetBodyTransfer(CURL* h, const TransferState& state, const std::string& url, const Trust& trust,
+                     IpPeerCheck& check, curl_write_callback write, void* sink) {
+    SetTrace(h, state);
+    Set(h, CURLOPT_URL, url.c_str());
+    trust.Apply(h, check);
+    Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
+    Set(h, CURLOPT_WRITEFUNCTION, write);
+    Set(h, CURLOPT_WRITEDATA, sink);
+}
+
 std::int64_t QueryLength(const std::string& url, TransferState& state, const Trust& trust) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         CurlHandle handle(curl_easy_init());
@@ -382,13 +394,8 @@ int FetchIntoPartFile(const std::string& url, TransferState& state, const Trust&
     TransferCallbacks::FileSink sink{TransferCallbacks::BodyGate(h, state.limits.downloadBytes, present), &state};
     // Nothing to resume: whatever the file holds is written over.
     sink.fromStart = present == 0;
-    SetTrace(h, state);
-    Set(h, CURLOPT_URL, url.c_str());
     IpPeerCheck check;
-    trust.Apply(h, check);
-    Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
-    Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToPartFile);
-    Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+    SetBodyTransfer(h, state, url, trust, check, &TransferCallbacks::AppendToPartFile, &sink);
     Set(h, CURLOPT_NOPROGRESS, 0L);
     Set(h, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::ReportProgress);
     Set(h, CURLOPT_XFERINFODATA, static_cast<void*>(&state));
@@ -534,13 +541,8 @@ int TextRequest(const std::string& url, TransferState& state, std::string& out,
     const Trust trust(state, url);
     TransferCallbacks::TextSink sink{TransferCallbacks::BodyGate(h, static_cast<std::int64_t>(state.limits.textBytes)),
                                      &out};
-    SetTrace(h, state);
-    Set(h, CURLOPT_URL, url.c_str());
     IpPeerCheck check;
-    trust.Apply(h, check);
-    Set(h, CURLOPT_READFUNCTION, static_cast<curl_read_callback>(nullptr));
-    Set(h, CURLOPT_WRITEFUNCTION, &TransferCallbacks::AppendToText);
-    Set(h, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+    SetBodyTransfer(h, state, url, trust, check, &TransferCallbacks::AppendToText, &sink);
     SetAbortCheck(h, state);
     Set(h, CURLOPT_NOSIGNAL, 1L);
     Set(h, CURLOPT_CONNECTTIMEOUT, 3L);
