@@ -15,12 +15,15 @@ started=$SECONDS
 trap 'tikora_stop_lanes; tikora_stop_all' EXIT
 tikora_start_display
 tikora_start_wineserver
-tikora_start_lanes "$build" "$(tikora_lane_count)" || exit 1
+lanes=$(tikora_lane_count)
+tikora_start_lanes "$build" "$lanes" || exit 1
 cd "$build"
 results=Testing/results.xml
 rm -f "$results"
 status=0
-ctest --output-on-failure --timeout 300 -j "$(nproc)" --resource-spec-file "$TIKORA_LANES_DIR/lanes.json" \
+# A lane's test mostly waits on another process's windows, so the lanes come
+# on top of one test per core (a later -j among the arguments wins).
+ctest --output-on-failure --timeout 300 -j "$(( $(nproc) + lanes ))" --resource-spec-file "$TIKORA_LANES_DIR/lanes.json" \
   --output-junit "$results" "$@" || status=$?
 python3 "$here/test-summary.py" "$build/$results" $((SECONDS - started))
 exit "$status"
