@@ -110,7 +110,8 @@ tikora_fresh_prefix() {
 }
 
 # Lanes: Wine sessions of their own for the tests that start the real
-# program, register or press global hotkeys, or move the cursor. Keyboard
+# program, register or press global hotkeys, move the cursor or need the
+# keyboard focus. Keyboard
 # focus, the foreground window, the cursor and the hotkey namespace are one
 # per display and wineserver, so those tests meet neither the many window
 # tests of the main session nor one another, and K of them run at once.
@@ -123,7 +124,9 @@ tikora_fresh_prefix() {
 tikora_lane_count() {
   if [ -n "${TIKORA_LANES:-}" ]; then echo "$TIKORA_LANES"; return; fi
   # A lane mostly waits (for a window, a second, a download), so even two
-  # cores gain from two; beyond three the display tests' own chain is longer.
+  # cores gain from two; more than three shorten no run, as the program of
+  # end-to-end tests run whole (shuffled, in a session of its own) is then
+  # the longest chain.
   local cores; cores=$(nproc)
   if [ "$cores" -ge 8 ]; then echo 3; elif [ "$cores" -ge 2 ]; then echo 2; else echo 1; fi
 }
@@ -133,6 +136,8 @@ tikora_start_lanes() {
   TIKORA_LANES_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tikora-lanes.XXXXXX")
   export TIKORA_LANES_DIR
   TIKORA_LANE_PIDS=()
+  # Known at once, so that a start that fails half-way is stopped whole.
+  TIKORA_LANE_COUNT=$count
   # Only these jobs are waited for: the displays are children of this shell too.
   local jobs=()
   for n in $(seq "$count"); do
@@ -159,7 +164,6 @@ tikora_start_lanes() {
   TIKORA_XVFB_PID=$main_xvfb TIKORA_WM_PID=$main_wm
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"lanes": [%s]}]}\n' "$groups" \
     > "$TIKORA_LANES_DIR/lanes.json"
-  TIKORA_LANE_COUNT=$count
 }
 
 # Safe under `set -e`, like tikora_stop_all.
