@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Runs ctest in BUILD_DIR under Wine: the build's own prefix, one persistent
-# wineserver for all tests, and a private virtual display. Extra arguments go
-# to ctest (for example -R storage). Ends with what the run came to: passed,
-# failed and skipped tests (each skipped one with its reason) and the time.
+# wineserver for all tests, and a private virtual display; beside them the
+# lanes, Wine sessions of their own for the tests that start the program or
+# use the keyboard, hotkeys or cursor (TIKORA_LANES of them, by default from
+# the core count). Extra arguments go to ctest (for example -R storage). Ends
+# with what the run came to: passed, failed and skipped tests (each skipped
+# one with its reason) and the time.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1"); shift
 . "$here/wine-env.sh"
 tikora_wine_env "$build"
+started=$SECONDS
+trap 'tikora_stop_lanes; tikora_stop_all' EXIT
 tikora_start_display
 tikora_start_wineserver
-trap tikora_stop_all EXIT
+lanes=$(tikora_lane_count)
+tikora_start_lanes "$build" "$lanes" || exit 1
 cd "$build"
-started=$SECONDS
 results=Testing/results.xml
 rm -f "$results"
 status=0
-ctest --output-on-failure --timeout 300 -j "$(nproc)" --output-junit "$results" "$@" || status=$?
+# A lane's test mostly waits on another process's windows, so the lanes come
+# on top of one test per core (a later -j among the arguments wins).
+ctest --output-on-failure --timeout 300 -j "$(( $(nproc) + lanes ))" --resource-spec-file "$TIKORA_LANES_DIR/lanes.json" \
+  --output-junit "$results" "$@" || status=$?
 python3 "$here/test-summary.py" "$build/$results" $((SECONDS - started))
 exit "$status"

@@ -9,15 +9,24 @@ started=$SECONDS
 bash "$here/build.sh" "$build"
 # The second build needs no Wine and the tests mostly wait on it, so it runs
 # beside them, niced so that it only takes what they leave.
-check_log=$(mktemp)
-trap 'rm -f "$check_log"' EXIT
-nice -n 19 bash "$here/check-reproducible.sh" "$build" >"$check_log" 2>&1 &
+check_log=$(mktemp) check_time=$(mktemp)
+trap 'rm -f "$check_log" "$check_time"' EXIT
+(
+  from=$SECONDS
+  nice -n 19 bash "$here/check-reproducible.sh" "$build" >"$check_log" 2>&1
+  code=$?
+  echo $((SECONDS - from)) > "$check_time"
+  exit $code
+) &
 check=$!
 status=0
+tests_from=$SECONDS
 bash "$here/ctest-wine.sh" "$build" || status=$?
+tests_took=$((SECONDS - tests_from))
 reproducible=0
 wait "$check" || reproducible=$?
-echo "== the reproducibility check:"
+# Whether the second build kept up: it should end well within the tests.
+echo "== the reproducibility check ($(cat "$check_time") s, beside the tests' $tests_took s):"
 sed 's/^/   /' "$check_log"
 [ "$reproducible" = 0 ] || status=1
 elapsed=$((SECONDS - started))

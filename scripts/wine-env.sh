@@ -9,6 +9,9 @@
 #                               WINEPREFIX), copied from the template
 #   tikora_python               Debian's Python, which sees the packages
 #                               install-packages.sh installs
+#   tikora_start_lanes BUILD_DIR K
+#                               K Wine sessions beside the main one (see below)
+#   tikora_stop_lanes           stops them and removes their prefixes
 
 tikora_cache() { echo "${TIKORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tikora}"; }
 
@@ -110,4 +113,73 @@ tikora_fresh_prefix() {
 
 tikora_python() {
   if [ -x /usr/bin/python3 ]; then echo /usr/bin/python3; else command -v python3; fi
+}
+
+# Lanes: Wine sessions of their own for the tests that start the real
+# program, register or press global hotkeys, move the cursor or need the
+# keyboard focus. Keyboard
+# focus, the foreground window, the cursor and the hotkey namespace are one
+# per display and wineserver, so those tests meet neither the many window
+# tests of the main session nor one another, and K of them run at once.
+# Each lane is a prefix copied from the template (so it starts from nothing
+# any earlier run left), its own wineserver (one per prefix) and its own
+# virtual display. ctest hands a lane to a test through its resource
+# allocation (RESOURCE_GROUPS "lanes:1"; the spec file is
+# $TIKORA_LANES_DIR/lanes.json), and scripts/wine-lane.sh points the test at
+# it with $TIKORA_LANES_DIR/laneN.env.
+tikora_lane_count() {
+  if [ -n "${TIKORA_LANES:-}" ]; then echo "$TIKORA_LANES"; return; fi
+  # A lane mostly waits (for a window, a second, a download), so even two
+  # cores gain from two; more than three shorten no run, as the program of
+  # end-to-end tests run whole (shuffled, in a session of its own) is then
+  # the longest chain.
+  local cores; cores=$(nproc)
+  if [ "$cores" -ge 8 ]; then echo 3; elif [ "$cores" -ge 2 ]; then echo 2; else echo 1; fi
+}
+
+tikora_start_lanes() {
+  local build=$1 count=$2 n
+  TIKORA_LANES_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tikora-lanes.XXXXXX")
+  export TIKORA_LANES_DIR
+  TIKORA_LANE_PIDS=()
+  # Known at once, so that a start that fails half-way is stopped whole.
+  TIKORA_LANE_COUNT=$count
+  # Only these jobs are waited for: the displays are children of this shell too.
+  local jobs=()
+  for n in $(seq "$count"); do
+    (tikora_fresh_prefix "$build" "$TIKORA_LANES_DIR/prefix$n") &
+    jobs+=($!)
+  done
+  wait "${jobs[@]}"
+  jobs=()
+  local main_display=$DISPLAY main_xvfb=${TIKORA_XVFB_PID:-} main_wm=${TIKORA_WM_PID:-}
+  local groups=""
+  for n in $(seq "$count"); do
+    [ -f "$TIKORA_LANES_DIR/prefix$n/.complete" ] || { echo "lane $n: no prefix" >&2; return 1; }
+    tikora_start_display
+    TIKORA_LANE_PIDS+=("$TIKORA_WM_PID" "$TIKORA_XVFB_PID")
+    printf 'export WINEPREFIX=%q DISPLAY=%q\n' "$TIKORA_LANES_DIR/prefix$n" "$DISPLAY" > "$TIKORA_LANES_DIR/lane$n.env"
+    # The lane's wineserver and Wine's services, as tikora_start_wineserver
+    # does for the main session; the lanes boot side by side.
+    (WINEPREFIX=$TIKORA_LANES_DIR/prefix$n; export WINEPREFIX; tikora_start_wineserver) &
+    jobs+=($!)
+    groups+="${groups:+,}{\"id\": \"$n\", \"slots\": 1}"
+  done
+  wait "${jobs[@]}"
+  export DISPLAY=$main_display
+  TIKORA_XVFB_PID=$main_xvfb TIKORA_WM_PID=$main_wm
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"lanes": [%s]}]}\n' "$groups" \
+    > "$TIKORA_LANES_DIR/lanes.json"
+}
+
+# Safe under `set -e`, like tikora_stop_all.
+tikora_stop_lanes() {
+  [ -n "${TIKORA_LANES_DIR:-}" ] || return 0
+  local n pid
+  for n in $(seq "${TIKORA_LANE_COUNT:-0}"); do
+    WINEPREFIX=$TIKORA_LANES_DIR/prefix$n wineserver -k 2>/dev/null || true
+  done
+  for pid in "${TIKORA_LANE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$TIKORA_LANES_DIR"
+  TIKORA_LANES_DIR=""
 }

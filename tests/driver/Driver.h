@@ -19,10 +19,12 @@
 //   HWND menu = driver::WaitForPopupMenu(app.Pid());
 //   EXPECT_TRUE(app.Exit());                    // "退出", then waits for the end
 //
-// The program allows one copy per session (its mutex "Vokimo_mutex"), and
-// all tests share one wineserver: Tikora holds a ProgramLock while its copy
-// runs, so tests that start the program take turns. Tests that start two
-// copies on purpose take one ProgramLock and use Process::Launch.
+// The program allows one copy per session (its mutex "Vokimo_mutex"). ctest
+// runs the tests that start it in lanes, one at a time per lane's wineserver;
+// Tikora also holds a ProgramLock while its copy runs, so tests that share
+// one session anyway (a test program run whole, a script) take turns. Tests
+// that start two copies on purpose take one ProgramLock and use
+// Process::Launch.
 #include <windows.h>
 
 #include <functional>

@@ -81,12 +81,16 @@ std::vector<std::string> MarkerWords(const std::string& bytes) {
     return words;
 }
 
+std::string ExactTimeOf(std::chrono::sys_seconds when) {
+    const std::tm local = RealClock().ToLocal(when);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
 std::string ExactTimeMinutesAgo(int ago) {
     using namespace std::chrono;
-    const std::tm local = RealClock().ToLocal(floor<minutes>(NowSeconds(RealClock())) - minutes(ago));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-00", local.tm_hour, local.tm_min);
-    return text;
+    return ExactTimeOf(floor<minutes>(NowSeconds(RealClock())) - minutes(ago));
 }
 
 TimedTaskRecord MarkerTask(const std::string& name, const std::string& mode, const std::string& exactTime,

@@ -1,5 +1,6 @@
 #pragma once
 // Starting the helper programs of tests/tools (built into BUILD/tools).
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::vector<std::string> MarkerWords(const std::string& bytes);
 // A timed task's exact time, "HH-MM-00", of the local minute `ago` minutes
 // before now: a task that fell due while the program was not running.
 std::string ExactTimeMinutesAgo(int ago);
+// A timed task's exact time, "HH-MM-SS", of the local second `when`. The
+// dialogs store whole minutes only, but the scheduler fires a stored task at
+// the second its time names, so a test need not wait for the next minute.
+std::string ExactTimeOf(std::chrono::sys_seconds when);
 
 // A daily timed task of mode `mode` due at `exactTime` whose target is the
 // marker tool: each run appends the line `word` to the file `marks`.

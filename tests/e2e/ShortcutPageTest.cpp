@@ -249,20 +249,17 @@ protected:
     }
     DWORD Pid() const { return app_->Pid(); }
 
-    // Presses the combination until the marker file shows `word`: the
-    // program takes a hotkey again a moment after a dialog closes, not at
-    // the instant its window hides. Counting runs needs a single Press.
-    bool PressUntilItRuns(unsigned mod, unsigned key, const std::string& word) {
+    // Presses the combination once and waits until the marker file shows
+    // `word`. A dialog gives the program's hotkeys back as it is destroyed,
+    // a moment after it hides: the press waits for `closed` to be gone.
+    bool PressAndSee(unsigned mod, unsigned key, const std::string& word, HWND closed = nullptr) {
         auto ran = [&] {
             for (const std::string& line : Lines(dir_.Read("marks.txt")))
                 if (line == word) return true;
             return false;
         };
-        for (int attempt = 0; attempt < 5 && !ran(); ++attempt) {
-            if (!Press(mod, key)) return false;
-            driver::WaitUntil(ran, 2000);
-        }
-        return ran();
+        if (closed && !driver::WaitUntil([&] { return !IsWindow(closed); })) return false;
+        return Press(mod, key) && driver::WaitUntil(ran, 5000);
     }
 
     Rows ListedRows() const { return driver::ListRows(list_, kColumns); }
@@ -567,7 +564,7 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
     EXPECT_EQ(driver::Text(driver::Item(edit, IDCANCEL)), "取消");
     ASSERT_TRUE(driver::Click(edit, IDCANCEL));
     ASSERT_TRUE(WaitGone(edit));
-    EXPECT_TRUE(PressUntilItRuns(kModCtrlAlt, 'W', "two")) << "the hotkey does not work after cancelling";
+    EXPECT_TRUE(PressAndSee(kModCtrlAlt, 'W', "two", edit)) << "the hotkey does not work after cancelling";
 
     // Confirm with a new combination and a new target.
     ASSERT_TRUE(driver::Click(page_, kPageEdit));
@@ -625,7 +622,7 @@ TEST_F(ShortcutPage, EditWithHotkeysSwitchedOff_StillRegistersTheEditedShortcut_
     EXPECT_EQ(driver::Text(driver::Item(edit, kEditName)), "Quiet");
     ConfirmAndClose(edit, kEditConfirm);
 
-    EXPECT_TRUE(PressUntilItRuns(kModCtrlAlt, 'Q', "quiet")) << "the edited shortcut's hotkey does not work";
+    EXPECT_TRUE(PressAndSee(kModCtrlAlt, 'Q', "quiet", edit)) << "the edited shortcut's hotkey does not work";
 }
 
 TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedStoreWriteIsSaidAndChangesNothing) {
@@ -822,7 +819,7 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
     Seed({MarkerShortcut("Plain", 0, VK_OEM_3, marks, "plain")});
     Start();
     ASSERT_TRUE(WaitForNames({"Plain"}));
-    EXPECT_TRUE(PressUntilItRuns(0, VK_OEM_3, "plain")) << "a stored plain key no longer runs";
+    EXPECT_TRUE(PressAndSee(0, VK_OEM_3, "plain")) << "a stored plain key no longer runs";
 
     const struct {
         const char* what;
@@ -880,7 +877,7 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].Mod, "0");
     EXPECT_EQ(stored[1].VirtKey, std::to_string(VK_F9)) << "the refused edit changed nothing";
-    EXPECT_TRUE(PressUntilItRuns(0, VK_OEM_3, "plain")) << "cancelling keeps the stored plain key working";
+    EXPECT_TRUE(PressAndSee(0, VK_OEM_3, "plain", edit)) << "cancelling keeps the stored plain key working";
 }
 
 TEST_F(ShortcutPage, CtrlAltHomeHasOneNameAfterAddAndAfterAnUnchangedEdit_AndTheNameFitsItsColumn) {

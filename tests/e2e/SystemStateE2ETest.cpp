@@ -91,12 +91,10 @@ protected:
             if (line == word) return true;
         return false;
     }
-    bool PressUntilItRuns(unsigned key, const std::string& word) const {
-        for (int attempt = 0; attempt < 5 && !Ran(word); ++attempt) {
-            if (testsupport::RunTool("send_keys", std::to_string(kAll) + " " + std::to_string(key)) != 0) return false;
-            driver::WaitUntil([&] { return Ran(word); }, 2000);
-        }
-        return Ran(word);
+    // One press, once the row shows the combination taken back.
+    bool PressAndSee(unsigned key, const std::string& word) const {
+        if (testsupport::RunTool("send_keys", std::to_string(kAll) + " " + std::to_string(key)) != 0) return false;
+        return driver::WaitUntil([&] { return Ran(word); }, 5000);
     }
 
     driver::AppDir dir_;
@@ -119,13 +117,13 @@ TEST_F(SystemStateE2E, HotkeysAnotherProgramHeldAreTakenBackAtSessionUnlockAndAt
     EXPECT_TRUE(driver::WaitUntil([&] {
         return Names() == std::vector<std::string>{"Unlocked", kHeldMark + "Resumed"};
     })) << "the row turns normal";
-    EXPECT_TRUE(PressUntilItRuns('J', "unlocked")) << "and its hotkey works";
+    EXPECT_TRUE(PressAndSee('J', "unlocked")) << "and its hotkey works";
 
     // The machine resumes after the other program let go of the second.
     ASSERT_TRUE(resumeHolder.LetGo());
     ASSERT_TRUE(driver::Post(app_->MainDialog(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0));
     EXPECT_TRUE(driver::WaitUntil([&] { return Names() == std::vector<std::string>{"Unlocked", "Resumed"}; }));
-    EXPECT_TRUE(PressUntilItRuns('K', "resumed"));
+    EXPECT_TRUE(PressAndSee('K', "resumed"));
 }
 
 TEST_F(SystemStateE2E, ASuspendAndTheSessionsEndSaveTheLastExaminedSecondAtOnce) {

@@ -35,10 +35,11 @@ HWND ReminderPopup(DWORD pid) {
 TEST(TaskIdentityE2E, TasksOfOneNameAndOfNamesOneInCodePage936AllFireInTheirSecond) {
     driver::AppDir dir;
     ASSERT_TRUE(dir.ok());
-    // The next minute, with time enough for the program to start before it.
-    const sys_seconds now = NowSeconds(RealClock());
-    const int ahead = now - floor<minutes>(now) > seconds(40) ? 2 : 1;
-    const std::string due = testsupport::ExactTimeMinutesAgo(-ahead);
+    // A second just ahead, with time enough for the program to start before
+    // it even on a loaded machine (a start takes about a second).
+    constexpr int kAhead = 15;
+    const sys_seconds dueAt = NowSeconds(RealClock()) + seconds(kAhead);
+    const std::string due = testsupport::ExactTimeOf(dueAt);
     const std::string marks = dir.File("marks.txt");
     {
         CConfigStore store;
@@ -59,8 +60,9 @@ TEST(TaskIdentityE2E, TasksOfOneNameAndOfNamesOneInCodePage936AllFireInTheirSeco
     driver::Tikora app(dir, "-s");
     ASSERT_TRUE(app.ok());
     ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    ASSERT_LT(NowSeconds(RealClock()), dueAt) << "the start took until the tasks' second " << due;
 
-    const unsigned wait = static_cast<unsigned>((ahead * 60 + 30) * 1000);
+    const unsigned wait = static_cast<unsigned>((kAhead + 30) * 1000);
     std::vector<std::string> words;
     EXPECT_TRUE(driver::WaitUntil(
         [&] {

@@ -124,20 +124,22 @@ protected:
 
 TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindowIsHidden) {
     ASSERT_TRUE(dir_.ok());
-    // The program's copy runs only while this test holds the program lock,
-    // and others wait for it: take it when the next minute is 27 to 40 s
-    // away, enough to add the tasks, so the lock is held for under a minute.
+    // The tasks are added through the dialogs, which store whole minutes, so
+    // they fall due at the next minute's first second. Start when that is 12
+    // to 20 s away: the start and the five dialogs take about 2 s, so even a
+    // machine several times slower adds them in time, and the wait is short.
+    // The program's copy runs only while this test holds the program lock.
     std::unique_ptr<driver::ProgramLock> lock;
     SYSTEMTIME now{};
     for (const DWORD end = GetTickCount() + 75000; !lock && GetTickCount() < end;) {
         GetLocalTime(&now);
-        if (now.wSecond < 20 || now.wSecond > 30) {
+        if (now.wSecond < 40 || now.wSecond > 46) {
             Sleep(200);
             continue;
         }
         auto attempt = std::make_unique<driver::ProgramLock>(3000);
         GetLocalTime(&now);
-        if (attempt->ok() && now.wSecond >= 20 && now.wSecond <= 33) lock = std::move(attempt);
+        if (attempt->ok() && now.wSecond >= 40 && now.wSecond <= 48) lock = std::move(attempt);
     }
     ASSERT_TRUE(lock) << "the program lock was never free at a usable second";
     FILETIME file{};

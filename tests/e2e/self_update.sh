@@ -76,6 +76,17 @@ wait_log() {  # wait_log TAG SECONDS [LOG...]: LOG defaults to OrbUpdate.log
   return 1
 }
 wait_running() { local i; for i in $(seq 50); do [ "$(ctl running)" != none ] && break; sleep 0.2; done; ctl running; }
+# quit_tikora WHEN: "退出" for the running copy, and then no copy runs. A copy
+# left running (its exit slower than the tool's wait on a loaded machine)
+# would meet every later start, which then only brings it forward and ends:
+# each later step would wait out its own timeout. So the script stops here,
+# saying so.
+quit_tikora() {
+  wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+  local i; for i in $(seq 150); do [ "$(ctl running)" = none ] && return 0; sleep 0.2; done
+  check "$1: Tikora has ended" "none" "$(ctl running)"
+  finish; exit 1
+}
 
 # The versions: copies of the build's program, one per version.
 mkdir -p "$work/v" "$work/www" "$work/nginx"
@@ -157,7 +168,7 @@ wine "$tools/tikora_ctl.exe" launch Tikora 30000 "$appw\\Orbqikey.exe" >/dev/nul
 wait_log "[not-newer]" 30
 check "the updater Tikora starts asks for its version and finds nothing newer" "yes" \
   "$(grep -qF '[not-newer]' "$app/OrbUpdate.log" && grep -q 'ver=1.0.0.1&action=downapp' "$work/nginx/access.log" && echo yes)"
-wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+quit_tikora "the first start"
 sqlite3 "$app/config.db" "insert into config_info (Name,HotKeyName,Mod,VirtKey,Execute,Value,Type)
     values ('记事本','Alt + Q','1','81','notepad.exe','无','文件');
   insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,ModeType)
@@ -364,7 +375,7 @@ check "取消: 1.0.0.1 is back byte for byte" "$v1_sum" "$(sha256sum < "$app/Orb
 check "取消: Tikora runs again, hidden as before" "hidden" "$(wait_running)"
 for i in $(seq 100); do kill -0 "$hidden_copy" 2>/dev/null || break; sleep 0.2; done
 kill "$hidden_copy" 2>/dev/null; wait "$hidden_copy" 2>/dev/null
-wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+quit_tikora "取消"
 runs_before=$(installer_runs)
 
 # --- "跳过此版本" ---------------------------------------------------------
@@ -401,7 +412,7 @@ check "updated: config.ini kept" "yes" "$(grep -qF "update=$base" "$app/config.i
 check "updated: Tikora runs again, hidden as before" "hidden" "$(wait_running)"
 check "updated: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
 check "updated: no installer or backup is left behind" "" "$(ls "$updates" 2>/dev/null | grep -v '^OrbUpdate-install.exe$')"
-wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+quit_tikora "updated"
 # The next check starts a log of its own and keeps the installation's.
 run_updater -
 wait_log "[not-newer]" 30
@@ -420,7 +431,7 @@ check "updated while shown: the program reads 1.0.0.5" "1.0.0.5" "$(version_of "
 wait_shown() { local i; for i in $(seq 50); do [ "$(ctl running)" = shown ] && break; sleep 0.2; done; ctl running; }
 check "updated while shown: Tikora runs again, shown" "shown" "$(wait_shown)"
 check "updated while shown: shortcuts and tasks unchanged" "$rows_before" "$(rows)"
-wine "$tools/tikora_ctl.exe" exit 20000 >/dev/null 2>&1
+quit_tikora "updated while shown"
 
 # --- a portable copy: updated from the zip in place, never registered ------
 # The zip of 1.0.0.1 unpacked into a folder of its own, with the installed

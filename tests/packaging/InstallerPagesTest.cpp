@@ -165,7 +165,8 @@ TEST_F(InstallerPages, EachPage_WithTheOfferedOptions_InstallsAndRunsTikora_Then
     Capture("installer-1-welcome");
 
     ASSERT_TRUE(GoOn(wizard, "不需要管理员权限")) << "no folder page";
-    EXPECT_TRUE(Holds(wizard, Folder())) << AllTexts(wizard);
+    // The page fills its folder box a moment after its texts show.
+    EXPECT_TRUE(driver::WaitUntil([&] { return Holds(wizard, Folder()); })) << AllTexts(wizard);
     Capture("installer-2-folder");
 
     // Its three options are the items of a tree of check boxes (seen in

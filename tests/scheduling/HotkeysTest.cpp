@@ -220,19 +220,16 @@ namespace {
 
 using HotkeyRig = BasicControllerRig<HotkeyWindowView>;
 
-// Presses the combination from another process while this thread handles
-// its messages, until `arrived` holds; one retry for a press lost to a
-// parallel test's keys.
+// Presses the combination once from another process while this thread
+// handles its messages, and waits until `arrived` holds. The test runs in a
+// lane of its own, so no other test's keys or windows come between.
 bool Press(HotkeyRig& rig, unsigned mod, unsigned key, const std::function<bool()>& arrived) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto sender = std::async(std::launch::async, [=] {
-            return RunTool("send_keys", std::to_string(mod) + " " + std::to_string(key));
-        });
-        const bool done = rig.shortcutPage.PumpUntil(arrived, std::chrono::seconds(5));
-        EXPECT_EQ(sender.get(), 0) << "send_keys could not inject the keys";
-        if (done) return true;
-    }
-    return false;
+    auto sender = std::async(std::launch::async, [=] {
+        return RunTool("send_keys", std::to_string(mod) + " " + std::to_string(key));
+    });
+    const bool done = rig.shortcutPage.PumpUntil(arrived, std::chrono::seconds(5));
+    EXPECT_EQ(sender.get(), 0) << "send_keys could not inject the keys";
+    return done;
 }
 
 }  // namespace
@@ -413,9 +410,9 @@ TEST(RealHotkeys, ACombinationAnotherProcessHeldIsTakenByTheNextTimedRetryAfterI
 // sends them, with the real keyboard behind the repeat filter: several
 // WM_HOTKEYs arrive (this Wine ignores MOD_NOREPEAT), the shortcut runs once,
 // and the next press runs it again. A window that takes the focus meanwhile
-// (another test starting the program or a target) resets the injected keys
-// and with them the repeats, so this takes the program's turn, and tries
-// once more when no repeat came through.
+// resets the injected keys and with them the repeats: the test runs in a
+// lane, where no other test starts the program or a target, and takes the
+// program's turn there.
 TEST(RealHotkeys, HeldThroughTenRepeats_RunsOnce_AndTheNextPressRunsAgain) {
     driver::ProgramLock turn;
     ASSERT_TRUE(turn.ok());
@@ -423,16 +420,12 @@ TEST(RealHotkeys, HeldThroughTenRepeats_RunsOnce_AndTheNextPressRunsAgain) {
     ASSERT_EQ(rig.control.Shortcuts().CreateShortcut(File("held", "7", "121")), 1);
     ASSERT_EQ(rig.control.Shortcuts().HotkeyStateOf("held"), HotkeyState::Registered) << "Ctrl+Alt+Shift+F10 is taken";
 
-    for (int attempt = 0; attempt < 3 && rig.shortcutPage.presses.size() < 2; ++attempt) {
-        rig.shortcutPage.presses.clear();
-        rig.system.Clear();
-        auto holder = std::async(std::launch::async, [] { return RunTool("send_keys", "7 121 100 10"); });
-        rig.shortcutPage.PumpUntil(
-            [&] { return holder.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-            std::chrono::seconds(15));
-        EXPECT_EQ(holder.get(), 0) << "send_keys could not inject the keys";
-        rig.shortcutPage.PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-    }
+    auto holder = std::async(std::launch::async, [] { return RunTool("send_keys", "7 121 100 10"); });
+    rig.shortcutPage.PumpUntil(
+        [&] { return holder.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(15));
+    EXPECT_EQ(holder.get(), 0) << "send_keys could not inject the keys";
+    rig.shortcutPage.PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     ASSERT_GT(rig.shortcutPage.presses.size(), 1u) << "no repeats arrived: nothing to filter";
     EXPECT_EQ(rig.system.OpenedFiles(), Strings{"C:\\held"});
 

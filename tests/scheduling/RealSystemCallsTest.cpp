@@ -43,7 +43,7 @@ TEST(RealSystemCalls, RunAndWait_StopsWaitingWhenTheStopIsSet) {
     TempDir dir("run");
     HANDLE stop = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     ASSERT_NE(stop, nullptr);
-    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "20000 \"" + dir.File("late.txt") + "\"",
+    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "3000 \"" + dir.File("late.txt") + "\"",
                                            SW_HIDE, stop),
               ISystemCalls::kRunStopped);
     CloseHandle(stop);
