@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TikoraVersion.h"
+#include "core/ProductName.h"
 #include "core/CrashReport.h"
 #include "core/Helpers.h"
 #include "core/ProgramLog.h"
@@ -116,7 +117,7 @@ bool CVokimoApp::InitInstance() {
     // Only the copy that runs keeps the log: a second start that hands over
     // to it has nothing to say there.
     log_.emplace(GetAppDirectory(), kProgramLogName);
-    log_->Write(std::string("start: Tikora ") + TIKORA_VERSION_TEXT + ", command line \"" + AnsiToUtf8(commandLine_) +
+    log_->Write(std::string("start: " TIKORA_PRODUCT_NAME " ") + TIKORA_VERSION_TEXT + ", command line \"" + AnsiToUtf8(commandLine_) +
                 "\"");
 
     // 9.-15. Everything of the program, its loop, and its end.
@@ -143,17 +144,17 @@ void CVokimoApp::ShowHolderMessage(const InstanceHolder& holder) {
     std::string text;
     switch (holder.kind) {
     case InstanceHolder::Kind::NotAnswering:
-        text = "Tikora 已在运行（" + process + "），但它没有响应。\n\n请等它恢复响应，或在任务管理器中结束它，然后再启动 Tikora。";
+        text = TIKORA_PRODUCT_NAME " 已在运行（" + process + "），但它没有响应。\n\n请等它恢复响应，或在任务管理器中结束它，然后再启动 " TIKORA_PRODUCT_NAME "。";
         break;
     case InstanceHolder::Kind::ForeignWindow:
-        text = "另一个程序（" + process + "）占用了 Tikora 的运行标志“" + std::string(kInstanceMutexName) +
-               "”，Tikora 无法启动。\n\n请关闭该程序，然后再启动 Tikora。";
+        text = "另一个程序（" + process + "）占用了 " TIKORA_PRODUCT_NAME " 的运行标志“" + std::string(kInstanceMutexName) +
+               "”，" TIKORA_PRODUCT_NAME " 无法启动。\n\n请关闭该程序，然后再启动 " TIKORA_PRODUCT_NAME "。";
         break;
     default:
-        text = "Tikora 的运行标志“" + std::string(kInstanceMutexName) + "”已被占用，Tikora 无法启动。\n\n";
-        text += holder.pid ? "占用它的可能是没有窗口、也没有响应的 Tikora（" + process +
-                                 "）。请在任务管理器中结束它，然后再启动 Tikora。"
-                           : "占用它的是另一个程序，Windows 不提供它的名字。请关闭最近启动的其他程序，或注销后重新登录，然后再启动 Tikora。";
+        text = TIKORA_PRODUCT_NAME " 的运行标志“" + std::string(kInstanceMutexName) + "”已被占用，" TIKORA_PRODUCT_NAME " 无法启动。\n\n";
+        text += holder.pid ? "占用它的可能是没有窗口、也没有响应的 " TIKORA_PRODUCT_NAME "（" + process +
+                                 "）。请在任务管理器中结束它，然后再启动 " TIKORA_PRODUCT_NAME "。"
+                           : "占用它的是另一个程序，Windows 不提供它的名字。请关闭最近启动的其他程序，或注销后重新登录，然后再启动 " TIKORA_PRODUCT_NAME "。";
         break;
     }
     kit::Fail(nullptr, text, kit::Front::Foreground);
@@ -209,7 +210,7 @@ void CVokimoApp::ShowCrashNotice() {
     VokimoControl& control = objects_->control;
     control.Log("the last run ended unexpectedly: " + last);
     const std::string folder = CrashFolderIn(directory);
-    const std::string text = "Tikora 上次意外退出。\n\n错误报告只保存在这台电脑上，不会自动发送：\n" + folder +
+    const std::string text = TIKORA_PRODUCT_NAME " 上次意外退出。\n\n错误报告只保存在这台电脑上，不会自动发送：\n" + folder +
                              "\n\n要打开这个文件夹吗？";
     HWND main = objects_->mainDlg.hwnd();
     if (kit::Ask(main && IsWindowVisible(main) ? main : nullptr, text,

@@ -9,6 +9,7 @@
 #include "controller/ControlShared.h"
 #include "controller/ShortcutControl.h"
 #include "controller/TimedTaskControl.h"
+#include "core/ProductName.h"
 #include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
@@ -283,7 +284,7 @@ int SettingsControl::StartEmptyDatabase(std::string* why) {
 }
 
 const char* const SettingsControl::kHiddenToTrayNotice =
-    "Tikora 仍在通知区域运行，快捷键和定时任务照常工作。\n"
+    TIKORA_PRODUCT_NAME " 仍在通知区域运行，快捷键和定时任务照常工作。\n"
     "单击图标打开窗口；要结束程序，请右键单击图标并选择“退出”。";
 
 void SettingsControl::NoticeHiddenToTray() {

@@ -3,6 +3,7 @@
 #include "controller/ShortcutControl.h"
 
 #include "controller/ControlShared.h"
+#include "core/ProductName.h"
 #include "core/Helpers.h"
 #include "core/Keyboard.h"
 #include "scheduling/Launcher.h"
@@ -207,7 +208,7 @@ std::string ShortcutControl::HeldHotkeysNotice(const std::vector<ShortcutRecord>
     for (std::size_t i = 0; i < held.size() && i < kNamedInHeldNotice; ++i) text += HeldHotkeyText(held[i]) + "\n";
     if (held.size() > kNamedInHeldNotice)
         text += "另有 " + std::to_string(held.size() - kNamedInHeldNotice) + " 个快捷键的组合键也被占用\n";
-    return text + "暂时不能使用。Tikora 会每 " + std::to_string(kHotkeyRetryInterval.count()) +
+    return text + "暂时不能使用。" TIKORA_PRODUCT_NAME " 会每 " + std::to_string(kHotkeyRetryInterval.count()) +
            " 秒自动重试，空出后即可使用。";
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "controller/ControlShared.h"
+#include "core/ProductName.h"
 #include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/SystemCalls.h"
@@ -46,10 +47,10 @@ std::string TimedTaskControl::ForeignMemoryNotice() const {
     const CReminderJournal::Foreign foreign = journal_->ForeignTables();
     std::string text;
     if (foreign.schedulerState)
-        text = "config.db 中的 scheduler_state 表不是本程序的格式，Tikora 不读也不改它：程序未运行时错过的提醒不会补显示。";
+        text = "config.db 中的 scheduler_state 表不是本程序的格式，" TIKORA_PRODUCT_NAME " 不读也不改它：程序未运行时错过的提醒不会补显示。";
     if (foreign.timerState)
         text += std::string(text.empty() ? "" : "\n") +
-                "config.db 中的 timer_state 表不是本程序的格式，Tikora 不读也不改它：重新启动后不记得已显示和稍后提醒的提醒。";
+                "config.db 中的 timer_state 表不是本程序的格式，" TIKORA_PRODUCT_NAME " 不读也不改它：重新启动后不记得已显示和稍后提醒的提醒。";
     return text;
 }
 

@@ -200,7 +200,7 @@ int RunStatistics(const StatisticsPlaces& places, const std::vector<std::string>
     const ServerSettings settings = LoadServerSettings(places.Settings());
     StatisticsRequest request;
     if (!ParseStatisticsArguments(words, request) || request.passPhrase != AnsiToUtf8(settings.passPhrase)) {
-        log.Note("拒绝：命令行不是 Tikora 的（口令不符或缺少动作）");
+        log.Note("拒绝：命令行不是 " TIKORA_PRODUCT_NAME " 的（口令不符或缺少动作）");
         return kReportRefused;
     }
     if (request.action != "open" && request.action != "feedback") {

@@ -109,7 +109,7 @@ struct DialogTraits {
 
 InstallerWait WatchInstaller(void* process, unsigned long waitMs, const std::string& version) {
     Watch watch;
-    watch.detail = L"Tikora 正在更新到版本 " + Widen(version, CP_ACP) + L"，完成后会重新启动。";
+    watch.detail = L"" TIKORA_PRODUCT_NAME " 正在更新到版本 " + Widen(version, CP_ACP) + L"，完成后会重新启动。";
     const UniqueOwner<DialogTraits> notice(CreateDialogParamW(GetModuleHandleW(nullptr),
                                                               MAKEINTRESOURCEW(IDD_INSTALL_PROGRESS), nullptr,
                                                               ProgressProc, reinterpret_cast<LPARAM>(&watch)));

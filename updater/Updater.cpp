@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "TikoraVersion.h"
+#include "core/ProductName.h"
 #include "core/ProgramFiles.h"
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
@@ -522,9 +523,9 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
         log.Note("这是便携版，版本 " + version + " 没有便携版压缩包");
         if (const auto declined = offer()) return *declined;
         return end(UpdateOutcome::PortableByHand,
-                   "这是便携版 Tikora（" + places.appDir + "），无法自动更新。请从 " +
+                   "这是便携版 " TIKORA_PRODUCT_NAME "（" + places.appDir + "），无法自动更新。请从 " +
                        WebsiteAddress(settings.websiteServer, FormatVersion(installed)) + " 下载 Tikora-" + version +
-                       "-portable.zip，退出 Tikora 后把其中的文件解压到这个文件夹，替换原来的程序文件；config.db、config.ini 和 bak 文件夹保持不动",
+                       "-portable.zip，退出 " TIKORA_PRODUCT_NAME " 后把其中的文件解压到这个文件夹，替换原来的程序文件；config.db、config.ini 和 bak 文件夹保持不动",
                    true);
     }
     const UpdatePackage package = PackageFor(places, manifest, portable);
@@ -574,10 +575,10 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
     const std::string copy = places.InstallCopy();
     if (!WriteWholeFile(places.ManifestCopy(), answer) || selfLength == 0 || selfLength >= MAX_PATH ||
         !os::CopyFileA(self, copy.c_str(), FALSE))
-        return end(UpdateOutcome::InstallFailed, "无法准备安装：" + LastErrorText() + "。Tikora 保持原来的版本", true);
+        return end(UpdateOutcome::InstallFailed, "无法准备安装：" + LastErrorText() + "。" TIKORA_PRODUCT_NAME " 保持原来的版本", true);
     Started installing = Start(copy, "-install \"" + places.appDir + "\"", places.workDir);
     if (!installing.ok())
-        return end(UpdateOutcome::InstallFailed, "无法启动安装：" + LastErrorText() + "。Tikora 保持原来的版本", true);
+        return end(UpdateOutcome::InstallFailed, "无法启动安装：" + LastErrorText() + "。" TIKORA_PRODUCT_NAME " 保持原来的版本", true);
     return end(UpdateOutcome::InstallStarted, "开始安装版本 " + version, false);
 }
 
@@ -587,7 +588,7 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     std::string version = "?";
     ReleaseVersion installed;
     auto fail = [&](const std::string& why) {
-        const std::string text = "更新到 " + version + " 失败：" + why + "。Tikora 保持原来的版本" +
+        const std::string text = "更新到 " + version + " 失败：" + why + "。" TIKORA_PRODUCT_NAME " 保持原来的版本" +
                                  (InstalledVersion(places, installed) ? " " + FormatVersion(installed) : std::string());
         log.Write(UpdateOutcome::InstallFailed, text);
         user.tell(text);
@@ -613,9 +614,9 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     const bool wasRunning = RunningCopyExists();
     const bool wasShown = wasRunning && TikoraShown();
     if (wasRunning) {
-        log.Note("请正在运行的 Tikora 退出");
+        log.Note("请正在运行的 " TIKORA_PRODUCT_NAME " 退出");
         why = RunToEnd(places.Program(), "-exit", places.appDir, kExitCommandWaitMs, "退出命令");
-        if (!why.empty() || !WaitUntilTikoraGone(kGoneWaitMs)) return fail(why.empty() ? "Tikora 没有退出" : why);
+        if (!why.empty() || !WaitUntilTikoraGone(kGoneWaitMs)) return fail(why.empty() ? TIKORA_PRODUCT_NAME " 没有退出" : why);
     }
 
     ProgramBackup backup(places);
@@ -676,12 +677,12 @@ UpdateOutcome RunInstallation(const UpdaterPlaces& places, const UpdaterUser& us
     // Tikora runs again as it ran before, whether or not the update worked.
     std::string restart;
     if (wasRunning && !Start(places.Program(), wasShown ? "" : "-s", places.appDir).ok())
-        restart = "无法重新启动 Tikora：" + LastErrorText();
+        restart = "无法重新启动 " TIKORA_PRODUCT_NAME "：" + LastErrorText();
     if (cancelled && why.empty() && restart.empty()) {
         // The user chose it and every file is back: nothing to tell.
         log.Write(UpdateOutcome::InstallCancelled,
                   "用户取消了到版本 " + version + " 的安装，已恢复原来的文件" +
-                      (InstalledVersion(places, installed) ? "，Tikora 仍是版本 " + FormatVersion(installed)
+                      (InstalledVersion(places, installed) ? "，" TIKORA_PRODUCT_NAME " 仍是版本 " + FormatVersion(installed)
                                                            : std::string()));
         return UpdateOutcome::InstallCancelled;
     }

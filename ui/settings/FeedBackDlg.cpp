@@ -43,7 +43,7 @@ std::string CFeedBackDlg::NotSentText(FeedbackOutcome outcome) {
 
 std::string CFeedBackDlg::ThanksText(FeedbackOutcome outcome) {
     if (outcome == FeedbackOutcome::Queued)
-        return "谢谢您的反馈！\n暂时连不上服务器，反馈已保存，下次启动 Tikora 时会自动发送。";
+        return "谢谢您的反馈！\n暂时连不上服务器，反馈已保存，下次启动 " TIKORA_PRODUCT_NAME " 时会自动发送。";
     return "谢谢您的反馈！";
 }
 
