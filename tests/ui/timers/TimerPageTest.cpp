@@ -257,7 +257,7 @@ TEST_F(TimerPageTest, ColumnsFillTheList_AndACutOffCellsTipIsItsWholeText) {
     longTarget.Execute = "C:\\" + std::string(150, 'q') + ".txt";
     Open({longTarget, Task("短", "07-30-00", ModeType::Execute)});
     int sum = 0;
-    for (int i = 0; i < 4; ++i) sum += ListView_GetColumnWidth(list_, i);
+    for (int i = 0; i < 5; ++i) sum += ListView_GetColumnWidth(list_, i);
     RECT client{};
     GetClientRect(list_, &client);
     EXPECT_EQ(sum, client.right - ((GetWindowLongA(list_, GWL_STYLE) & WS_VSCROLL) ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
@@ -282,7 +282,7 @@ TEST_F(TimerPageTest, ARowAddedOutsideAListingIsCountedAtOnce_WhileAListingIsCou
     EXPECT_EQ(Column(0), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(TimerPageTest, TreeHoldsAllWithTheFiveTimeTypesAndNeverCollapses) {
+TEST_F(TimerPageTest, TreeHoldsAllWithEveryTimeTypeAndNeverCollapses) {
     Open();
     HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     auto textOf = [&](HTREEITEM node) {
@@ -300,7 +300,7 @@ TEST_F(TimerPageTest, TreeHoldsAllWithTheFiveTimeTypesAndNeverCollapses) {
     for (auto node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
          node; node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(node))))
         children.push_back(textOf(node));
-    EXPECT_EQ(children, (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年"}));
+    EXPECT_EQ(children, (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年", "工作日", "农历每年"}));
 
     // The keyboard's collapse asks the page first, which refuses.
     SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
