@@ -252,7 +252,9 @@ void CCorvaneTimerDlg::FitToPage(int width, int height) {
     // The main dialog sizes the page; the list takes the room.
     LayOutPage(hwnd(), {tree_, {Item(IDC_TIMER_ADD), Item(IDC_TIMER_EDIT), Item(IDC_TIMER_DELETE)}, list_}, width,
                height);
-    kit::FitColumns(list_, kColumnShares);
+    // The next due time is read whole; a workday's note may be cut, and its
+    // tip shows it.
+    kit::FitColumns(list_, kColumnShares, kNextDueColumn, kit::TextWidth(list_, "0000-00-00 00:00"));
 }
 
 std::string CCorvaneTimerDlg::CellTip(int row, int column) const {

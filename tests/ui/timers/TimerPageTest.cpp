@@ -619,6 +619,11 @@ TEST_F(TimerPageTest, TheNextColumnShowsWhenEachTaskFallsDue_AndMovesOnOnceThatH
     column.cchTextMax = sizeof title;
     ASSERT_TRUE(SendMessageA(list_, LVM_GETCOLUMNA, 4, reinterpret_cast<LPARAM>(&column)));
     EXPECT_STREQ(title, "下次");
+    ShowWindow(GetParent(page.hwnd()), SW_SHOW);
+    // Sized by its host, as the main dialog does.
+    SetWindowPos(page.hwnd(), nullptr, 0, 0, 590, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpUntil([] { return false; }, 200);
+    driver::SaveScreenshot(driver::ScreenshotPath("timer_page_next_column"));
 
     clock.SetLocal(2015, 1, 5, 7, 30, 1);
     page.RefreshNextDueTimes();
