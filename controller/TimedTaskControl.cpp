@@ -272,6 +272,16 @@ void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
     page_->ShowMissedReminders(reminders);
 }
 
+void TimedTaskControl::NoticeTimeChange() {
+    scheduler_.Wake();
+    if (page_) page_->RefreshNextDueTimes();
+}
+
+void TimedTaskControl::NoticeResume() {
+    scheduler_.NoticeResume();
+    if (page_) page_->RefreshNextDueTimes();
+}
+
 int TimedTaskControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {
     if (minutes != 5 && minutes != 10 && minutes != CScheduler::kLongestSnoozeMinutes) return 0;
     // The popup's record carries its row id; a record without one (made

@@ -122,15 +122,17 @@ public:
     // (5, 10 or 30) from now, through ShowReminder, also after a restart. 1
     // when kept; 0 for another number of minutes or a task not in the list.
     int SnoozeReminder(const TimedTaskRecord& task, int minutes);
-    // WM_TIMECHANGE: the next pass runs at once, on the new time.
-    void NoticeTimeChange() { scheduler_.Wake(); }
+    // WM_TIMECHANGE: the next pass runs at once, on the new time, and the
+    // page's next due times are read on it.
+    void NoticeTimeChange();
     // PBT_APMSUSPEND and WM_ENDSESSION: the last examined second is saved
     // before the machine sleeps or the session ends.
     void NoticeSuspend() { scheduler_.SaveLastExamined(); }
     void NoticeSessionEnd() { scheduler_.SaveLastExamined(); }
     // PBT_APMRESUMEAUTOMATIC / PBT_APMRESUMESUSPEND: the next pass runs at
     // once and looks back over the sleep for missed reminders.
-    void NoticeResume() { scheduler_.NoticeResume(); }
+    // The page's next due times are read again too: its timer slept with the machine.
+    void NoticeResume();
 
 private:
     // The controller opens the memory as it is made; the settings' paths

@@ -174,4 +174,12 @@ TEST(HolidayImport, AFileWithoutHolidaysOrThatCannotBeReadKeepsTheCalendarThere)
     }
 }
 
+TEST(NextDueText, TheClockSetOrAResumeShowsThePagesNextTimesAfresh) {
+    ControllerRig rig;
+    rig.control.TimedTasks().NoticeTimeChange();
+    EXPECT_EQ(rig.timerPage.nextDueRefreshes, 1);
+    rig.control.TimedTasks().NoticeResume();
+    EXPECT_EQ(rig.timerPage.nextDueRefreshes, 2);
+}
+
 }  // namespace

@@ -631,6 +631,33 @@ TEST_F(TimerPageTest, TheNextColumnShowsWhenEachTaskFallsDue_AndMovesOnOnceThatH
     EXPECT_EQ(Column(0), (std::vector<std::string>{"早起", "已过", "春节"}));
 }
 
+TEST_F(TimerPageTest, TheContextMenuExportsTheCalendar_AndTheMessageNamesTheTasksLeftOut) {
+    Open();
+    kit::UniqueMenu menu(LoadMenuA(CDialogBase::ResourceInstance(), MAKEINTRESOURCEA(IDR_TIMER_CONTEXT_MENU)));
+    ASSERT_TRUE(menu);
+    char item[64] = "";
+    GetMenuStringA(GetSubMenu(menu.get(), 0), ID_TIMER_MENU_EXPORT_CALENDAR, item, sizeof item, MF_BYCOMMAND);
+    EXPECT_STREQ(item, "导出为日历 (.ics)");
+
+    const struct {
+        TimedTaskControl::CalendarFile result;
+        const char* says;
+    } cases[] = {
+        {{0, 2, {"已过", "旧的"}}, "已将 2 个定时任务导出到 C:\\日程.ics。\n\n以下任务不会再执行，没有导出：已过、旧的"},
+        {{0, 3, {}}, "已将 3 个定时任务导出到 C:\\日程.ics。"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        RunModal([&] { page.ReportCalendarExport("C:\\日程.ics", c.result); },
+                 {[&] { EXPECT_TRUE(CloseMessageBox(text)); }});
+        EXPECT_EQ(text, c.says);
+    }
+    std::string failed;
+    RunModal([&] { page.ReportCalendarExport("C:\\日程.ics", {ERROR_DISK_FULL, 0, {}}); },
+             {[&] { EXPECT_TRUE(CloseMessageBox(failed)); }});
+    EXPECT_EQ(failed.rfind("日历未能写入 C:\\日程.ics：", 0), 0u) << failed;
+}
+
 // The clock reads Monday 2015-01-05 07:00:00. An exact time before it would
 // be stored and never fire: the dialog says so and stays open with its
 // fields, and the same task a minute ahead is taken.
