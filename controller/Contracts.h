@@ -104,6 +104,9 @@ public:
     // ShowReminder, once the main thread has shown them in one popup. They
     // are already recorded as shown. The default shows nothing.
     virtual long ShowMissedReminders(const DueReminderList& reminders) { return 0; }
+    // The tasks' next due times may have moved (a holiday calendar came in):
+    // the rows show them afresh. The default shows nothing.
+    virtual void RefreshNextDueTimes() {}
 
     TimedTaskControl* control = nullptr;
 

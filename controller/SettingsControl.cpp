@@ -295,3 +295,7 @@ void SettingsControl::NoticeHiddenToTray() {
     // at the next hide; the window has nothing to tell about it.
     WriteSwitch(ini, kTrayNoticeShownKey, true);
 }
+
+TimedTaskControl::HolidayImport SettingsControl::ImportHolidayCalendar(const std::string& source) {
+    return timedTasks_.ImportHolidayCalendar(source);
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controller/Contracts.h"
+#include "controller/TimedTaskControl.h"
 
 struct AutoBackupOutcome;
 struct AutorunTarget;
@@ -73,6 +74,10 @@ public:
     std::string BackupFolder() const;
     // The file name a backup made today is offered under.
     static std::string TodayBackupName();
+
+    // "导入节假日日历" on the settings page: the timed tasks' part takes the
+    // calendar (TimedTaskControl::ImportHolidayCalendar).
+    TimedTaskControl::HolidayImport ImportHolidayCalendar(const std::string& source);
 
     // The user hid the main window (its close button, Escape, Alt+F4): the
     // first time ever, a tray notice says that the program runs on there

@@ -8,8 +8,12 @@
 #include "core/ProductName.h"
 #include "core/Clock.h"
 #include "core/Helpers.h"
+#include "core/OsCalls.h"
 #include "core/SystemCalls.h"
+#include "core/UniqueOwner.h"
+#include "scheduling/CalendarExport.h"
 #include "scheduling/Launcher.h"
+#include "scheduling/NextDueTime.h"
 #include "scheduling/TimeMatch.h"
 #include "scheduling/WorkCalendar.h"
 #include "storage/ConfigStore.h"
@@ -166,6 +170,70 @@ bool TimedTaskControl::ExactTimeHasPassed(const TimedTaskRecord& task) const {
     return std::string_view(key) < now.Exact();
 }
 
+// --- the schedule as the page shows it ---
+
+std::chrono::sys_seconds TimedTaskControl::PresentSecond() const { return NowSeconds(shared_.clock); }
+
+TimedTaskControl::NextDue TimedTaskControl::NextDueOf(const TimedTaskRecord& task) const {
+    NextDue next;
+    next.at = NextDueTime(shared_.clock, task, PresentSecond());
+    if (!next.at) return next;
+    const auto local = LocalSecondsOf(shared_.clock, *next.at);
+    if (!local) return next;
+    // As a reminder's due time: its minute, since the dialogs make every
+    // time a whole minute.
+    next.text = DueTimeText(std::chrono::floor<std::chrono::minutes>(*local));
+    if (task.TimeType == TimeType::Workday) {
+        const int year = static_cast<int>(std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(*local)}.year());
+        if (!CurrentHolidayCalendar()->Knows(year))
+            next.text += "（无 " + std::to_string(year) + " 年节假日数据）";
+    }
+    return next;
+}
+
+namespace {
+// Writes `text` as the whole of the file `path`; the Win32 error, 0 when
+// written. A file that could not be written whole is removed again, so no
+// half calendar is left for another program to read.
+unsigned long WriteWholeFile(const std::string& path, const std::string& text) {
+    unsigned long error = 0;
+    {
+        const UniqueFile file(
+            os::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return GetLastError();
+        DWORD written = 0;
+        if (!os::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+            error = GetLastError();
+        else if (written != text.size())
+            error = ERROR_WRITE_FAULT;
+        else if (!os::FlushFileBuffers(file.get()))
+            error = GetLastError();
+    }
+    // The error is the write's; a failed removal leaves nothing more to tell.
+    if (error) os::DeleteFileA(path.c_str());
+    return error;
+}
+}  // namespace
+
+TimedTaskControl::CalendarFile TimedTaskControl::ExportCalendarTo(const std::string& path) const {
+    const CalendarExport calendar = ExportCalendar(shared_.clock, timedTasks_.Snapshot(), PresentSecond());
+    CalendarFile result;
+    result.events = calendar.events;
+    result.unused = calendar.unused;
+    result.error = WriteWholeFile(path, calendar.text);
+    return result;
+}
+
+TimedTaskControl::HolidayImport TimedTaskControl::ImportHolidayCalendar(const std::string& source) {
+    HolidayImport result;
+    result.status = ::ImportHolidayCalendar(source, shared_.DataDirectory(), &result.years);
+    if (result.status != HolidayCalendarStatus::Ok) return result;
+    // Workdays may fall otherwise now: the next pass plans by the new years.
+    scheduler_.Wake();
+    if (page_) page_->RefreshNextDueTimes();
+    return result;
+}
+
 // --- running and reminders ---
 
 int TimedTaskControl::RunTimedTask(const TimedTaskRecord& task) {
@@ -203,6 +271,16 @@ void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
     }
     shared_.Log(line);
     page_->ShowMissedReminders(reminders);
+}
+
+void TimedTaskControl::NoticeTimeChange() {
+    scheduler_.Wake();
+    if (page_) page_->RefreshNextDueTimes();
+}
+
+void TimedTaskControl::NoticeResume() {
+    scheduler_.NoticeResume();
+    if (page_) page_->RefreshNextDueTimes();
 }
 
 int TimedTaskControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {

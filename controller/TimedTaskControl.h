@@ -6,13 +6,16 @@
 // reminder popup work through this part alone.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "controller/Contracts.h"
 #include "core/Records.h"
 #include "core/WorkerThread.h"
 #include "lists/TimedTaskList.h"
 #include "scheduling/Scheduler.h"
+#include "scheduling/WorkCalendar.h"
 
 class CReminderJournal;
 struct ControlShared;
@@ -47,6 +50,41 @@ public:
     // True when `task` is an exact time ("精确时间") before the present
     // second of the controller's clock: it would be stored and never fire.
     bool ExactTimeHasPassed(const TimedTaskRecord& task) const;
+
+    // --- the schedule as the page shows it (main thread) ---
+    // When a task falls due next, after the present second of the
+    // controller's clock: the second (none when it never falls due again)
+    // and its text for the list's "下次" column and the dialogs,
+    // "YYYY-MM-DD HH:MM", empty for none. A workday task whose next due year
+    // has no holiday data (Monday to Friday stand in) says so after the time:
+    // "（无 YYYY 年节假日数据）".
+    struct NextDue {
+        std::optional<std::chrono::sys_seconds> at;
+        std::string text;
+    };
+    NextDue NextDueOf(const TimedTaskRecord& task) const;
+    std::chrono::sys_seconds PresentSecond() const;
+
+    // "导出为日历 (.ics)": every task that falls due again, written to `path`
+    // as an iCalendar file (UTF-8). `error` is the Win32 error of the write
+    // (0: written, replacing any file there; else no file is left);
+    // `unused` names the tasks left out since they never fall due again.
+    struct CalendarFile {
+        unsigned long error = 0;
+        int events = 0;
+        std::vector<std::string> unused;
+    };
+    CalendarFile ExportCalendarTo(const std::string& path) const;
+
+    // "导入节假日日历": reads the holiday calendar `source`, and only when it
+    // holds days off or make-up working days keeps it beside config.db
+    // (replacing the one there) and schedules by it from now on; the page's
+    // "下次" texts follow. `years` are the years the file holds.
+    struct HolidayImport {
+        HolidayCalendarStatus status = HolidayCalendarStatus::Unreadable;
+        std::vector<int> years;
+    };
+    HolidayImport ImportHolidayCalendar(const std::string& source);
 
     // --- running ---
     int RunTimedTask(const TimedTaskRecord& task);  // scheduler thread
@@ -84,15 +122,17 @@ public:
     // (5, 10 or 30) from now, through ShowReminder, also after a restart. 1
     // when kept; 0 for another number of minutes or a task not in the list.
     int SnoozeReminder(const TimedTaskRecord& task, int minutes);
-    // WM_TIMECHANGE: the next pass runs at once, on the new time.
-    void NoticeTimeChange() { scheduler_.Wake(); }
+    // WM_TIMECHANGE: the next pass runs at once, on the new time, and the
+    // page's next due times are read on it.
+    void NoticeTimeChange();
     // PBT_APMSUSPEND and WM_ENDSESSION: the last examined second is saved
     // before the machine sleeps or the session ends.
     void NoticeSuspend() { scheduler_.SaveLastExamined(); }
     void NoticeSessionEnd() { scheduler_.SaveLastExamined(); }
     // PBT_APMRESUMEAUTOMATIC / PBT_APMRESUMESUSPEND: the next pass runs at
     // once and looks back over the sleep for missed reminders.
-    void NoticeResume() { scheduler_.NoticeResume(); }
+    // The page's next due times are read again too: its timer slept with the machine.
+    void NoticeResume();
 
 private:
     // The controller opens the memory as it is made; the settings' paths

@@ -232,10 +232,12 @@ HolidayCalendarStatus LoadHolidayCalendar(const std::string& dataDirectory) {
     return imported.Years().empty() ? HolidayCalendarStatus::NoYears : HolidayCalendarStatus::Ok;
 }
 
-HolidayCalendarStatus ImportHolidayCalendar(const std::string& source, const std::string& dataDirectory) {
+HolidayCalendarStatus ImportHolidayCalendar(const std::string& source, const std::string& dataDirectory,
+                                            std::vector<int>* years) {
     const auto text = ReadWholeFile(source);
     if (!text) return HolidayCalendarStatus::Unreadable;
     const HolidayCalendar imported = HolidayCalendar::FromICalendar(*text);
+    if (years) *years = imported.Years();
     if (imported.Years().empty()) return HolidayCalendarStatus::NoYears;
     if (!os::CopyFileA(source.c_str(), KeptFile(dataDirectory).c_str(), FALSE)) return HolidayCalendarStatus::NotSaved;
     InstallHolidayCalendar(WithImported(imported));

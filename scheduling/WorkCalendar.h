@@ -64,4 +64,6 @@ enum class HolidayCalendarStatus {
 HolidayCalendarStatus LoadHolidayCalendar(const std::string& dataDirectory);
 // Reads the calendar `source`, keeps a copy in `dataDirectory` (replacing
 // the one there) and installs it; on any failure everything stays as it was.
-HolidayCalendarStatus ImportHolidayCalendar(const std::string& source, const std::string& dataDirectory);
+// `years`, when given, gets the years the file holds.
+HolidayCalendarStatus ImportHolidayCalendar(const std::string& source, const std::string& dataDirectory,
+                                            std::vector<int>* years = nullptr);

@@ -83,6 +83,8 @@ public:
     }
     void ClearTaskRows() override { rows.clear(); }
     void ReportStoreFailure(const std::string& what) override { failures.push_back(what); }
+    void RefreshNextDueTimes() override { ++nextDueRefreshes; }
+    int nextDueRefreshes = 0;
     long ShowMissedReminders(const DueReminderList& reminders) override {
         std::lock_guard<std::mutex> lock(mutex_);
         missed_.push_back(reminders);

@@ -43,6 +43,7 @@ BOOL CSetBasicDlg::OnCommand(WORD id, WORD code, HWND) {
     case IDC_EXPORT_BUTTON: OnExport(); return TRUE;
     case IDC_RESTORE_BUTTON:
     case IDC_IMPORT_BUTTON: OnRestore(); return TRUE;
+    case IDC_HOLIDAY_IMPORT_BUTTON: OnImportHolidays(); return TRUE;
     default: return FALSE;
     }
 }
@@ -102,6 +103,42 @@ void CSetBasicDlg::OnRestore() {
     std::string why;
     // A staged restore ends the program, which then starts again.
     if (control->RestoreFromFile(file, &why) == SettingsControl::RestoreRefused) kit::Warn(MessageOwner(), why);
+}
+
+void CSetBasicDlg::OnImportHolidays() {
+    if (!control) return;
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = MessageOwner();
+    dialog.lpstrFilter = "节假日日历(*.ics)\0*.ics\0所有文件(*.*)\0*.*\0";
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&dialog)) return;
+    const TimedTaskControl::HolidayImport result = control->ImportHolidayCalendar(file);
+    const std::string text = HolidayImportText(result);
+    if (result.status == HolidayCalendarStatus::Ok)
+        kit::Inform(MessageOwner(), text);
+    else
+        kit::Warn(MessageOwner(), text);
+}
+
+std::string CSetBasicDlg::HolidayImportText(const TimedTaskControl::HolidayImport& result) {
+    switch (result.status) {
+    case HolidayCalendarStatus::Ok: {
+        std::string years;
+        for (int year : result.years) years += (years.empty() ? "" : "、") + std::to_string(year);
+        return "已导入节假日日历，含 " + years + " 年的节假日与调休。工作日任务从现在起按它执行。";
+    }
+    case HolidayCalendarStatus::Unreadable:
+        return "无法读取这个文件，节假日日历保持原样。";
+    case HolidayCalendarStatus::NoYears:
+        return "这个文件中没有节假日或调休安排，不是节假日日历。节假日日历保持原样。";
+    case HolidayCalendarStatus::NotSaved:
+        return "节假日日历未能保存到程序的文件夹，保持原样。";
+    }
+    return {};
 }
 
 void CSetBasicDlg::ReportSettingFailure(const std::string& why) { kit::Warn(MessageOwner(), why); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controller/Contracts.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/kit/DialogBase.h"
 
 class CSetBasicDlg : public CDialogBase, public ISetBasic {
@@ -30,6 +31,11 @@ public:
     void OnBackup();
     void OnExport();
     void OnRestore();
+    // "导入节假日日历": asks for the calendar, imports it and says which
+    // years it holds, or why it was not taken.
+    void OnImportHolidays();
+    // The words for an import's outcome.
+    static std::string HolidayImportText(const TimedTaskControl::HolidayImport& result);
 
 protected:
     BOOL OnCommand(WORD id, WORD code, HWND item) override;

@@ -22,6 +22,8 @@
 #define IDC_TIMEDTASKS_CHECK 1113
 // Whether the "open" usage report is sent.
 #define IDC_OPENREPORT_CHECK 1117
+// Takes a holiday calendar (.ics) for the workday tasks.
+#define IDC_HOLIDAY_IMPORT_BUTTON 1118
 
 // The feedback dialog.
 #define IDC_FEEDBACK_SUGGESTIONS 1114

@@ -1,8 +1,13 @@
 #include "ui/timers/CorvaneTimerDlg.h"
 
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "controller/TimedTaskControl.h"
+#include "core/Win32Error.h"
 #include "ui/PageLayout.h"
 #include "ui/kit/ListColumns.h"
 #include "ui/kit/ListKeys.h"
@@ -18,16 +23,27 @@
 
 namespace {
 // The tree's children, in order, under the root "全部".
-const char* const kCategories[] = {TimeType::Exact, TimeType::Daily, TimeType::Weekly,
-                                   TimeType::Monthly, TimeType::Yearly};
+const char* const kCategories[] = {TimeType::Exact,  TimeType::Daily,   TimeType::Weekly,     TimeType::Monthly,
+                                   TimeType::Yearly, TimeType::Workday, TimeType::LunarYearly};
 // Grid lines, header drag and drop, full-row select, one-click activate,
 // flat scroll bars.
 constexpr DWORD kListStyles = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                               LVS_EX_ONECLICKACTIVATE | LVS_EX_FLATSB;
-// The columns' shares of the list's width: name, link, parameters, time type.
-constexpr int kColumnShares[] = {26, 38, 18, 18};
+// The columns' shares of the list's width: name, link, parameters, time
+// type, next due time.
+constexpr int kColumnShares[] = {18, 34, 10, 13, 25};
+// The cells of a row: the shown columns, then the row id.
+constexpr int kNextDueColumn = 4;
+constexpr int kIdColumn = 5;
 // Posted to itself after rows were added or cleared.
 constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
+// Posted to itself once after rows changed: the timer of the next due time
+// is set again.
+constexpr UINT WM_APP_ARM_NEXT_DUE = WM_APP + 2;
+// Fires when the soonest next due time of a row has passed.
+constexpr UINT_PTR kNextDueTimer = 1;
+// A timer at most this far ahead, so a clock set meanwhile is caught up on.
+constexpr std::chrono::hours kLongestNextDueWait{24};
 }  // namespace
 
 CCorvaneTimerDlg::CCorvaneTimerDlg(CTimerAddDlg* addDialog, CTimerEditDlg* editDialog)
@@ -50,9 +66,79 @@ CCorvaneTimerDlg::~CCorvaneTimerDlg() {
 // ------------------------------------------------------------ contract
 
 kit::VirtualRows::Cells CCorvaneTimerDlg::MakeRow(const TimedTaskRecord& record) {
+    std::string next;
+    if (control) {
+        const TimedTaskControl::NextDue due = control->NextDueOf(record);
+        next = due.text;
+        if (due.at && (!soonestNextDue_ || *due.at < *soonestNextDue_)) soonestNextDue_ = due.at;
+        ArmNextDueSoon();
+    }
     // Rows are addressed by the id after the shown columns, since two names
     // may read alike in the ANSI code page.
-    return {record.Name, record.Execute, record.Value, record.TimeType, std::to_string(record.id)};
+    return {record.Name, record.Execute, record.Value, record.TimeType, next, std::to_string(record.id)};
+}
+
+void CCorvaneTimerDlg::ArmNextDueSoon() {
+    // Once for a whole listing, however many rows it adds.
+    if (nextDueArmPending_ || !IsWindowCreated()) return;
+    nextDueArmPending_ = PostMessageA(hwnd(), WM_APP_ARM_NEXT_DUE, 0, 0) != FALSE;
+}
+
+void CCorvaneTimerDlg::ArmNextDueTimer() {
+    nextDueArmPending_ = false;
+    KillTimer(hwnd(), kNextDueTimer);
+    if (!control || !soonestNextDue_) return;
+    // A second after it, when the text has moved on to the time after.
+    auto wait = *soonestNextDue_ - control->PresentSecond() + std::chrono::seconds(1);
+    wait = std::clamp<std::chrono::seconds>(wait, std::chrono::seconds(1), kLongestNextDueWait);
+    SetTimer(hwnd(), kNextDueTimer, static_cast<UINT>(std::chrono::milliseconds(wait).count()), nullptr);
+}
+
+void CCorvaneTimerDlg::RefreshNextDueTimes() {
+    if (!control) return;
+    soonestNextDue_.reset();
+    for (int row = 0; row < rows_.Held(); ++row) {
+        const TimedTaskRecord task = control->TimedTaskById(RowId(row));
+        // A row whose task is no longer listed keeps its texts.
+        if (task.id == 0) continue;
+        kit::VirtualRows::Cells cells = MakeRow(task);
+        // The row keeps what it showed; only its next due time moves.
+        for (int column = 0; column < kNextDueColumn; ++column) cells[column] = rows_.Cell(row, column);
+        rows_.Replace(row, std::move(cells));
+    }
+    ArmNextDueSoon();
+}
+
+void CCorvaneTimerDlg::ExportCalendar() {
+    if (!control) return;
+    char file[MAX_PATH] = "定时任务.ics";
+    char desktop[MAX_PATH] = {};
+    // Without a desktop folder the dialog opens in its own default place.
+    SHGetSpecialFolderPathA(hwnd(), desktop, CSIDL_DESKTOP, FALSE);
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetAncestor(hwnd(), GA_ROOT);
+    dialog.lpstrFilter = "日历文件(*.ics)\0*.ics\0";
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrInitialDir = desktop;
+    dialog.lpstrDefExt = "ics";
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameA(&dialog)) return;
+    ReportCalendarExport(file, control->ExportCalendarTo(file));
+}
+
+void CCorvaneTimerDlg::ReportCalendarExport(const std::string& path, const TimedTaskControl::CalendarFile& result) {
+    if (result.error) {
+        kit::Fail(hwnd(), "日历未能写入 " + path + "：" + WindowsErrorText(result.error));
+        return;
+    }
+    std::string text = "已将 " + std::to_string(result.events) + " 个定时任务导出到 " + path + "。";
+    if (!result.unused.empty()) {
+        text += "\n\n以下任务不会再执行，没有导出：";
+        for (std::size_t i = 0; i < result.unused.size(); ++i) text += (i ? "、" : "") + result.unused[i];
+    }
+    kit::Inform(hwnd(), text);
 }
 
 void CCorvaneTimerDlg::AddTaskRow(TimedTaskRecord record) { rows_.Append(MakeRow(record)); }
@@ -157,7 +243,8 @@ void CCorvaneTimerDlg::SetUpList() {
     kit::InsertColumns(list_, {{"名字", kColumnShares[0]},
                                {"链接", kColumnShares[1]},
                                {"参数", kColumnShares[2]},
-                               {"时间类型", kColumnShares[3]}});
+                               {"时间类型", kColumnShares[3]},
+                               {"下次", kColumnShares[4]}});
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyles, kListStyles);
 }
 
@@ -165,7 +252,9 @@ void CCorvaneTimerDlg::FitToPage(int width, int height) {
     // The main dialog sizes the page; the list takes the room.
     LayOutPage(hwnd(), {tree_, {Item(IDC_TIMER_ADD), Item(IDC_TIMER_EDIT), Item(IDC_TIMER_DELETE)}, list_}, width,
                height);
-    kit::FitColumns(list_, kColumnShares);
+    // The next due time is read whole; a workday's note may be cut, and its
+    // tip shows it.
+    kit::FitColumns(list_, kColumnShares, kNextDueColumn, kit::TextWidth(list_, "0000-00-00 00:00"));
 }
 
 std::string CCorvaneTimerDlg::CellTip(int row, int column) const {
@@ -176,7 +265,7 @@ int CCorvaneTimerDlg::SelectedRow() { return rows_.Selected(); }
 
 std::string CCorvaneTimerDlg::RowName(int row) const { return rows_.Cell(row, 0); }
 
-int CCorvaneTimerDlg::RowId(int row) const { return std::atoi(rows_.Cell(row, 4).c_str()); }
+int CCorvaneTimerDlg::RowId(int row) const { return std::atoi(rows_.Cell(row, kIdColumn).c_str()); }
 
 void CCorvaneTimerDlg::FilterByClickedNode() {
     // A click beside every node names no category and lists nothing.
@@ -207,6 +296,9 @@ BOOL CCorvaneTimerDlg::OnCommand(WORD id, WORD code, HWND sender) {
         return TRUE;
     case ID_TIMER_MENU_DELETE:
         DeleteSelectedTask();
+        return TRUE;
+    case ID_TIMER_MENU_EXPORT_CALENDAR:
+        ExportCalendar();
         return TRUE;
     default:
         return CDialogBase::OnCommand(id, code, sender);
@@ -239,6 +331,15 @@ bool CCorvaneTimerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT
         return true;
     }
     switch (message) {
+    case WM_APP_ARM_NEXT_DUE:
+        ArmNextDueTimer();
+        result = 0;
+        return true;
+    case WM_TIMER:
+        if (wParam != kNextDueTimer) return false;
+        RefreshNextDueTimes();
+        result = 0;
+        return true;
     case kShowReminderMessage:
         result = OnShowReminder(wParam);
         return true;
@@ -265,6 +366,7 @@ bool CCorvaneTimerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT
 }
 
 void CCorvaneTimerDlg::OnDestroy() {
+    KillTimer(hwnd(), kNextDueTimer);
     tips_.Detach();
     rows_.Detach();
     categories_.Detach();

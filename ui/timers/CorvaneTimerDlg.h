@@ -9,10 +9,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "controller/Contracts.h"
 #include "controller/ReminderMailbox.h"
+#include "controller/TimedTaskControl.h"
 #include "ui/kit/CategoryTree.h"
 #include "ui/kit/CellTips.h"
 #include "ui/kit/DialogBase.h"
@@ -42,10 +45,17 @@ public:
     void ClearTaskRows() override;
     void ReportStoreFailure(const std::string& what) override;
     long ShowMissedReminders(const DueReminderList& reminders) override;
+    // The "下次" column of every row afresh; also when the soonest of them
+    // has passed.
+    void RefreshNextDueTimes() override;
 
     void AddNewTask();
     void EditSelectedTask();
     void DeleteSelectedTask();
+    // "导出为日历 (.ics)" of the context menu: asks for the file, writes it
+    // and says what it holds.
+    void ExportCalendar();
+    void ReportCalendarExport(const std::string& path, const TimedTaskControl::CalendarFile& result);
 
     // The popup that shows reminders; its window exists after the first one.
     CPopDlg& Popup() { return popup_; }
@@ -82,8 +92,11 @@ private:
     std::string RowName(int row) const;
     // The row id of the record behind the row, kept after the shown columns.
     int RowId(int row) const;
-    // Name, Execute, Value, TimeType.
-    static kit::VirtualRows::Cells MakeRow(const TimedTaskRecord& record);
+    // Name, Execute, Value, TimeType, the next due time, then the row id.
+    kit::VirtualRows::Cells MakeRow(const TimedTaskRecord& record);
+    // The timer of the soonest next due time is set once the rows settle.
+    void ArmNextDueSoon();
+    void ArmNextDueTimer();
 
     HWND tree_ = nullptr;
     HWND list_ = nullptr;
@@ -97,4 +110,7 @@ private:
     CPopDlg popup_;
     CPopDlg missed_{"错过的提醒"};
     ReminderMailbox mailbox_;
+    // The soonest next due time shown since the column was last refreshed.
+    std::optional<std::chrono::sys_seconds> soonestNextDue_;
+    bool nextDueArmPending_ = false;
 };

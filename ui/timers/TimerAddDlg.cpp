@@ -26,6 +26,7 @@ BOOL CTimerAddDlg::OnInitDialog() {
     std::snprintf(hour, sizeof hour, "%02u", now.wHour);
     std::snprintf(minute, sizeof minute, "%02u", now.wMinute);
     FillTimeLists(hour, minute);
+    FillLunarLists(1, 1);  // 正月初一
     // The values were reset before this showing, so the controls start as a
     // new daily, execute-only task without a target.
     SelectTimeType(TimerFields::RadioOfTimeType(TimeType::Daily));

@@ -27,6 +27,10 @@ BOOL CTimerEditDlg::OnInitDialog() {
     SelectMode(mode);
     if (mode >= 0) ApplyMode(mode);
 
+    int lunarMonth = 1, lunarDay = 1;
+    if (TimeType == TimeType::LunarYearly) TimerFields::StoredLunarDate(Record(), lunarMonth, lunarDay);
+    FillLunarLists(lunarMonth, lunarDay);
+
     const int timeType = TimerFields::RadioOfTimeType(TimeType);
     SelectTimeType(timeType);
     ShowTimeControls(timeType);

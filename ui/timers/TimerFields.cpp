@@ -94,9 +94,39 @@ void ApplyDate(TimedTaskRecord& task, const Date& date) {
 }
 
 namespace {
+const char* const kLunarMonthNames[kLunarMonths] = {"正月", "二月", "三月", "四月", "五月", "六月",
+                                                    "七月", "八月", "九月", "十月", "冬月", "腊月"};
+const char* const kLunarDayNames[kLunarDays] = {
+    "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
+    "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
+    "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
+}  // namespace
+
+const char* LunarMonthName(int month) { return month >= 1 && month <= kLunarMonths ? kLunarMonthNames[month - 1] : nullptr; }
+const char* LunarDayName(int day) { return day >= 1 && day <= kLunarDays ? kLunarDayNames[day - 1] : nullptr; }
+
+void ApplyLunarDate(TimedTaskRecord& task, int month, int day) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02d", month);
+    task.Month = text;
+    std::snprintf(text, sizeof text, "%02d", day);
+    task.Day = text;
+}
+
+bool StoredLunarDate(const TimedTaskRecord& task, int& month, int& day) {
+    int m = 0, d = 0;
+    if (!ReadNumber(task.Month, m) || !ReadNumber(task.Day, d)) return false;
+    if (!LunarMonthName(m) || !LunarDayName(d)) return false;
+    month = m;
+    day = d;
+    return true;
+}
+
+namespace {
 const char* const kModes[] = {ModeType::Execute, ModeType::Pop, ModeType::ExecutePop};
-const char* const kTimeTypes[] = {TimeType::Daily, TimeType::Weekly, TimeType::Monthly,
-                                  TimeType::Yearly, TimeType::Exact};
+const char* const kTimeTypes[kTimeTypeRadios] = {TimeType::Daily,  TimeType::Weekly, TimeType::Monthly,
+                                                  TimeType::Yearly, TimeType::Exact,  TimeType::Workday,
+                                                  TimeType::LunarYearly};
 }  // namespace
 
 std::string ModeOfRadio(int radio) {
@@ -104,7 +134,7 @@ std::string ModeOfRadio(int radio) {
 }
 
 const char* TimeTypeOfRadio(int radio) {
-    return radio >= 0 && radio < 5 ? kTimeTypes[radio] : TimeType::Daily;
+    return radio >= 0 && radio < kTimeTypeRadios ? kTimeTypes[radio] : TimeType::Daily;
 }
 
 int RadioOfMode(const std::string& mode) {
@@ -114,7 +144,7 @@ int RadioOfMode(const std::string& mode) {
 }
 
 int RadioOfTimeType(const std::string& timeType) {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kTimeTypeRadios; ++i)
         if (timeType == kTimeTypes[i]) return i;
     return -1;
 }

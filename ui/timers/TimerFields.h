@@ -43,9 +43,26 @@ bool StoredDate(const TimedTaskRecord& task, const Date& today, Date& date);
 // day, "每年" day and month, "精确时间" day, month and year.
 void ApplyDate(TimedTaskRecord& task, const Date& date);
 
+// The lunar month and day lists of "农历每年": "正月" .. "腊月" for months
+// 1 to 12, "初一" .. "三十" for days 1 to 30; null outside them.
+inline constexpr int kLunarMonths = 12;
+inline constexpr int kLunarDays = 30;
+const char* LunarMonthName(int month);
+const char* LunarDayName(int day);
+// Month and Day of a lunar task as stored ("01".."12", "01".."30").
+void ApplyLunarDate(TimedTaskRecord& task, int month, int day);
+// The lunar month and day a stored task names; false when its fields name
+// none (the lists then show 正月初一).
+bool StoredLunarDate(const TimedTaskRecord& task, int& month, int& day);
+
 // The mode radio's ModeType: 0 execute, 1 pop, 2 executepop; empty for none.
 std::string ModeOfRadio(int radio);
-// The TimeType stored by the time-type radio: 0 "每天" .. 4 "准确时间".
+// The time-type radios, in the order the dialogs show them: the five the
+// program always had, then "工作日" and "农历每年".
+enum TimeTypeRadio { kDailyRadio, kWeeklyRadio, kMonthlyRadio, kYearlyRadio, kExactRadio, kWorkdayRadio,
+                     kLunarYearlyRadio, kTimeTypeRadios };
+// The TimeType stored by the time-type radio: 0 "每天" .. 4 "准确时间",
+// 5 "工作日", 6 "农历每年".
 const char* TimeTypeOfRadio(int radio);
 // The radio of a stored text; -1 for an unknown one.
 int RadioOfMode(const std::string& mode);

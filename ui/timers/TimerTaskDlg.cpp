@@ -63,7 +63,7 @@ BOOL CTimerTaskDlg::OnCommand(WORD id, WORD code, HWND control) {
                 ApplyMode(i);
                 return TRUE;
             }
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < TimerFields::kTimeTypeRadios; ++i)
             if (id == ids_.timeTypes[i]) {
                 TimeType = TimerFields::TimeTypeOfRadio(i);
                 ShowTimeControls(i);
@@ -80,6 +80,12 @@ BOOL CTimerTaskDlg::OnCommand(WORD id, WORD code, HWND control) {
         }
         // Enter lands on the confirm button, never on a bare IDOK.
         if (id == IDOK) return TRUE;
+    }
+    // The next due time follows the time and the lunar date as they are picked.
+    if (code == CBN_SELCHANGE &&
+        (id == ids_.hour || id == ids_.minute || id == ids_.lunarMonth || id == ids_.lunarDay)) {
+        ShowNextDue();
+        return TRUE;
     }
     return CDialogBase::OnCommand(id, code, control);
 }
@@ -107,7 +113,7 @@ void CTimerTaskDlg::SelectMode(int radio) {
 }
 
 void CTimerTaskDlg::SelectTimeType(int radio) {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < TimerFields::kTimeTypeRadios; ++i)
         CheckDlgButton(hwnd(), ids_.timeTypes[i], i == radio ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -129,6 +135,48 @@ void CTimerTaskDlg::ShowTimeControls(int radio) {
     ShowWindow(Item(ids_.date), format ? SW_SHOW : SW_HIDE);
     ShowWindow(Item(ids_.weekLabel), week ? SW_SHOW : SW_HIDE);
     for (int id : ids_.weekdays) ShowWindow(Item(id), week ? SW_SHOW : SW_HIDE);
+    const bool lunar = radio == TimerFields::kLunarYearlyRadio;
+    for (int id : {ids_.lunarLabel, ids_.lunarMonth, ids_.lunarDay}) ShowWindow(Item(id), lunar ? SW_SHOW : SW_HIDE);
+    ShowNextDue();
+}
+
+void CTimerTaskDlg::FillLunarLists(int month, int day) {
+    const struct { int id; int count; const char* (*name)(int); int selected; } lists[] = {
+        {ids_.lunarMonth, TimerFields::kLunarMonths, TimerFields::LunarMonthName, month},
+        {ids_.lunarDay, TimerFields::kLunarDays, TimerFields::LunarDayName, day}};
+    for (const auto& list : lists) {
+        HWND box = Item(list.id);
+        SendMessageA(box, CB_RESETCONTENT, 0, 0);
+        for (int i = 1; i <= list.count; ++i) SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list.name(i)));
+        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(list.selected - 1), 0);
+    }
+}
+
+TimedTaskRecord CTimerTaskDlg::FieldsShown() const {
+    TimedTaskRecord task = Record();
+    task.ExactTime = TimerFields::BuildExactTime(ItemText(ids_.hour), ItemText(ids_.minute));
+    if (task.TimeType == TimeType::LunarYearly) {
+        const auto picked = [this](int id) { return static_cast<int>(SendMessageA(Item(id), CB_GETCURSEL, 0, 0)) + 1; };
+        const int month = picked(ids_.lunarMonth), day = picked(ids_.lunarDay);
+        // With nothing picked the stored date stays.
+        if (month > 0 && day > 0) TimerFields::ApplyLunarDate(task, month, day);
+    }
+    return task;
+}
+
+void CTimerTaskDlg::ShowNextDue() {
+    // The two types whose days no calendar picker shows: the solar date of
+    // a lunar one, and whether a workday's year has holiday data.
+    const int radio = TimerFields::RadioOfTimeType(TimeType);
+    const bool shown = radio == TimerFields::kLunarYearlyRadio || radio == TimerFields::kWorkdayRadio;
+    TimedTaskControl* control = Controller();
+    std::string text;
+    if (shown && control) {
+        const TimedTaskControl::NextDue next = control->NextDueOf(FieldsShown());
+        text = next.text.empty() ? std::string("不会再执行") : "下次：" + next.text;
+    }
+    SetDlgItemTextA(hwnd(), ids_.nextDue, text.c_str());
+    ShowWindow(Item(ids_.nextDue), shown ? SW_SHOW : SW_HIDE);
 }
 
 void CTimerTaskDlg::SetPickerDate(int year, int month, int day) {
@@ -199,7 +247,7 @@ void CTimerTaskDlg::Confirm() {
     Comments = ItemText(ids_.comments);
     ExactTime = TimerFields::BuildExactTime(ItemText(ids_.hour), ItemText(ids_.minute));
 
-    TimedTaskRecord task = Record();
+    TimedTaskRecord task = FieldsShown();
     SYSTEMTIME picked{};
     if (SendMessageA(Item(ids_.date), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&picked)) == GDT_VALID)
         TimerFields::ApplyDate(task, {picked.wYear, picked.wMonth, picked.wDay});

@@ -19,10 +19,12 @@ struct TimerTaskIds {
     int commentsLabel, comments, typeLabel;
     std::array<int, 5> targets;        // file, folder, web, system, custom
     int linkLabel, link, paramsLabel, params;
-    std::array<int, 5> timeTypes;      // daily, weekly, monthly, yearly, exact
+    // daily, weekly, monthly, yearly, exact, workday, lunar yearly
+    std::array<int, 7> timeTypes;
     int hour, minute, dateLabel, date, weekLabel;
     std::array<int, 7> weekdays;       // Monday to Sunday
     int confirm;
+    int lunarLabel, lunarMonth, lunarDay, nextDue;
 };
 
 // The ids of a dialog whose controls are named PREFIX##NAME, as the
@@ -33,10 +35,10 @@ struct TimerTaskIds {
             p##TYPE_LABEL, {p##TARGET_FILE, p##TARGET_FOLDER, p##TARGET_WEB, p##TARGET_SYSTEM,          \
                             p##TARGET_CUSTOM},                                                          \
             p##LINK_LABEL, p##LINK, p##PARAMS_LABEL, p##PARAMS,                                         \
-            {p##DAILY, p##WEEKLY, p##MONTHLY, p##YEARLY, p##EXACT}, p##HOUR, p##MINUTE, p##DATE_LABEL,   \
-            p##DATE, p##WEEK_LABEL,                                                                     \
+            {p##DAILY, p##WEEKLY, p##MONTHLY, p##YEARLY, p##EXACT, p##WORKDAY, p##LUNAR_YEARLY},         \
+            p##HOUR, p##MINUTE, p##DATE_LABEL, p##DATE, p##WEEK_LABEL,                                  \
             {p##MONDAY, p##TUESDAY, p##WEDNESDAY, p##THURSDAY, p##FRIDAY, p##SATURDAY, p##SUNDAY},      \
-            p##CONFIRM                                                                                  \
+            p##CONFIRM, p##LUNAR_LABEL, p##LUNAR_MONTH, p##LUNAR_DAY, p##NEXT_DUE                       \
     }
 
 class CTimerTaskDlg : public CDialogBase {
@@ -61,6 +63,11 @@ protected:
     void ApplyMode(int radio);
     void ShowTimeControls(int radio);
     void SetPickerDate(int year, int month, int day);
+    // Fills the lunar month and day lists and selects `month` and `day`.
+    void FillLunarLists(int month, int day);
+    // The lunar task's next solar due time beside its lists, as the
+    // controller sees it for the fields as they stand.
+    void ShowNextDue();
     void ShowTarget();
     void ShowMessage(const char* text);
 
@@ -79,5 +86,7 @@ private:
     void Confirm();
     // False, after saying so, when the task's exact time is already past.
     bool TimeAccepted(const TimedTaskRecord& task);
+    // The record with the time and the lunar date as the controls show them.
+    TimedTaskRecord FieldsShown() const;
     std::string ItemText(int id) const;
 };

@@ -20,6 +20,7 @@
 #define IDR_TIMER_CONTEXT_MENU         158
 #define ID_TIMER_MENU_EDIT             32782
 #define ID_TIMER_MENU_DELETE           32783
+#define ID_TIMER_MENU_EXPORT_CALENDAR  32784  // "导出为日历 (.ics)"
 
 // --- page (141) ---
 #define IDC_TIMER_CATEGORY_TREE        1098
@@ -71,6 +72,14 @@
 #define IDC_TADD_SATURDAY              1060
 #define IDC_TADD_SUNDAY                1061
 #define IDC_TADD_CONFIRM               1047
+// The time types added to the five: "工作日" and "农历每年" with its lunar
+// month and day lists and the next solar date they fall on.
+#define IDC_TADD_WORKDAY               1130
+#define IDC_TADD_LUNAR_YEARLY          1131
+#define IDC_TADD_LUNAR_LABEL           1132
+#define IDC_TADD_LUNAR_MONTH           1133
+#define IDC_TADD_LUNAR_DAY             1134
+#define IDC_TADD_NEXT_DUE              1135
 
 // --- edit dialog (144) ---
 #define IDC_TEDIT_NAME                 1069
@@ -107,3 +116,9 @@
 #define IDC_TEDIT_SATURDAY             1086
 #define IDC_TEDIT_SUNDAY               1087
 #define IDC_TEDIT_CONFIRM              1088
+#define IDC_TEDIT_WORKDAY              1140
+#define IDC_TEDIT_LUNAR_YEARLY         1141
+#define IDC_TEDIT_LUNAR_LABEL          1142
+#define IDC_TEDIT_LUNAR_MONTH          1143
+#define IDC_TEDIT_LUNAR_DAY            1144
+#define IDC_TEDIT_NEXT_DUE             1145

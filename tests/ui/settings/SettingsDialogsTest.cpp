@@ -17,6 +17,7 @@
 #include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "storage/Settings.h"
+#include "tests/driver/Driver.h"
 #include "tests/driver/FakeViews.h"
 #include "tests/storage/SettingsTestSupport.h"
 #include "tests/ui/ProgramResources.h"
@@ -304,4 +305,27 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
     EXPECT_EQ(CFeedBackDlg::ThanksText(FeedbackOutcome::Queued).rfind("谢谢您的反馈！\n", 0), 0u);
     EXPECT_EQ(CFeedBackDlg::NotSentText(FeedbackOutcome::Sent), "");
     EXPECT_EQ(CFeedBackDlg::NotSentText(FeedbackOutcome::Queued), "");
+}
+
+// "导入节假日日历" sits with the import and export buttons and says which
+// years a calendar brought, or why none was taken.
+TEST_F(SettingsWindow, TheHolidayImportButtonIsOnTheBasicPage_AndItsMessagesNameTheYears) {
+    TempDir dir("tikora_e_ui");
+    SettingsRig rig(dir);
+    ASSERT_TRUE(rig.setDlg.Create(nullptr));
+    HWND button = rig.basic.Item(IDC_HOLIDAY_IMPORT_BUTTON);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(TextOf(button), "导入节假日日历");
+    ShowWindow(rig.setDlg.hwnd(), SW_SHOW);
+    UpdateWindow(rig.setDlg.hwnd());
+    RedrawWindow(rig.setDlg.hwnd(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    driver::SaveScreenshot(driver::ScreenshotPath("settings_basic_holiday_import"));
+
+    EXPECT_EQ(CSetBasicDlg::HolidayImportText({HolidayCalendarStatus::Ok, {2027, 2028}}),
+              "已导入节假日日历，含 2027、2028 年的节假日与调休。工作日任务从现在起按它执行。");
+    for (HolidayCalendarStatus refused :
+         {HolidayCalendarStatus::Unreadable, HolidayCalendarStatus::NoYears, HolidayCalendarStatus::NotSaved}) {
+        const std::string text = CSetBasicDlg::HolidayImportText({refused, {}});
+        EXPECT_NE(text.find("保持原样"), std::string::npos) << text;
+    }
 }

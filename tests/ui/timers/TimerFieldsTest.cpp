@@ -2,6 +2,9 @@
 // fields, the date a stored task shows, and what each mode requires.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 #include "ui/timers/TimerFields.h"
 
 using namespace TimerFields;
@@ -172,8 +175,9 @@ TEST(Targets, EachButtonStoresItsTypeAndParameters) {
 }
 
 TEST(Radios, StoreTheDesignedTextsAndFindThemAgain) {
-    const char* stored[] = {"每日", "每周", "每月", "每年", "精确时间"};
-    for (int i = 0; i < 5; ++i) {
+    const char* stored[] = {"每日", "每周", "每月", "每年", "精确时间", "工作日", "农历每年"};
+    static_assert(std::size(stored) == kTimeTypeRadios);
+    for (int i = 0; i < kTimeTypeRadios; ++i) {
         EXPECT_STREQ(TimeTypeOfRadio(i), stored[i]);
         EXPECT_EQ(RadioOfTimeType(stored[i]), i);
     }
@@ -185,6 +189,45 @@ TEST(Radios, StoreTheDesignedTextsAndFindThemAgain) {
     EXPECT_EQ(RadioOfMode("popup"), -1);
     EXPECT_EQ(RadioOfTimeType("每天"), -1);  // the radio's label is not what is stored
     EXPECT_EQ(ModeOfRadio(-1), "");
+}
+
+TEST(LunarDate, ListsNameEveryMonthAndDayInChinese) {
+    const struct { int number; const char *month, *day; } names[] = {
+        {1, "正月", "初一"}, {2, "二月", "初二"}, {10, "十月", "初十"}, {11, "冬月", "十一"},
+        {12, "腊月", "十二"}, {20, nullptr, "二十"}, {21, nullptr, "廿一"}, {30, nullptr, "三十"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.number);
+        if (n.month) {
+            EXPECT_STREQ(LunarMonthName(n.number), n.month);
+        }
+        EXPECT_STREQ(LunarDayName(n.number), n.day);
+    }
+    EXPECT_EQ(LunarMonthName(0), nullptr);
+    EXPECT_EQ(LunarMonthName(13), nullptr);
+    EXPECT_EQ(LunarDayName(31), nullptr);
+}
+
+TEST(LunarDate, EveryMonthAndDaySurvivesStoringAndOpening) {
+    for (int month = 1; month <= kLunarMonths; ++month)
+        for (int day = 1; day <= kLunarDays; ++day) {
+            TimedTaskRecord t = Task(TimeType::LunarYearly, "2015", "", "");
+            ApplyLunarDate(t, month, day);
+            EXPECT_EQ(t.Year, "2015") << "the year is not the lunar task's";
+            int m = 0, d = 0;
+            ASSERT_TRUE(StoredLunarDate(t, m, d)) << t.Month << "-" << t.Day;
+            EXPECT_EQ(m, month);
+            EXPECT_EQ(d, day);
+        }
+    TimedTaskRecord t = Task(TimeType::LunarYearly, "", "08", "15");
+    int m = 0, d = 0;
+    ASSERT_TRUE(StoredLunarDate(t, m, d));
+    EXPECT_EQ(m * 100 + d, 815);
+    // Fields that name no lunar date leave the lists' choice alone.
+    for (const auto& [month, day] : {std::pair{"13", "01"}, {"01", "31"}, {"", "01"}, {"1a", "01"}}) {
+        m = d = 7;
+        EXPECT_FALSE(StoredLunarDate(Task(TimeType::LunarYearly, "", month, day), m, d)) << month << "-" << day;
+        EXPECT_EQ(m * 100 + d, 707);
+    }
 }
 
 }  // namespace

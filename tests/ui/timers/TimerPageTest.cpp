@@ -257,7 +257,7 @@ TEST_F(TimerPageTest, ColumnsFillTheList_AndACutOffCellsTipIsItsWholeText) {
     longTarget.Execute = "C:\\" + std::string(150, 'q') + ".txt";
     Open({longTarget, Task("短", "07-30-00", ModeType::Execute)});
     int sum = 0;
-    for (int i = 0; i < 4; ++i) sum += ListView_GetColumnWidth(list_, i);
+    for (int i = 0; i < 5; ++i) sum += ListView_GetColumnWidth(list_, i);
     RECT client{};
     GetClientRect(list_, &client);
     EXPECT_EQ(sum, client.right - ((GetWindowLongA(list_, GWL_STYLE) & WS_VSCROLL) ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
@@ -282,7 +282,7 @@ TEST_F(TimerPageTest, ARowAddedOutsideAListingIsCountedAtOnce_WhileAListingIsCou
     EXPECT_EQ(Column(0), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(TimerPageTest, TreeHoldsAllWithTheFiveTimeTypesAndNeverCollapses) {
+TEST_F(TimerPageTest, TreeHoldsAllWithEveryTimeTypeAndNeverCollapses) {
     Open();
     HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     auto textOf = [&](HTREEITEM node) {
@@ -300,7 +300,7 @@ TEST_F(TimerPageTest, TreeHoldsAllWithTheFiveTimeTypesAndNeverCollapses) {
     for (auto node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
          node; node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(node))))
         children.push_back(textOf(node));
-    EXPECT_EQ(children, (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年"}));
+    EXPECT_EQ(children, (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年", "工作日", "农历每年"}));
 
     // The keyboard's collapse asks the page first, which refuses.
     SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
@@ -448,20 +448,24 @@ TEST_F(TimerPageTest, EachTimeTypeShowsItsControlsAndStoresItsDateFields) {
     struct Case {
         int radio;
         const char* stored;
-        bool date, week;
+        bool date, week, lunar;
         const char *year, *month, *day;
     } cases[] = {
-        {IDC_TADD_DAILY, "每日", false, false, "", "", ""},
-        {IDC_TADD_WEEKLY, "每周", false, true, "", "", ""},
-        {IDC_TADD_MONTHLY, "每月", true, false, "", "", "07"},
-        {IDC_TADD_YEARLY, "每年", true, false, "", "03", "07"},
-        {IDC_TADD_EXACT, "精确时间", true, false, "2026", "03", "07"},
+        {IDC_TADD_DAILY, "每日", false, false, false, "", "", ""},
+        {IDC_TADD_WEEKLY, "每周", false, true, false, "", "", ""},
+        {IDC_TADD_MONTHLY, "每月", true, false, false, "", "", "07"},
+        {IDC_TADD_YEARLY, "每年", true, false, false, "", "03", "07"},
+        {IDC_TADD_EXACT, "精确时间", true, false, false, "2026", "03", "07"},
+        // The time of day only.
+        {IDC_TADD_WORKDAY, "工作日", false, false, false, "", "", ""},
+        // Its own lists, which start on 正月初一; the picker's date is not its.
+        {IDC_TADD_LUNAR_YEARLY, "农历每年", false, false, true, "", "01", "01"},
     };
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         const std::string name = std::string("类型") + c.stored;
-        bool dateShown = false, weekShown = false;
+        bool dateShown = false, weekShown = false, lunarShown = false;
         RunModal([&] { page.AddNewTask(); },
                  {[&] {
                       HWND d = Dialog();
@@ -471,6 +475,8 @@ TEST_F(TimerPageTest, EachTimeTypeShowsItsControlsAndStoresItsDateFields) {
                       Click(d, c.radio);
                       dateShown = Visible(d, IDC_TADD_DATE) && Visible(d, IDC_TADD_DATE_LABEL);
                       weekShown = Visible(d, IDC_TADD_SUNDAY) && Visible(d, IDC_TADD_WEEK_LABEL);
+                      lunarShown = Visible(d, IDC_TADD_LUNAR_MONTH) && Visible(d, IDC_TADD_LUNAR_DAY) &&
+                                   Visible(d, IDC_TADD_LUNAR_LABEL);
                       SYSTEMTIME date{2026, 3, 0, 7, 10, 0, 0, 0};
                       SendDlgItemMessageA(d, IDC_TADD_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
                       if (c.week) {
@@ -481,6 +487,7 @@ TEST_F(TimerPageTest, EachTimeTypeShowsItsControlsAndStoresItsDateFields) {
                   }});
         EXPECT_EQ(dateShown, c.date);
         EXPECT_EQ(weekShown, c.week);
+        EXPECT_EQ(lunarShown, c.lunar);
         const TimedTaskRecord t = Stored(name);
         EXPECT_EQ(t.TimeType, c.stored);
         EXPECT_EQ(t.Year, c.year);
@@ -488,6 +495,167 @@ TEST_F(TimerPageTest, EachTimeTypeShowsItsControlsAndStoresItsDateFields) {
         EXPECT_EQ(t.Day, c.day);
         EXPECT_EQ(t.Week, c.week ? "3`7" : "");
     }
+}
+
+// Picks the entry `index` of a drop-down list as a user does, with the
+// notice the dialog acts on.
+void Pick(HWND dialog, int id, int index) {
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::vector<std::string> ListEntries(HWND dialog, int id) {
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[32] = "";
+        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+// The clock reads Monday 2015-01-05 07:00; the lunar new year of 2015 was
+// on 19 February, its mid-autumn festival (八月十五) on 27 September.
+TEST_F(TimerPageTest, AddDialogPicksALunarDateInChinese_ShowingTheSolarDateItFallsOnNext) {
+    Open();
+    std::vector<std::string> months, days;
+    std::string newYear, midAutumn, workday;
+    RunModal([&] { page.AddNewTask(); },
+             {[&] {
+                  HWND d = Dialog();
+                  Type(d, IDC_TADD_NAME, "春节");
+                  Click(d, IDC_TADD_MODE_POP);
+                  Type(d, IDC_TADD_COMMENTS, "过年好");
+                  Click(d, IDC_TADD_WORKDAY);
+                  Pick(d, IDC_TADD_HOUR, 9);
+                  Pick(d, IDC_TADD_MINUTE, 0);
+                  workday = Text(GetDlgItem(d, IDC_TADD_NEXT_DUE));
+                  ShowWindow(d, SW_SHOW);
+                  UpdateWindow(d);
+                  driver::SaveScreenshot(driver::ScreenshotPath("timer_add_workday"));
+                  Click(d, IDC_TADD_LUNAR_YEARLY);
+                  months = ListEntries(d, IDC_TADD_LUNAR_MONTH);
+                  days = ListEntries(d, IDC_TADD_LUNAR_DAY);
+                  newYear = Text(GetDlgItem(d, IDC_TADD_NEXT_DUE));
+                  Pick(d, IDC_TADD_LUNAR_MONTH, 7);
+                  Pick(d, IDC_TADD_LUNAR_DAY, 14);
+                  midAutumn = Text(GetDlgItem(d, IDC_TADD_NEXT_DUE));
+                  UpdateWindow(d);
+                  driver::SaveScreenshot(driver::ScreenshotPath("timer_add_lunar"));
+                  Pick(d, IDC_TADD_LUNAR_MONTH, 0);
+                  Pick(d, IDC_TADD_LUNAR_DAY, 0);
+                  Click(d, IDC_TADD_CONFIRM);
+              }});
+    EXPECT_EQ(workday, "下次：2015-01-05 09:00");
+    EXPECT_EQ(months, (std::vector<std::string>{"正月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月",
+                                                "十月", "冬月", "腊月"}));
+    ASSERT_EQ(days.size(), 30u);
+    EXPECT_EQ(days[0], "初一");
+    EXPECT_EQ(days[9], "初十");
+    EXPECT_EQ(days[20], "廿一");
+    EXPECT_EQ(days[29], "三十");
+    EXPECT_EQ(newYear, "下次：2015-02-19 09:00");
+    EXPECT_EQ(midAutumn, "下次：2015-09-27 09:00");
+    const TimedTaskRecord t = Stored("春节");
+    EXPECT_EQ(t.TimeType, "农历每年");
+    EXPECT_EQ(t.Month, "01");
+    EXPECT_EQ(t.Day, "01");
+    EXPECT_EQ(t.ExactTime, "09-00-00");
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"2015-02-19 09:00"}));
+}
+
+TEST_F(TimerPageTest, EditDialogOpensALunarTaskOnItsMonthAndDay_AndStoresTheNewOne) {
+    TimedTaskRecord lunar = Task("中秋", "20-00-00", ModeType::Pop, TimeType::LunarYearly);
+    lunar.Month = "08";
+    lunar.Day = "15";
+    Open({lunar});
+    SelectRow(0);
+    bool checked = false, listsShown = false, pickerShown = true;
+    int month = -1, day = -1;
+    std::string next;
+    RunModal([&] { page.EditSelectedTask(); },
+             {[&] {
+                  HWND d = Dialog();
+                  checked = Checked(d, IDC_TEDIT_LUNAR_YEARLY);
+                  listsShown = Visible(d, IDC_TEDIT_LUNAR_MONTH) && Visible(d, IDC_TEDIT_LUNAR_DAY);
+                  pickerShown = Visible(d, IDC_TEDIT_DATE);
+                  month = static_cast<int>(SendDlgItemMessageA(d, IDC_TEDIT_LUNAR_MONTH, CB_GETCURSEL, 0, 0));
+                  day = static_cast<int>(SendDlgItemMessageA(d, IDC_TEDIT_LUNAR_DAY, CB_GETCURSEL, 0, 0));
+                  next = Text(GetDlgItem(d, IDC_TEDIT_NEXT_DUE));
+                  ShowWindow(d, SW_SHOW);
+                  UpdateWindow(d);
+                  driver::SaveScreenshot(driver::ScreenshotPath("timer_edit_lunar"));
+                  Pick(d, IDC_TEDIT_LUNAR_MONTH, 11);
+                  Pick(d, IDC_TEDIT_LUNAR_DAY, 29);
+                  Click(d, IDC_TEDIT_CONFIRM);
+              }});
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(listsShown);
+    EXPECT_FALSE(pickerShown);
+    EXPECT_EQ(month, 7) << "八月";
+    EXPECT_EQ(day, 14) << "十五";
+    EXPECT_EQ(next, "下次：2015-09-27 20:00");
+    const TimedTaskRecord t = Stored("中秋");
+    EXPECT_EQ(t.Month, "12");
+    EXPECT_EQ(t.Day, "30");
+    EXPECT_EQ(t.TimeType, "农历每年");
+}
+
+TEST_F(TimerPageTest, TheNextColumnShowsWhenEachTaskFallsDue_AndMovesOnOnceThatHasPassed) {
+    TimedTaskRecord past = Task("已过", "10-00-00", ModeType::Pop, TimeType::Exact);
+    past.Year = "2014";
+    past.Month = "03";
+    past.Day = "01";
+    TimedTaskRecord lunar = Task("春节", "09-00-00", ModeType::Pop, TimeType::LunarYearly);
+    lunar.Month = "01";
+    lunar.Day = "01";
+    Open({Task("早起", "07-30-00", ModeType::Execute), past, lunar});
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"2015-01-05 07:30", "", "2015-02-19 09:00"}));
+    LVCOLUMNA column{};
+    char title[32] = "";
+    column.mask = LVCF_TEXT;
+    column.pszText = title;
+    column.cchTextMax = sizeof title;
+    ASSERT_TRUE(SendMessageA(list_, LVM_GETCOLUMNA, 4, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_STREQ(title, "下次");
+    ShowWindow(GetParent(page.hwnd()), SW_SHOW);
+    // Sized by its host, as the main dialog does.
+    SetWindowPos(page.hwnd(), nullptr, 0, 0, 590, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpUntil([] { return false; }, 200);
+    driver::SaveScreenshot(driver::ScreenshotPath("timer_page_next_column"));
+
+    clock.SetLocal(2015, 1, 5, 7, 30, 1);
+    page.RefreshNextDueTimes();
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"2015-01-06 07:30", "", "2015-02-19 09:00"}));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"早起", "已过", "春节"}));
+}
+
+TEST_F(TimerPageTest, TheContextMenuExportsTheCalendar_AndTheMessageNamesTheTasksLeftOut) {
+    Open();
+    kit::UniqueMenu menu(LoadMenuA(CDialogBase::ResourceInstance(), MAKEINTRESOURCEA(IDR_TIMER_CONTEXT_MENU)));
+    ASSERT_TRUE(menu);
+    char item[64] = "";
+    GetMenuStringA(GetSubMenu(menu.get(), 0), ID_TIMER_MENU_EXPORT_CALENDAR, item, sizeof item, MF_BYCOMMAND);
+    EXPECT_STREQ(item, "导出为日历 (.ics)");
+
+    const struct {
+        TimedTaskControl::CalendarFile result;
+        const char* says;
+    } cases[] = {
+        {{0, 2, {"已过", "旧的"}}, "已将 2 个定时任务导出到 C:\\日程.ics。\n\n以下任务不会再执行，没有导出：已过、旧的"},
+        {{0, 3, {}}, "已将 3 个定时任务导出到 C:\\日程.ics。"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        RunModal([&] { page.ReportCalendarExport("C:\\日程.ics", c.result); },
+                 {[&] { EXPECT_TRUE(CloseMessageBox(text)); }});
+        EXPECT_EQ(text, c.says);
+    }
+    std::string failed;
+    RunModal([&] { page.ReportCalendarExport("C:\\日程.ics", {ERROR_DISK_FULL, 0, {}}); },
+             {[&] { EXPECT_TRUE(CloseMessageBox(failed)); }});
+    EXPECT_EQ(failed.rfind("日历未能写入 C:\\日程.ics：", 0), 0u) << failed;
 }
 
 // The clock reads Monday 2015-01-05 07:00:00. An exact time before it would
