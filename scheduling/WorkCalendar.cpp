@@ -239,7 +239,14 @@ HolidayCalendarStatus ImportHolidayCalendar(const std::string& source, const std
     const HolidayCalendar imported = HolidayCalendar::FromICalendar(*text);
     if (years) *years = imported.Years();
     if (imported.Years().empty()) return HolidayCalendarStatus::NoYears;
-    if (!os::CopyFileA(source.c_str(), KeptFile(dataDirectory).c_str(), FALSE)) return HolidayCalendarStatus::NotSaved;
+    // Copied beside the kept calendar and moved over it: a copy that fails
+    // part-way (a full disk) leaves the calendar that was there whole.
+    const std::string kept = KeptFile(dataDirectory), fresh = kept + ".new";
+    if (!os::CopyFileA(source.c_str(), fresh.c_str(), FALSE) ||
+        !os::MoveFileExA(fresh.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        os::DeleteFileA(fresh.c_str());
+        return HolidayCalendarStatus::NotSaved;
+    }
     InstallHolidayCalendar(WithImported(imported));
     return HolidayCalendarStatus::Ok;
 }

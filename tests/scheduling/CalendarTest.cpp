@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Helpers.h"
 #include "scheduling/DueTimes.h"
 #include "scheduling/LunarCalendar.h"
 #include "scheduling/TimeMatch.h"
@@ -188,6 +189,15 @@ TEST(WorkCalendar, AnICalendarOfANewYearIsReadFoldedOrNotAndKeptBesideTheDatabas
         EXPECT_EQ(ImportHolidayCalendar(source.File("cn.ics"), data.Path()), HolidayCalendarStatus::NotSaved);
     }
     EXPECT_FALSE(CurrentHolidayCalendar()->Knows(2041)) << "nothing changed by a failed import";
+    // A calendar kept already stays whole when the new one cannot be put in
+    // its place.
+    ASSERT_TRUE(data.Write("holidays.ics", "the calendar kept before"));
+    {
+        InjectedFailure<&::MoveFileExA> refused("MoveFileExA", ERROR_ACCESS_DENIED);
+        EXPECT_EQ(ImportHolidayCalendar(source.File("cn.ics"), data.Path()), HolidayCalendarStatus::NotSaved);
+    }
+    EXPECT_EQ(ReadFileBytes(data.File("holidays.ics")), "the calendar kept before");
+    EXPECT_FALSE(PathExists(data.File("holidays.ics.new"))) << "no half copy left beside it";
 
     EXPECT_EQ(ImportHolidayCalendar(source.File("cn.ics"), data.Path()), HolidayCalendarStatus::Ok);
     EXPECT_TRUE(CurrentHolidayCalendar()->Knows(2041));
