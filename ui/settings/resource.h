@@ -22,6 +22,9 @@
 #define IDC_TIMEDTASKS_CHECK 1113
 // Whether the "open" usage report is sent.
 #define IDC_OPENREPORT_CHECK 1117
+// The launcher box's hotkey, and the suggestion beside it.
+#define IDC_LAUNCHER_HOTKEY 1118
+#define IDC_LAUNCHER_HINT 1119
 
 // The feedback dialog.
 #define IDC_FEEDBACK_SUGGESTIONS 1114
