@@ -87,8 +87,13 @@ int CLauncherBox::Chosen() const {
 
 void CLauncherBox::Choose(int row) {
     HWND list = Item(IDC_LAUNCHER_LIST);
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (row < 0) return;
+    // One row at most is selected: choosing one lets the other go, without
+    // a walk over every row.
+    if (row < 0) {
+        const int chosen = Chosen();
+        if (chosen >= 0) ListView_SetItemState(list, chosen, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        return;
+    }
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(list, row, FALSE);
 }
@@ -132,6 +137,24 @@ BOOL CLauncherBox::OnNotify(NMHDR* header, LRESULT& result) {
             if (got == 0 && wide->item.cchTextMax > 0) wide->item.pszText[0] = L'\0';
         }
         result = 0;
+        return TRUE;
+    }
+    if (header->code == NM_CUSTOMDRAW) {
+        // The chosen row in the selection's colours although the focus
+        // stays in the query, where the user types.
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            result = CDRF_NOTIFYITEMDRAW;
+        } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+            if (static_cast<int>(draw->nmcd.dwItemSpec) == Chosen()) {
+                draw->nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+                draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            }
+            result = CDRF_DODEFAULT;
+        } else {
+            result = CDRF_DODEFAULT;
+        }
         return TRUE;
     }
     if (header->code == NM_DBLCLK) {
