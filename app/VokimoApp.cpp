@@ -16,6 +16,7 @@
 #include "storage/ConfigStore.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Message.h"
+#include "ui/launcher/LauncherBox.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/resource.h"
@@ -51,6 +52,7 @@ struct CVokimoApp::Objects {
     CSetDlg setDlg{&setBasic};
     CMainDlg mainDlg{&shortcutPage, &timerPage, &setDlg};
     CMainFrame mainFrame{&mainDlg};
+    CLauncherBox launcher;
     VokimoControl control;
 };
 
@@ -171,6 +173,10 @@ bool CVokimoApp::Start() {
     VokimoControl& control = objects_->control;
     control.UseLog(&*log_);
     AskAboutGuardedDatabase();
+
+    // The launcher box is made when its hotkey first opens it.
+    objects_->launcher.control = &control.Shortcuts();
+    control.Shortcuts().UseLauncherBox(&objects_->launcher);
 
     // The lists, before any page shows them.
     control.Shortcuts().LoadShortcutList();

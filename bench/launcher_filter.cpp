@@ -15,43 +15,15 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchFigures.h"
+#include "bench/BenchShortcuts.h"
 #include "core/Records.h"
 #include "lists/ShortcutFilter.h"
-
-namespace {
-
-ShortcutList MakeShortcuts(int count) {
-    // Names of the shapes people give: Chinese words, a program's own name,
-    // a number; the targets paths of a few folders deep.
-    const char* const words[] = {"记事本", "计算器", "项目", "文件夹", "会议记录", "Word", "报告", "微信", "网易云音乐",
-                                 "下载", "图片", "重庆", "银行", "Visual Studio", "备份"};
-    ShortcutList list;
-    for (int i = 0; i < count; ++i) {
-        ShortcutRecord record;
-        record.id = i + 1;
-        record.Name = std::string(words[i % 15]) + " " + words[(i / 15) % 15] + " " + std::to_string(i);
-        record.Execute = "D:\\工作\\" + std::string(words[(i / 7) % 15]) + "\\file" + std::to_string(i) + ".docx";
-        list.push_back(std::move(record));
-    }
-    return list;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Goal(const char* text, double value, double limit, const char* unit) {
-    std::printf("goal: %s: %.2f %s (goal <= %g %s) %s\n", text, value, unit, limit, unit,
-                value <= limit ? "met" : "NOT met");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
-    const ShortcutList list = MakeShortcuts(rows);
+    const ShortcutList list = LauncherShortcuts(rows);
     const char* const queries[] = {"jsb", "xiangmu", "word 20"};
 
     std::vector<double> builds, keys, bareKeys;

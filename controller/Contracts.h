@@ -155,6 +155,10 @@ public:
     // with "确定" and "取消"; true for "确定". The default asks no one and
     // answers no, so a view without a user changes nothing.
     virtual bool ConfirmRestore(const std::string& question) { return false; }
+    // The launcher box's hotkey changed in the controller (read at start):
+    // the page shows SettingsControl's LauncherHotkeyMod and Key. The
+    // default shows nothing.
+    virtual void ShowLauncherHotkey() {}
 
     SettingsControl* control = nullptr;
 

@@ -140,6 +140,18 @@ int SettingsControl::LoadSettings() {
     timedTasks_.LookBack(settings.missedReminders);
     if (setBasic_) setBasic_->SetOpenReportCheck(settings.openReport ? 1 : 0);
 
+    // The launcher box's hotkey; one another program holds leaves the box
+    // without a hotkey, which the settings page shows.
+    const LauncherHotkey launcher = ReadLauncherHotkey(ini);
+    if (launcher.IsSet() &&
+        shortcuts_.SetLauncherHotkey(HotkeyCombination::Stored(launcher.mod, launcher.key))) {
+        launcherMod_ = launcher.mod;
+        launcherKey_ = launcher.key;
+    } else if (launcher.IsSet()) {
+        shared_.Log("the launcher hotkey " + LauncherHotkeyText(launcher) + " is held by another program");
+    }
+    if (setBasic_) setBasic_->ShowLauncherHotkey();
+
     // Combinations another program holds are tried again from now on; the
     // user hears of them once, here, rather than finding a dead hotkey.
     shortcuts_.StartHotkeyRetry();
@@ -299,3 +311,36 @@ void SettingsControl::NoticeHiddenToTray() {
 TimedTaskControl::HolidayImport SettingsControl::ImportHolidayCalendar(const std::string& source) {
     return timedTasks_.ImportHolidayCalendar(source);
 }
+
+SettingsControl::LauncherKeyOutcome SettingsControl::SetLauncherHotkey(unsigned mod, unsigned key,
+                                                                       std::string* detail) {
+    const HotkeyCombination wanted = HotkeyCombination::Stored(mod, key);
+    const bool none = wanted.Id() < 0;
+    // Alt+Space opens every window's system menu.
+    if (!none && wanted == HotkeyCombination::Pressed(1, 0x20)) return LauncherKeyOutcome::WindowMenu;
+    if (!none) {
+        // Windows gives one combination to one registration: a shortcut's
+        // would silently keep it from the box.
+        const std::vector<const ShortcutRecord*> holders = shortcuts_.WithCombination(wanted);
+        if (!holders.empty()) {
+            if (detail) *detail = holders.front()->Name;
+            return LauncherKeyOutcome::UsedByShortcut;
+        }
+    }
+    const HotkeyCombination before = shortcuts_.LauncherHotkey();
+    if (!shortcuts_.SetLauncherHotkey(none ? HotkeyCombination{} : wanted)) {
+        shortcuts_.SetLauncherHotkey(before);
+        return LauncherKeyOutcome::HeldElsewhere;
+    }
+    const LauncherHotkey stored = none ? LauncherHotkey{} : LauncherHotkey{mod & (1 | 2 | 4 | HotkeyCombination::kStoredWin), key};
+    if (!WriteLauncherHotkey(SettingsFileIn(DataDirectory()), stored, detail)) {
+        shortcuts_.SetLauncherHotkey(before);
+        return LauncherKeyOutcome::NotSaved;
+    }
+    launcherMod_ = stored.mod;
+    launcherKey_ = stored.key;
+    return none ? LauncherKeyOutcome::Cleared : LauncherKeyOutcome::Set;
+}
+
+void SettingsControl::SuspendHotkeys() { shortcuts_.SuspendAllHotkeys(); }
+void SettingsControl::ResumeHotkeys() { shortcuts_.ResumeAllHotkeys(); }

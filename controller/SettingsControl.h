@@ -85,6 +85,26 @@ public:
     void NoticeHiddenToTray();
     static const char* const kHiddenToTrayNotice;
 
+    // --- the launcher box's hotkey (main thread) ---
+    // `mod` in the numbers a shortcut stores (Alt 1, Ctrl 2, Shift 4, Win
+    // 16); key 0 takes the hotkey away. Stored in "config.ini" and taken at
+    // once; on any outcome but Set and Cleared nothing changes, and `detail`
+    // (may be null) names the shortcut that has the combination or says why
+    // the file refused it.
+    enum class LauncherKeyOutcome { Set, Cleared, WindowMenu, UsedByShortcut, HeldElsewhere, NotSaved };
+    LauncherKeyOutcome SetLauncherHotkey(unsigned mod, unsigned key, std::string* detail = nullptr);
+    // The box's hotkey as stored: Mod (as above) and key, 0 and 0 for none.
+    unsigned LauncherHotkeyMod() const { return launcherMod_; }
+    unsigned LauncherHotkeyKey() const { return launcherKey_; }
+    // Around the recording of the box's hotkey on the settings page: every
+    // hotkey of the program is let go, so the keys reach the box (see
+    // ShortcutControl::SuspendAllHotkeys); one Resume for each Suspend.
+    void SuspendHotkeys();
+    void ResumeHotkeys();
+    // What the settings suggest to a user who has none: Ctrl+Alt+Space.
+    static constexpr unsigned kSuggestedLauncherMod = 1 | 2;
+    static constexpr unsigned kSuggestedLauncherKey = 0x20;  // VK_SPACE
+
 private:
     // The switches that one settings path could not write, and why.
     struct SettingWrites {
@@ -108,4 +128,5 @@ private:
     ShortcutControl& shortcuts_;
     TimedTaskControl& timedTasks_;
     Wiring wiring_;
+    unsigned launcherMod_ = 0, launcherKey_ = 0;
 };

@@ -2,6 +2,8 @@
 // shortcut.
 #include "controller/ShortcutControl.h"
 
+#include <windows.h>
+
 #include "controller/ControlShared.h"
 #include "core/ProductName.h"
 #include "core/Helpers.h"
@@ -13,7 +15,10 @@
 ShortcutControl::ShortcutControl(ControlShared& shared, IVokimoView* page, IKeyboard& keyboard)
     : shared_(shared), page_(page), shortcuts_(shared.store), hotkeys_(page), hotkeyRepeats_(keyboard) {}
 
-ShortcutControl::~ShortcutControl() { StopHotkeyRetry(); }
+ShortcutControl::~ShortcutControl() {
+    StopHotkeyRetry();
+    UnregisterLauncherHotkey();
+}
 
 void ShortcutControl::ShowShortcutRow(const ShortcutRecord& record) {
     page_->AddShortcutRow(record);
@@ -55,6 +60,9 @@ int ShortcutControl::ListShortcuts(const std::string& category) {
 
 int ShortcutControl::LoadShortcutList() {
     UnregisterAllHotkeys();
+    uses_.clear();
+    // Without counts the box lists in the store's order; no one need hear of it.
+    if (!shared_.store->LoadShortcutUses(uses_)) shared_.Log("the shortcuts' use counts could not be read: " + shared_.store->LastFailure());
     if (shortcuts_.Load()) return 1;
     if (page_ && !shared_.ToldAtStart())
         shared_.Tell(page_, &IVokimoView::ReportStoreFailure,
@@ -112,7 +120,10 @@ int ShortcutControl::DeleteShortcut(const std::string& name) {
         shared_.Tell(page_, &IVokimoView::ReportStoreFailure, shared_.DeleteRefused("快捷键", name));
         return 0;
     }
-    for (const int id : removed) hotkeys_.Release(id);
+    for (const int id : removed) {
+        hotkeys_.Release(id);
+        uses_.erase(id);
+    }
     ShowHotkeyStates();
     return 1;
 }
@@ -126,6 +137,7 @@ int ShortcutControl::DeleteShortcut(int id) {
     }
     // A twin whose name reads alike holds its combination under its own id.
     hotkeys_.Release(id);
+    uses_.erase(id);
     ShowHotkeyStates();
     return 1;
 }
@@ -182,12 +194,15 @@ int ShortcutControl::RetryHotkeys() {
 }
 
 void ShortcutControl::SuspendAllHotkeys() {
+    // The first of nested suspensions lets the box's hotkey go as well.
+    if (!hotkeys_.Suspended()) UnregisterLauncherHotkey();
     hotkeys_.Suspend();
     ShowHotkeyStates();
 }
 
 void ShortcutControl::ResumeAllHotkeys() {
     hotkeys_.Resume();
+    if (!hotkeys_.Suspended()) RegisterLauncherHotkey();
     ShowHotkeyStates();
 }
 
@@ -251,21 +266,93 @@ int ShortcutControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     // A hotkey box is recording: what was pressed is the box's.
     if (hotkeys_.Suspended()) return 1;
     if (hotkeyRepeats_.IsRepeat(modifiers, key)) return 1;
+    if (launcherRegistered_ && HotkeyCombination::Pressed(modifiers, key) == launcherKeys_) {
+        if (launcherBox_) launcherBox_->OpenLauncher();
+        return 1;
+    }
     // Copies first: a target may take long (the lock waits), and the copies
     // stay as they were even if something changed the list meanwhile.
     std::vector<ShortcutRecord> pressed;
     for (const ShortcutRecord* shortcut : shortcuts_.WithCombination(HotkeyCombination::Pressed(modifiers, key)))
         if (hotkeys_.StateOf(shortcut->id) == HotkeyState::Registered) pressed.push_back(*shortcut);
-    for (const ShortcutRecord& shortcut : pressed) {
-        if (RunShortcut(shared_.system, shortcut) || !page_) continue;
+    for (const ShortcutRecord& shortcut : pressed) Launch(shortcut);
+    return 1;
+}
+
+bool ShortcutControl::Launch(const ShortcutRecord& shortcut) {
+    if (!RunShortcut(shared_.system, shortcut)) {
         // The one target the launcher refuses is a link too long for the shell.
         shared_.Tell(page_, &IVokimoView::ReportLaunchRefused,
                      "快捷键" + ControlShared::Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
                          "，没有执行。");
+        return false;
     }
-    return 1;
+    ++uses_[shortcut.id];
+    // A count that cannot be kept only orders the box less well.
+    if (!shared_.store->CountShortcutUse(shortcut.id))
+        shared_.Log("the start of a shortcut could not be counted: " + shared_.store->LastFailure());
+    return true;
+}
+
+int ShortcutControl::StartShortcut(int id) {
+    const ShortcutRecord* found = shortcuts_.Find(id);
+    if (!found) return 0;
+    const ShortcutRecord shortcut = *found;  // the list may change while the target starts
+    return Launch(shortcut) ? 1 : 0;
+}
+
+bool ShortcutControl::SetLauncherHotkey(HotkeyCombination combination) {
+    UnregisterLauncherHotkey();
+    launcherKeys_ = combination.Id() < 0 ? HotkeyCombination{} : combination;
+    if (launcherKeys_.Id() < 0) return true;
+    if (!hotkeys_.Suspended()) {
+        RegisterLauncherHotkey();
+        if (!launcherRegistered_) launcherKeys_ = HotkeyCombination{};
+        return launcherRegistered_;
+    }
+    // While a hotkey box records (the settings page's own), the combination
+    // is only tried, so the user hears now whether another program has it;
+    // it is taken for good at the Resume.
+    if (!page_) return true;
+    if (!page_->RegisterHotkey(kLauncherHotkeyId, launcherKeys_.modifiers, launcherKeys_.key)) {
+        launcherKeys_ = HotkeyCombination{};
+        return false;
+    }
+    page_->UnregisterHotkey(kLauncherHotkeyId);
+    return true;
+}
+
+void ShortcutControl::RegisterLauncherHotkey() {
+    if (launcherRegistered_ || launcherKeys_.Id() < 0 || !page_) return;
+    launcherRegistered_ = page_->RegisterHotkey(kLauncherHotkeyId, launcherKeys_.modifiers, launcherKeys_.key);
+}
+
+void ShortcutControl::UnregisterLauncherHotkey() {
+    if (!launcherRegistered_) return;
+    if (page_) page_->UnregisterHotkey(kLauncherHotkeyId);
+    launcherRegistered_ = false;
 }
 
 int ShortcutControl::RunSystemOperation(const std::string& operation) {
     return ::RunSystemOperation(shared_.system, operation);
+}
+
+void ShortcutControl::BeginLauncherSearch() {
+    launcherRows_ = shortcuts_.Items();
+    // Names are in the ANSI code page; only GBK's double-byte characters have pinyin.
+    launcherFilter_ = std::make_unique<CShortcutFilter>(launcherRows_, GetACP() == 936);
+}
+
+std::vector<std::size_t> ShortcutControl::FindForLauncher(std::string_view query) const {
+    if (!launcherFilter_) return {};
+    return launcherFilter_->Find(query, uses_);
+}
+
+const ShortcutRecord* ShortcutControl::LauncherRow(std::size_t position) const {
+    return position < launcherRows_.size() ? &launcherRows_[position] : nullptr;
+}
+
+void ShortcutControl::EndLauncherSearch() {
+    launcherFilter_.reset();
+    launcherRows_ = ShortcutList();
 }

@@ -5,11 +5,15 @@
 // through this part alone.
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "controller/Contracts.h"
 #include "core/Records.h"
+#include "lists/ShortcutFilter.h"
 #include "lists/ShortcutList.h"
 #include "scheduling/HotkeyRegistry.h"
 #include "scheduling/HotkeyRepeat.h"
@@ -17,6 +21,15 @@
 
 class IKeyboard;
 struct ControlShared;
+
+// The launcher box, which the launcher hotkey opens (main thread).
+class ILauncherBox {
+public:
+    virtual void OpenLauncher() = 0;
+
+protected:
+    ~ILauncherBox() = default;
+};
 
 class ShortcutControl {
 public:
@@ -57,6 +70,10 @@ public:
     ShortcutRecord GetShortcut(const std::string& name) const;
     bool ShortcutExists(const std::string& name) const;
     const ShortcutList& List() const { return shortcuts_.Items(); }
+    // The listed shortcuts whose combination is `combination`.
+    std::vector<const ShortcutRecord*> WithCombination(HotkeyCombination combination) const {
+        return shortcuts_.WithCombination(combination);
+    }
 
     // --- launching ---
     // Runs, in list order, every shortcut whose hotkey this program holds
@@ -66,6 +83,38 @@ public:
     // (CHotkeyRepeatFilter): the page calls this from its WM_HOTKEY handler.
     int RunShortcutHotkey(unsigned modifiers, unsigned key);  // main thread
     int RunSystemOperation(const std::string& operation);     // either thread
+    // Starts the shortcut of row `id` as its hotkey would, whatever its
+    // hotkey's state (the launcher box's Enter). 0 when there is no such
+    // shortcut or its target was refused (the page says why).
+    int StartShortcut(int id);
+    // How often each shortcut was started (row id -> times), by its hotkey
+    // or from the launcher box, as the store keeps it; loaded with the list.
+    const std::unordered_map<int, unsigned>& Uses() const { return uses_; }
+
+    // --- the launcher box's hotkey (main thread) ---
+    // Registered on the shortcut page's window under kLauncherHotkeyId,
+    // which no combination's identifier (at most 0xFFE) can be; it comes in
+    // as any WM_HOTKEY does and opens `box` instead of running shortcuts.
+    static constexpr int kLauncherHotkeyId = 0xB000;
+    void UseLauncherBox(ILauncherBox* box) { launcherBox_ = box; }
+    // Takes `combination` (no key: none) for the box, letting go of the one
+    // it had. False when RegisterHotKey refused it (another program holds
+    // it); the box then has no hotkey. While the hotkeys are suspended it is
+    // only tried, and taken at the Resume.
+    bool SetLauncherHotkey(HotkeyCombination combination);
+    HotkeyCombination LauncherHotkey() const { return launcherKeys_; }
+    bool HoldsLauncherHotkey() const { return launcherRegistered_; }
+
+    // --- the launcher box's search (main thread) ---
+    // BeginLauncherSearch takes a copy of every shortcut as it is now and
+    // builds the finder over it, once per opening of the box; the rows the
+    // box shows stay those of the copy even if the list changes while it is
+    // open. FindForLauncher gives positions in that copy (most used first),
+    // LauncherRow the copy's record at a position (null outside it).
+    void BeginLauncherSearch();
+    std::vector<std::size_t> FindForLauncher(std::string_view query) const;
+    const ShortcutRecord* LauncherRow(std::size_t position) const;
+    void EndLauncherSearch();
 
     // --- hotkeys (main thread) ---
     // A combination is registered once, under HotkeyIdOf(Mod, VirtKey), on
@@ -145,6 +194,10 @@ private:
     // The row ids of the listed shortcuts called `name`.
     std::vector<int> ShortcutIdsOf(const std::string& name) const;
     void ShowShortcutRow(const ShortcutRecord& record);
+    // Runs `shortcut`'s target and counts the start; false when refused.
+    bool Launch(const ShortcutRecord& shortcut);
+    void RegisterLauncherHotkey();
+    void UnregisterLauncherHotkey();
 
     ControlShared& shared_;
     IVokimoView* page_;
@@ -154,4 +207,10 @@ private:
     CThreadTimer hotkeyRetry_;
     // The interval StartHotkeyRetry asked for; zero while no retry is wanted.
     std::chrono::milliseconds hotkeyRetryInterval_{0};
+    std::unordered_map<int, unsigned> uses_;
+    ILauncherBox* launcherBox_ = nullptr;
+    HotkeyCombination launcherKeys_;
+    bool launcherRegistered_ = false;
+    ShortcutList launcherRows_;
+    std::unique_ptr<CShortcutFilter> launcherFilter_;
 };

@@ -23,3 +23,6 @@ inline constexpr char kTrayNoticeShownKey[] = "traynotice";
 // "0" stops the "open" report (the statistics program then sends only what
 // waits in its queue).
 inline constexpr char kOpenReportKey[] = "openreport";
+// The launcher box's hotkey, as "Mod,VirtKey" in the numbers a shortcut
+// stores (Alt 1, Ctrl 2, Shift 4, the Windows key 16).
+inline constexpr char kLauncherHotkeyKey[] = "launcherkey";

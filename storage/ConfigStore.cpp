@@ -35,6 +35,15 @@ constexpr const char* kCreateTasks =
     "create table timer_info (id INTEGER PRIMARY KEY AUTOINCREMENT,Name varchar(255),Comments varchar(255),"
     "Execute varchar(255),Value varchar(50),Type varchar(50),Year varchar(255),Month varchar(255),"
     "Day varchar(255),Week varchar(255),ExactTime varchar(255),TimeType varchar(255),ModeType varchar(255))";
+// How often each shortcut was started, by its row id in config_info, beside
+// the original tables so that older copies read the file as before. The
+// trigger deletes a count with its shortcut, also when another copy of the
+// program deletes the row.
+constexpr const char* kCreateUses =
+    "create table if not exists shortcut_uses (ShortcutId INTEGER PRIMARY KEY, Uses INTEGER NOT NULL)";
+constexpr const char* kCreateUsesTrigger =
+    "create trigger if not exists shortcut_uses_gone after delete on config_info "
+    "begin delete from shortcut_uses where ShortcutId = old.id; end";
 
 // Texts that are plain ASCII read the same in UTF-8 and in code page 936,
 // which spares the two conversions for most fields (digits, links, modes).
@@ -265,6 +274,9 @@ void CConfigStore::Initialise(const std::string& directory) {
         } else {
             db.ExecuteStatement(kCreateTasks);
         }
+        stage = "建使用次数表";
+        db.ExecuteStatement(kCreateUses);
+        db.ExecuteStatement(kCreateUsesTrigger);
         stage = "记录版本";
         // The version is bound, never written into the statement, so no
         // version text can change what the statement does.
@@ -592,6 +604,30 @@ void CConfigStore::GetShortcut(const std::string& name, ShortcutRecord& record) 
 int CConfigStore::ShortcutExists(const std::string& name) {
     lastFailure_.clear();
     return Exists(db, "select * from config_info where Name=?", ToDatabase(name), lastFailure_);
+}
+
+int CConfigStore::CountShortcutUse(int id) {
+    lastFailure_.clear();
+    return Change("insert into shortcut_uses (ShortcutId, Uses) values(?, 1) "
+                  "on conflict(ShortcutId) do update set Uses = Uses + 1",
+                  {std::to_string(id)}, true);
+}
+
+int CConfigStore::LoadShortcutUses(std::unordered_map<int, unsigned>& into) {
+    lastFailure_.clear();
+    // A guarded file was never given the table: nothing was counted in it.
+    if (!HoldsTable("shortcut_uses")) return 1;
+    try {
+        CppSQLite3Query query = db.ExecuteQuery("select ShortcutId, Uses from shortcut_uses");
+        for (; !query.IsEof(); query.NextRow()) {
+            const int uses = query.FieldInt(1);
+            if (uses > 0) into[query.FieldInt(0)] = static_cast<unsigned>(uses);
+        }
+        return 1;
+    } catch (const CppSQLite3Exception& e) {
+        lastFailure_ = DescribeFailure(e);
+        return 0;
+    }
 }
 
 // ---- timed tasks -----------------------------------------------------------

@@ -4,6 +4,7 @@
 // page and UTF-8 at this border, catches the access layer's exceptions and
 // returns its failure value; nothing here shows a message.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Records.h"
@@ -95,6 +96,12 @@ public:
     int LoadShortcuts(ShortcutList& into);
     void GetShortcut(const std::string& name, ShortcutRecord& record);
     int ShortcutExists(const std::string& name);
+    // One more start of the shortcut of row `id` (by its hotkey or from the
+    // launcher box). A count goes with its shortcut's row.
+    int CountShortcutUse(int id);
+    // Every count kept, row id -> times started, into `into`. 0 when the
+    // counts could not be read (`into` then holds those read before).
+    int LoadShortcutUses(std::unordered_map<int, unsigned>& into);
 
     int AddTimedTask(TimedTaskRecord record, int* id = nullptr);
     int UpdateTimedTask(TimedTaskRecord record);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "core/Helpers.h"
 #include "core/OsCalls.h"
+#include "core/Records.h"
 #include "core/UniqueOwner.h"
 
 namespace {
@@ -104,6 +106,33 @@ std::string ReadSetting(const std::string& iniPath, const std::string& key) {
     char buffer[260] = {};
     GetPrivateProfileStringA(kSettingsSection, key.c_str(), "", buffer, sizeof(buffer), iniPath.c_str());
     return buffer;
+}
+
+std::string LauncherHotkeyText(LauncherHotkey hotkey) {
+    if (!hotkey.IsSet()) return {};
+    return std::to_string(hotkey.mod) + "," + std::to_string(hotkey.key);
+}
+
+LauncherHotkey ParseLauncherHotkey(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return {};
+    unsigned mod = 0, key = 0;
+    const char* first = text.data();
+    const char* middle = first + comma;
+    const char* last = first + text.size();
+    const auto [modEnd, modError] = std::from_chars(first, middle, mod);
+    const auto [keyEnd, keyError] = std::from_chars(middle + 1, last, key);
+    if (modError != std::errc() || modEnd != middle || keyError != std::errc() || keyEnd != last) return {};
+    if (key == 0 || key > 254 || (mod & ~(1u | 2u | 4u | HotkeyCombination::kStoredWin)) != 0) return {};
+    return {mod, key};
+}
+
+LauncherHotkey ReadLauncherHotkey(const std::string& iniPath) {
+    return ParseLauncherHotkey(ReadSetting(iniPath, kLauncherHotkeyKey));
+}
+
+bool WriteLauncherHotkey(const std::string& iniPath, LauncherHotkey hotkey, std::string* why) {
+    return WriteSetting(iniPath, kLauncherHotkeyKey, LauncherHotkeyText(hotkey), why);
 }
 
 bool SettingOnWhenOne(const std::string& text) { return text == "1"; }

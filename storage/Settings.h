@@ -8,6 +8,22 @@
 #include "core/SettingsKeys.h"
 #include "core/Win32Error.h"
 
+// The launcher box's hotkey (kLauncherHotkeyKey): missing, empty or
+// unreadable, the box has no hotkey.
+struct LauncherHotkey {
+    unsigned mod = 0;  // stored Mod bits
+    unsigned key = 0;  // virtual-key code, 0 for none
+    bool IsSet() const { return key != 0; }
+    bool operator==(const LauncherHotkey&) const = default;
+};
+// The text stored for `hotkey` (empty for none), and back; a text that is
+// not two numbers, a key outside 1..254 or a Mod with other bits reads as
+// none.
+std::string LauncherHotkeyText(LauncherHotkey hotkey);
+LauncherHotkey ParseLauncherHotkey(const std::string& text);
+LauncherHotkey ReadLauncherHotkey(const std::string& iniPath);
+bool WriteLauncherHotkey(const std::string& iniPath, LauncherHotkey hotkey, std::string* why = nullptr);
+
 // The switches of section "basic", typed. Each member's initialiser is its
 // default, what a missing key means; a stored text turns a switch over only
 // when it is exactly the other value: "1" turns on one that is off by

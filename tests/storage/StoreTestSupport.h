@@ -27,6 +27,9 @@ inline constexpr const char* kOldTaskTable =
     "Execute varchar(255),Value varchar(50),Type varchar(50),Year varchar(255),Month varchar(255),"
     "Day varchar(255),Week varchar(255),ExactTime varchar(255),TimeType varchar(255))";
 inline constexpr const char* kVersionTable = "create table config_version (version varchar(255))";
+// The side table of how often each shortcut was started.
+inline constexpr const char* kShortcutUsesTable =
+    "create table shortcut_uses (ShortcutId INTEGER PRIMARY KEY, Uses INTEGER NOT NULL)";
 
 // The Windows path of a file in the build folder (a Unix path under Wine,
 // reached through drive Z:).

@@ -1,11 +1,14 @@
 #include "ui/settings/SetBasicDlg.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
 #include "controller/SettingsControl.h"
+#include "ui/kit/KeyCapture.h"
 #include "ui/kit/Message.h"
 #include "ui/settings/resource.h"
+#include "ui/shortcuts/HotkeyText.h"
 
 namespace {
 // The filter of every backup dialog: "备份文件(*.obbak)|*.obbak|".
@@ -13,7 +16,87 @@ constexpr char kFilter[] = "备份文件(*.obbak)\0*.obbak\0";
 
 }  // namespace
 
-CSetBasicDlg::CSetBasicDlg() : CDialogBase(IDD_SETTINGS_BASIC) {}
+CSetBasicDlg::CSetBasicDlg() : CDialogBase(IDD_SETTINGS_BASIC) {
+    // The template names the hotkey box's class.
+    RegisterKeyCaptureClass(HotkeyBoxText);
+}
+
+BOOL CSetBasicDlg::OnInitDialog() {
+    if (HWND box = Item(IDC_LAUNCHER_HOTKEY)) SetWindowSubclass(box, LauncherBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    ShowLauncherHotkey();
+    return TRUE;
+}
+
+LRESULT CALLBACK CSetBasicDlg::LauncherBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR data) {
+    auto* self = reinterpret_cast<CSetBasicDlg*>(data);
+    switch (message) {
+    case WM_SETFOCUS: self->RecordLauncherHotkey(true); break;
+    case WM_KILLFOCUS: self->RecordLauncherHotkey(false); break;
+    case WM_NCDESTROY:
+        self->RecordLauncherHotkey(false);
+        RemoveWindowSubclass(box, LauncherBoxProc, 1);
+        break;
+    default: break;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+void CSetBasicDlg::RecordLauncherHotkey(bool on) {
+    // While the box records, the program's hotkeys (the box's own too) let
+    // the keys through to it.
+    if (on == recording_ || !control) return;
+    recording_ = on;
+    if (on)
+        control->SuspendHotkeys();
+    else
+        control->ResumeHotkeys();
+}
+
+void CSetBasicDlg::ShowLauncherHotkey() {
+    if (!IsWindowCreated() || !control) return;
+    const unsigned mod = control->LauncherHotkeyMod(), key = control->LauncherHotkeyKey();
+    const unsigned flags = key ? ModToControlFlags(mod, key) : 0;
+    SendDlgItemMessageA(hwnd(), IDC_LAUNCHER_HOTKEY, HKM_SETHOTKEY, MAKEWORD(key, flags), 0);
+    const std::string hint =
+        key ? std::string()
+            : "建议：" + HotkeyText(SettingsControl::kSuggestedLauncherKey,
+                                    ModToControlFlags(SettingsControl::kSuggestedLauncherMod,
+                                                      SettingsControl::kSuggestedLauncherKey));
+    SetDlgItemTextA(hwnd(), IDC_LAUNCHER_HINT, hint.c_str());
+}
+
+void CSetBasicDlg::OnLauncherHotkeyChanged() {
+    if (!control) return;
+    const LRESULT hotkey = SendDlgItemMessageA(hwnd(), IDC_LAUNCHER_HOTKEY, HKM_GETHOTKEY, 0, 0);
+    const unsigned key = LOBYTE(LOWORD(hotkey));
+    const unsigned flags = HIBYTE(LOWORD(hotkey));
+    // Modifiers alone are a combination still being pressed.
+    if (key == 0 && flags != 0) return;
+    const unsigned mod = ControlFlagsToMod(flags);
+    std::string said;
+    if (key != 0 && TakesKeysFromTyping(mod, key)) {
+        said = kTypingKeyRefusedText;
+    } else {
+        std::string detail;
+        switch (control->SetLauncherHotkey(mod, key, &detail)) {
+        case SettingsControl::LauncherKeyOutcome::Set:
+        case SettingsControl::LauncherKeyOutcome::Cleared: break;
+        case SettingsControl::LauncherKeyOutcome::WindowMenu:
+            said = "Alt + Space 用于打开窗口的系统菜单，不能作为启动框的热键，请换一个。";
+            break;
+        case SettingsControl::LauncherKeyOutcome::UsedByShortcut:
+            said = "这个组合键已是快捷键“" + detail + "”的热键，请换一个。";
+            break;
+        case SettingsControl::LauncherKeyOutcome::HeldElsewhere:
+            said = "这个组合键已被其他程序占用，请换一个。";
+            break;
+        case SettingsControl::LauncherKeyOutcome::NotSaved: said = "启动框的热键未能保存：" + detail; break;
+        }
+    }
+    ShowLauncherHotkey();
+    if (!said.empty()) kit::Warn(MessageOwner(), said);
+}
 
 void CSetBasicDlg::SetCheck(int id, int state) {
     if (!IsWindowCreated()) return;
@@ -37,6 +120,11 @@ void CSetBasicDlg::SetOpenReportCheck(int state) { SetCheck(IDC_OPENREPORT_CHECK
 int CSetBasicDlg::GetOpenReportCheck() { return IsWindowCreated() ? GetCheck(IDC_OPENREPORT_CHECK) : -1; }
 
 BOOL CSetBasicDlg::OnCommand(WORD id, WORD code, HWND) {
+    if (id == IDC_LAUNCHER_HOTKEY) {
+        if (code == EN_CHANGE) OnLauncherHotkeyChanged();
+        if (code == kKeyCaptureRefused) kit::Warn(MessageOwner(), kWindowsOwnComboText);
+        return TRUE;
+    }
     if (code != BN_CLICKED) return FALSE;
     switch (id) {
     case IDC_BACKUP_BUTTON: OnBackup(); return TRUE;

@@ -1,6 +1,7 @@
 #pragma once
-// The basic settings page: the four switches and the backup, restore,
-// import and export buttons. A child of the settings window's tab control,
+// The basic settings page: the four switches, the backup, restore,
+// import and export buttons, and the launcher box's hotkey (taken as soon
+// as it is recorded). A child of the settings window's tab control,
 // created once and kept for the life of the program, so the controller can
 // set its boxes before the window is ever shown.
 #include <string>
@@ -25,6 +26,8 @@ public:
     int GetOpenReportCheck() override;
     void ReportSettingFailure(const std::string& why) override;
     bool ConfirmRestore(const std::string& question) override;
+    // The stored launcher hotkey into its box, and the suggestion beside it.
+    void ShowLauncherHotkey() override;
 
     // The button handlers, public so the settings window and tests can
     // start them like a click does.
@@ -37,7 +40,12 @@ public:
     // The words for an import's outcome.
     static std::string HolidayImportText(const TimedTaskControl::HolidayImport& result);
 
+    // The launcher hotkey box was given a combination (or emptied): it is
+    // taken, or refused with a message and the box shows the one before.
+    void OnLauncherHotkeyChanged();
+
 protected:
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WORD id, WORD code, HWND item) override;
     // Enter and Escape on the page belong to the settings window.
     void OnOK() override {}
@@ -52,4 +60,8 @@ private:
     void SaveCopy(const std::string& folder);
     // Messages belong to the main window, which holds this page.
     HWND MessageOwner() const;
+    void RecordLauncherHotkey(bool on);
+    static LRESULT CALLBACK LauncherBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR data);
+    bool recording_ = false;
 };

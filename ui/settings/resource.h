@@ -24,6 +24,9 @@
 #define IDC_OPENREPORT_CHECK 1117
 // Takes a holiday calendar (.ics) for the workday tasks.
 #define IDC_HOLIDAY_IMPORT_BUTTON 1118
+// The launcher box's hotkey, and the suggestion beside it.
+#define IDC_LAUNCHER_HOTKEY 1120
+#define IDC_LAUNCHER_HINT 1121
 
 // The feedback dialog.
 #define IDC_FEEDBACK_SUGGESTIONS 1114

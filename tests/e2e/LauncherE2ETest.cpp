@@ -1,0 +1,134 @@
+// The launcher box as a user meets it: the real Orbqikey.exe with its
+// hotkey set in config.ini, opened and typed into by keys pressed from
+// another process (SendInput), in front of another program's window.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Helpers.h"
+#include "storage/ConfigStore.h"
+#include "tests/driver/Driver.h"
+#include "tests/driver/Tools.h"
+
+namespace {
+
+constexpr int kQuery = 1300, kFound = 1301;
+constexpr unsigned kModCtrlAlt = MOD_CONTROL | MOD_ALT;
+
+bool Press(unsigned mod, unsigned key) {
+    return testsupport::RunTool("send_keys", std::to_string(mod) + " " + std::to_string(key)) == 0;
+}
+
+ShortcutRecord MarkerShortcut(const std::string& name, unsigned key, const std::string& file, const std::string& word) {
+    ShortcutRecord record;
+    record.Name = name;
+    record.Mod = std::to_string(kModCtrlAlt);
+    record.VirtKey = std::to_string(key);
+    record.HotKeyName = "Ctrl + Alt + " + std::string(1, static_cast<char>(key));
+    record.Type = "自定义";
+    record.Execute = testsupport::ToolPath("append_mark");
+    record.Value = "\"" + file + "\" " + word;
+    return record;
+}
+
+class LauncherE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        CConfigStore store;
+        store.Initialise(dir_.Path());
+        const std::string marks = dir_.File("marks.txt");
+        for (const ShortcutRecord& record : {MarkerShortcut("计算器", 'J', marks, "calc"),
+                                             MarkerShortcut("记事本", 'K', marks, "notepad"),
+                                             MarkerShortcut("画图", 'L', marks, "paint")})
+            ASSERT_EQ(store.AddShortcut(record), 1) << record.Name;
+        // The box's hotkey, Ctrl+Alt+Space, as the settings page stores it.
+        ASSERT_TRUE(dir_.Write("config.ini", "[basic]\r\nlauncherkey=3,32\r\n"));
+    }
+
+    void StartInFrontOfAnotherProgram() {
+        app_ = std::make_unique<driver::Tikora>(dir_, "-s");
+        ASSERT_TRUE(app_->ok());
+        ASSERT_NE(app_->WaitForMainDialog(), nullptr);
+        other_ = driver::Process::Launch(testsupport::ToolPath("bare_dialog"), "");
+        ASSERT_TRUE(other_.ok());
+        front_ = driver::WaitForWindow({.title = "BareDialog", .pid = other_.Pid(), .visibleOnly = true});
+        ASSERT_NE(front_, nullptr);
+        SetForegroundWindow(front_);
+        ASSERT_TRUE(driver::WaitUntil([&] { return GetForegroundWindow() == front_; }));
+    }
+
+    // Presses the box's hotkey and waits until the box is in front.
+    HWND OpenBox() {
+        if (!Press(kModCtrlAlt, VK_SPACE)) return nullptr;
+        HWND box = nullptr;
+        driver::WaitUntil([&] {
+            HWND front = GetForegroundWindow();
+            if (front && driver::WindowPid(front) == app_->Pid() && driver::Item(front, kQuery)) box = front;
+            return box != nullptr;
+        });
+        return box;
+    }
+
+    void Type(const std::string& letters) {
+        for (const char letter : letters) ASSERT_TRUE(Press(0, static_cast<unsigned>(letter - 'a' + 'A')));
+    }
+
+    std::vector<std::string> FoundNames(HWND box) const {
+        std::vector<std::string> names;
+        for (const auto& row : driver::ListRows(driver::Item(box, kFound), 2)) names.push_back(row[0]);
+        return names;
+    }
+
+    driver::AppDir dir_;
+    std::unique_ptr<driver::Tikora> app_;
+    driver::Process other_;
+    HWND front_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LauncherE2E, OpensOnItsHotkey_FindsByPinyinInitials_AndEscapeGivesTheFrontBack) {
+    StartInFrontOfAnotherProgram();
+    HWND box = OpenBox();
+    ASSERT_NE(box, nullptr) << "the box did not come to the front on Ctrl+Alt+Space";
+    EXPECT_TRUE(driver::Visible(box));
+    EXPECT_EQ(FoundNames(box), (std::vector<std::string>{"计算器", "记事本", "画图"})) << "an empty query lists all";
+
+    Type("jsb");
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::Item(box, kQuery)) == "jsb"; }));
+    EXPECT_TRUE(driver::WaitUntil([&] { return FoundNames(box) == std::vector<std::string>{"记事本"}; }))
+        << "found: " << testing::PrintToString(FoundNames(box));
+    driver::SaveScreenshot(driver::ScreenshotPath("launcher-box"));
+
+    ASSERT_TRUE(Press(0, VK_ESCAPE));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !driver::Visible(box); })) << "Escape left the box open";
+    EXPECT_TRUE(driver::WaitUntil([&] { return GetForegroundWindow() == front_; }))
+        << "the window in front before is not in front again";
+    EXPECT_EQ(dir_.Read("marks.txt"), "") << "Escape started something";
+    EXPECT_TRUE(other_.Running()) << "Escape reached the window behind the box";
+}
+
+TEST_F(LauncherE2E, EnterStartsTheFoundShortcut_AndCountsTheStart) {
+    StartInFrontOfAnotherProgram();
+    HWND box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    Type("jsb");
+    ASSERT_TRUE(driver::WaitUntil([&] { return FoundNames(box) == std::vector<std::string>{"记事本"}; }));
+    ASSERT_TRUE(Press(0, VK_RETURN));
+    EXPECT_TRUE(driver::WaitUntil([&] { return dir_.Read("marks.txt").rfind("notepad ", 0) == 0; }))
+        << "marks: " << dir_.Read("marks.txt");
+    EXPECT_FALSE(driver::Visible(box));
+
+    // The start is counted for the shortcut's row, so the next opening
+    // lists it first.
+    box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(FoundNames(box), (std::vector<std::string>{"记事本", "计算器", "画图"}));
+    ASSERT_TRUE(Press(0, VK_ESCAPE));
+}
