@@ -29,14 +29,7 @@ exe=$(winepath -w "$work/app/Orbqikey.exe")
 # Tikora's reminders: daily pop tasks at whole seconds 2 s apart, from a
 # moment after its start.
 first=$(( $(date +%s) + 15 ))
-{
-  echo "begin;"
-  for i in $(seq 0 $((firings - 1))); do
-    at=$(date -d "@$((first + 2 * i))" '+%H-%M-%S')
-    echo "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,ModeType) values ('到点$i','提醒$i','','无','文件','','','','','$at','每日','pop');"
-  done
-  echo "commit;"
-} | sqlite3 "$work/app/config.db"
+bench_add_daily "$work/app" "$first" "$firings" 2 pop "提醒{N}" "" "无"
 wine "$ctl" run 60000 "\"$exe\" -s" > "$work/run.txt" || { cat "$work/run.txt" >&2; exit 1; }
 pid=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' "$work/run.txt")
 [ "$(date +%s)" -lt "$((first - 2))" ] || echo "warning: the program was not running well before the first due second" >&2
