@@ -229,10 +229,11 @@ void CVokimoApp::Stop() {
     if (!objects_) return;
     // In reverse: the update check and the scheduler end and are joined (a
     // download is aborted, a reminder on its way answered), the hotkeys are
-    // let go, and the tray icon goes before the windows, the lists and the
-    // store (which closes the database) go with the objects.
+    // let go (the page that shows them is not told: it goes too), and the
+    // tray icon goes before the windows, the lists and the store (which
+    // closes the database) go with the objects.
     objects_->control.Stop();
-    objects_->control.Shortcuts().UnregisterAllHotkeys();
+    objects_->control.Shortcuts().ReleaseHotkeysAtStop();
     objects_->mainDlg.RemoveTrayIcon();
     objects_.reset();
 }

@@ -25,7 +25,7 @@ trap 'rm -f "$out"' EXIT
     echo
   done
 ) | tee -a "$out"
-for script in due_task md5 download startup exit; do
+for script in due_task popup md5 download startup exit; do
   echo "== $script"
   bash "$here/$script.sh" "$build"
   echo

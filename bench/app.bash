@@ -40,3 +40,19 @@ bench_make_app() {  # FOLDER SHORTCUTS TASKS
   } | sqlite3 "$app/config.db"
   echo "database in $(basename "$app"): $(sqlite3 "$app/config.db" 'select count(*) from config_info') shortcuts, $(sqlite3 "$app/config.db" 'select count(*) from timer_info') timed tasks"
 }
+
+#   bench_add_daily FOLDER FIRST COUNT STEP MODE COMMENTS EXECUTE VALUE
+# adds COUNT daily timed tasks "到点N" to FOLDER's database, due at the
+# seconds FIRST, FIRST + STEP, ... (seconds since 1970), each of mode MODE;
+# in COMMENTS and VALUE, {N} stands for the task's number.
+bench_add_daily() {  # FOLDER FIRST COUNT STEP MODE COMMENTS EXECUTE VALUE
+  local app=$1 first=$2 count=$3 step=$4 mode=$5 comments=$6 execute=$7 value=$8 i at
+  {
+    echo "begin;"
+    for i in $(seq 0 $((count - 1))); do
+      at=$(date -d "@$((first + step * i))" '+%H-%M-%S')
+      echo "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,ModeType) values ('到点$i','${comments//\{N\}/$i}','$execute','${value//\{N\}/$i}','文件','','','','','$at','每日','$mode');"
+    done
+    echo "commit;"
+  } | sqlite3 "$app/config.db"
+}

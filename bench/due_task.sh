@@ -31,14 +31,7 @@ exe=$(winepath -w "$work/app/Orbqikey.exe")
 
 # Tikora's firings: daily tasks at the next whole seconds, 3 s apart.
 first=$(( $(date +%s) + 6 ))
-{
-  echo "begin;"
-  for i in $(seq 0 $((firings - 1))); do
-    at=$(date -d "@$((first + 3 * i))" '+%H-%M-%S')
-    echo "insert into timer_info (Name,Comments,Execute,Value,Type,Year,Month,Day,Week,ExactTime,TimeType,ModeType) values ('到点$i','','$marker','$marks_w t$i','文件','','','','','$at','每日','execute');"
-  done
-  echo "commit;"
-} | sqlite3 "$work/app/config.db"
+bench_add_daily "$work/app" "$first" "$firings" 3 execute "" "$marker" "$marks_w t{N}"
 wine "$ctl" run 60000 "\"$exe\" -s" > "$work/run.txt" || { cat "$work/run.txt" >&2; exit 1; }
 [ "$(date +%s)" -lt "$first" ] || echo "warning: the program was not running before the first due second" >&2
 deadline=$(( first + 3 * firings + 10 ))

@@ -6,17 +6,20 @@
 #   - an update download that stalls on its server (a local server that
 #     sends the headers and then nothing);
 #   - a reminder popup on the screen.
-# Goal: under 300 ms in each. Prints each run and the median.
+# The program holds ROWS shortcuts with hotkeys and ROWS timed tasks (see
+# bench_make_app). Goal: under 300 ms in each. Prints each run and the median.
 #
 #   bash bench/exit.sh [BUILD_DIR]
 # Settings by environment: RUNS=5 (the popup case runs once: it waits for
-# the next minute).
+# the next minute), ROWS=10000.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build}")
 runs=${RUNS:-5}
+rows=${ROWS:-10000}
 . "$top/scripts/wine-env.sh"
 . "$top/bench/goals.bash"
+. "$top/bench/app.bash"
 tikora_wine_env "$build"
 tikora_start_display
 tikora_start_wineserver
@@ -32,13 +35,8 @@ trap cleanup EXIT
 ctl="$build/tools/tikora_ctl.exe"
 [ -f "$ctl" ] || { echo "build the tools first (tests on)" >&2; exit 1; }
 app="$work/app"
-mkdir -p "$app"
-cp "$build/Orbqikey.exe" "$app/"
+bench_make_app "$app" "$rows" "$rows"
 exe=$(winepath -w "$app/Orbqikey.exe")
-
-# The program makes its own database first.
-wine "$ctl" launch Tikora 60000 "$exe" >/dev/null
-wine "$ctl" exit 30000 >/dev/null
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
@@ -86,13 +84,14 @@ PY
 server_pid=$!
 for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
 port=$(cat "$port_file")
-printf '[server]\r\nupdate=http://127.0.0.1:%s\r\n' "$port" > "$app/config.ini"
+cp "$app/config.ini" "$work/config.ini"
+printf '[server]\r\nupdate=http://127.0.0.1:%s\r\n' "$port" >> "$app/config.ini"
 times=()
 for _ in $(seq "$runs"); do times+=("$(one_exit settle)"); done
 stalled=("${times[@]}")
 kill "$server_pid" 2>/dev/null || true
 server_pid=
-rm -f "$app/config.ini"
+cp "$work/config.ini" "$app/config.ini"
 
 # 3. A reminder popup: a daily reminder at the next minute.
 next=$(date -d '+1 minute' '+%H-%M-00')
@@ -100,12 +99,12 @@ sqlite3 "$app/config.db" "insert into timer_info (Name,Comments,Execute,Value,Ty
 wait_popup() { wine "$ctl" popup 75000 >/dev/null || echo "no popup came" >&2; }
 popup=("$(one_exit wait_popup)")
 
-echo "time from 退出 to the end of the process (goal < 300 ms):"
+echo "time from 退出 to the end of the process, $rows shortcuts and $rows timed tasks (goal < 300 ms):"
 report "nothing open" "${plain[@]}"
 report "stalled update download" "${stalled[@]}"
 report "reminder popup open" "${popup[@]}"
 for state in "nothing open:${plain[*]}" "stalled update download:${stalled[*]}" "reminder popup open:${popup[*]}"; do
   # The slowest run counts: the goal holds for every exit.
   worst=$(tr ' ' '\n' <<<"${state#*:}" | sort -n | tail -1)
-  bench_goal "exit, ${state%%:*}, slowest of its runs (a new database)" "$worst" 300 ms
+  bench_goal "exit, ${state%%:*}, slowest of its runs ($rows+$rows rows)" "$worst" 300 ms
 done

@@ -166,6 +166,12 @@ int ShortcutControl::UnregisterAllHotkeys() {
     return 1;
 }
 
+void ShortcutControl::ReleaseHotkeysAtStop() {
+    StopHotkeyRetry();
+    hotkeys_.ReleaseAll();
+    hotkeys_.TakeChanged();
+}
+
 bool ShortcutControl::StartHotkeyRetry(std::chrono::milliseconds interval) {
     hotkeyRetry_.Stop();  // a new interval counts from now
     hotkeyRetryInterval_ = interval.count() > 0 ? interval : std::chrono::milliseconds(1);

@@ -127,6 +127,11 @@ public:
     // whatever the switch; RemoveShortcuts lets the removed ones go.
     int RegisterAllHotkeys();
     int UnregisterAllHotkeys();
+    // The program's stop: every combination is let go as by
+    // UnregisterAllHotkeys, but no row is told, since the page goes with the
+    // program (the page redraws for each row told: at ten thousand
+    // shortcuts, half a second of the exit).
+    void ReleaseHotkeysAtStop();
     // Around the edit dialog of the shortcut of row `id`: SuspendHotkey
     // before it is shown (so the hotkey control can capture the
     // combination), then either ResumeHotkey on cancel, which takes the

@@ -86,11 +86,17 @@ void CScheduler::SaveLastExamined() {
     if (memory_ && last) memory_->SaveLastExamined(CountOf(*last));
 }
 
-void CScheduler::RecordShown(const IReminderMemory::Shown& shown) {
-    // Kept before the reminders show: a reminder shown is never shown
-    // again, even when the program dies while it is on the screen.
+void CScheduler::NoteShown(const IReminderMemory::Shown& shown) {
     for (const auto& [task, due] : shown) lastShown_[task] = SecondOf(due);
+}
+
+void CScheduler::RecordShown(IReminderMemory::Shown& shown) {
+    // Written once the reminders are on the screen: the journal's commit
+    // waits for the disk (up to a second on a busy machine), and a reminder
+    // must show within its second. Only a power cut or a kill during that
+    // commit can show one of them again at the next start.
     if (memory_ && !shown.empty()) memory_->SaveShown(shown);
+    shown.clear();
 }
 
 int CScheduler::CheckTimedTasks() {
@@ -189,8 +195,9 @@ int CScheduler::CheckTimedTasks() {
             ledger_.Claim(entry->task.id, entry->when.local);
             reminders.push_back({entry->task, CountOf(entry->when.at), DueTimeText(entry->when.local)});
         }
-        RecordShown(shown);
+        NoteShown(shown);
         if (!reminders.empty() && views_.showMissed && !stop_.IsSet()) views_.showMissed(reminders);
+        RecordShown(shown);
     }
 
     // Snoozed reminders come back as reminders, whatever the task's target.
@@ -202,22 +209,30 @@ int CScheduler::CheckTimedTasks() {
             if (pending == snoozes_.end() || pending->second != entry.until) continue;
             snoozes_.erase(pending);
         }
-        if (memory_) memory_->SaveSnooze(entry.id, std::nullopt);
+        // Cleared once it is back on the screen, for the reason above.
         if (entry.task && views_.showReminder && !stop_.IsSet()) views_.showReminder(*entry.task);
+        if (memory_) memory_->SaveSnooze(entry.id, std::nullopt);
     }
 
     // In order of the second, then of the list; each waits for the one
     // before it. A local due time fires once, however often the clock
-    // passes it. A stop ends the pass between two tasks.
+    // passes it. A stop ends the pass between two tasks. The reminders of
+    // one second are written in one commit after the last of them shows,
+    // or before a target runs, which may take its time.
+    IReminderMemory::Shown shown;
     for (const DueTask& entry : due) {
         if (stop_.IsSet()) break;
         if (!ledger_.Claim(entry.task.id, entry.when.local)) continue;
         if (IsReminder(entry.task)) {
             if (ShownAlready(entry.task.id, entry.when.at, now)) continue;
-            RecordShown({{entry.task.id, CountOf(entry.when.at)}});
+            shown.emplace_back(entry.task.id, CountOf(entry.when.at));
+            NoteShown({shown.back()});
+        } else {
+            RecordShown(shown);
         }
         run_(entry.task);
     }
+    RecordShown(shown);
 
     // Counted from the first pass; the stop, a suspend and the session's
     // end save it too.

@@ -109,7 +109,10 @@ public:
 
 private:
     std::optional<std::chrono::sys_seconds> LastExamined() const;
-    void RecordShown(const IReminderMemory::Shown& shown);
+    // The reminders shown, known to this process at once (so none shows
+    // twice here) and written to the memory after they showed (emptied).
+    void NoteShown(const IReminderMemory::Shown& shown);
+    void RecordShown(IReminderMemory::Shown& shown);
     // Whether task `id`'s reminder due at `due` was shown already.
     bool ShownAlready(int id, std::chrono::sys_seconds due, std::chrono::sys_seconds now) const;
 

@@ -122,12 +122,16 @@ CReminderJournal::Foreign CReminderJournal::ForeignTables() {
     return foreign_;
 }
 
-bool CReminderJournal::Run(Table table, const std::vector<Statement>& statements) {
+bool CReminderJournal::Run(Table table, const std::vector<Statement>& statements, Flush flush) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_.IsOpen()) return false;
     // Never written into: its columns mean something this program does not know.
     if (table == Table::SchedulerState ? foreign_.schedulerState : !TimerStateUsable()) return false;
     const bool transaction = statements.size() > 1;
+    // Set for these statements alone; SQLite's own default (FULL) again after.
+    const auto synchronous = [&](const char* level) {
+        if (flush == Flush::Not) db_.ExecuteStatement(std::string("pragma synchronous = ") + level);
+    };
     try {
         // Made with the first thing to keep, so a start that keeps nothing
         // leaves the file as it found it.
@@ -136,17 +140,21 @@ bool CReminderJournal::Run(Table table, const std::vector<Statement>& statements
             if (TimerStateUsable()) db_.ExecuteStatement(kCreateTimerState);
             tablesMade_ = true;
         }
+        synchronous("OFF");
         if (transaction) db_.ExecuteStatement("begin");
         for (const auto& [sql, values] : statements) db_.ExecuteStatement(sql, values);
         if (transaction) db_.ExecuteStatement("commit");
+        synchronous("FULL");
         return true;
     } catch (const CppSQLite3Exception&) {
-        if (transaction) {
-            try {
-                db_.ExecuteStatement("rollback");
-            } catch (const CppSQLite3Exception&) {
-                // Nothing was begun, or SQLite rolled back already.
-            }
+        try {
+            if (transaction) db_.ExecuteStatement("rollback");
+        } catch (const CppSQLite3Exception&) {
+            // Nothing was begun, or SQLite rolled back already.
+        }
+        try {
+            synchronous("FULL");
+        } catch (const CppSQLite3Exception&) {
         }
         return false;
     }
@@ -168,7 +176,8 @@ std::optional<std::int64_t> CReminderJournal::LastExamined() {
 bool CReminderJournal::SaveLastExamined(std::int64_t second) {
     return Run(Table::SchedulerState, {{"insert into scheduler_state (id, LastExamined) values (1, ?) "
                                         "on conflict(id) do update set LastExamined = excluded.LastExamined",
-                                        {std::to_string(second)}}});
+                                        {std::to_string(second)}}},
+               Flush::Not);
 }
 
 std::map<int, IReminderMemory::TaskState> CReminderJournal::TaskStates() {

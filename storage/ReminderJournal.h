@@ -50,6 +50,10 @@ public:
     Foreign ForeignTables();
 
     std::optional<std::int64_t> LastExamined() override;
+    // Written without waiting for the disk (it outlives the process, not a
+    // power cut): it is saved at every exit, where three flushes on a busy
+    // disk took a second, and a second lost with the power only makes the
+    // next start look back over seconds whose reminders are kept as shown.
     bool SaveLastExamined(std::int64_t second) override;
 
     // Every task's state, by row id.
@@ -71,7 +75,8 @@ private:
     // Runs the statements in one transaction (one disk write for many),
     // unless `table` is foreign.
     using Statement = std::pair<std::string, std::vector<std::string>>;
-    bool Run(Table table, const std::vector<Statement>& statements);
+    enum class Flush { WaitForDisk, Not };
+    bool Run(Table table, const std::vector<Statement>& statements, Flush flush = Flush::WaitForDisk);
     // With the mutex held.
     void ExamineTables();
     std::map<int, std::string> TaskNames();  // timer_info's id -> Name (UTF-8)

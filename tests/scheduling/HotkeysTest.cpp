@@ -145,6 +145,23 @@ TEST(Hotkeys, SwitchOffAndOnAgainRestoresEveryCombinationNotTakenMeanwhile) {
     EXPECT_EQ(rig.shortcutPage.states.at("c"), HotkeyState::Registered);
 }
 
+TEST(Hotkeys, TheStopLetsEveryCombinationGoWithoutRedrawingThePage) {
+    // The page redraws for each row told of its state; at the stop it goes
+    // with the program, so telling it would only hold the exit.
+    ControllerRig rig;
+    rig.SeedShortcuts({File("a", "2", "116"), File("b", "1", "116"), File("c", "2", "116")});
+    rig.shortcutPage.heldElsewhere.insert({1, 116});
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    ASSERT_TRUE(rig.control.Shortcuts().StartHotkeyRetry());
+    rig.shortcutPage.hotkeyCalls.clear();
+    rig.shortcutPage.states.clear();
+    rig.control.Shortcuts().ReleaseHotkeysAtStop();
+    EXPECT_EQ(rig.shortcutPage.hotkeyCalls, Strings{"unregister 628"});
+    EXPECT_TRUE(rig.shortcutPage.registered.empty());
+    EXPECT_TRUE(rig.shortcutPage.states.empty()) << "a row was told";
+    EXPECT_FALSE(rig.control.Shortcuts().HotkeyRetryTimerRunning());
+}
+
 TEST(Hotkeys, AddedAndEditedShortcutsWorkWhileTheSwitchIsOff) {
     ControllerRig rig;
     rig.SeedShortcuts({File("old", "2", "65")});

@@ -115,6 +115,31 @@ TEST(MissedReminders, AReminderShownBeforeACrashIsNotShownAgain) {
     EXPECT_TRUE(second.timerPage.Reminders().empty());
 }
 
+TEST(MissedReminders, TheRemindersOfASecondShowBeforeTheirCommitAndAreKeptOnceShown) {
+    // The journal's commit waits for the disk: a reminder waiting for it
+    // would show late. What the file holds is read as each one shows.
+    TempDir dir{"showfirst"};
+    FakeClock clock;
+    ProgramRun run(dir, clock, {Daily("first", "08-30-00", ModeType::Pop), Daily("second", "08-30-00", ModeType::Pop)});
+    CReminderJournal reader;
+    ASSERT_TRUE(reader.Open(dir.File("config.db")));
+    const auto shownInFile = [&] {
+        int count = 0;
+        for (const auto& [id, state] : reader.TaskStates()) count += state.lastShown ? 1 : 0;
+        return count;
+    };
+    std::vector<int> keptWhileShowing;
+    run.timerPage.onReminder = [&](const TimedTaskRecord&) { keptWhileShowing.push_back(shownInFile()); };
+    clock.SetLocal(2024, 1, 1, 8, 29, 59);
+    run.control.TimedTasks().CheckTimedTasks();
+    clock.SetLocal(2024, 1, 1, 8, 30, 0);
+    run.control.TimedTasks().CheckTimedTasks();
+    EXPECT_EQ(run.timerPage.Reminders(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(keptWhileShowing, (std::vector<int>{0, 0}));
+    EXPECT_EQ(shownInFile(), 2) << "the reminders shown are kept for the next start";
+    reader.Close();
+}
+
 TEST(MissedReminders, LooksBackSevenDaysAtMostShowsEachTasksLatestTimeAndASettingTurnsItOff) {
     struct Case {
         const char* what;
