@@ -106,17 +106,17 @@ TEST(NextDueE2E, ALunarNewYearTaskAndAWorkdayTaskListWhenTheyFallDueNext) {
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const std::vector<std::vector<std::string>> rows = driver::ListRows(list, 5);
+    const std::vector<std::vector<std::string>> rows = driver::ListRows(list, 6);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][0], "春节");
     EXPECT_EQ(rows[1][3], "农历每年");
-    EXPECT_EQ(rows[1][4], NextLunarNewYear(now));
+    EXPECT_EQ(rows[1][5], NextLunarNewYear(now));
     // In a year without holiday data a workday is Monday to Friday, and the
     // row says that its year has none.
     const SYSTEMTIME workday = NextWeekdayNine(now);
     if (HolidayCalendar::BuiltIn().Knows(workday.wYear)) {
-        EXPECT_EQ(rows[0][4].find("节假日数据"), std::string::npos) << rows[0][4];
+        EXPECT_EQ(rows[0][5].find("节假日数据"), std::string::npos) << rows[0][5];
     } else {
-        EXPECT_EQ(rows[0][4], Minute(workday) + "（无 " + std::to_string(workday.wYear) + " 年节假日数据）");
+        EXPECT_EQ(rows[0][5], Minute(workday) + "（无 " + std::to_string(workday.wYear) + " 年节假日数据）");
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/kit/VirtualRows.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 namespace kit {
@@ -42,6 +44,28 @@ void VirtualRows::Clear() {
     rows_.clear();
     ++revision_;
     ScheduleSync();
+}
+
+void VirtualRows::Sort(const std::function<bool(const Cells&, const Cells&)>& before) {
+    Sync();
+    const int selected = Selected();
+    std::vector<int> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return before(rows_[l], rows_[r]); });
+    std::vector<Cells> sorted;
+    sorted.reserve(rows_.size());
+    int newSelected = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == selected) newSelected = static_cast<int>(i);
+        sorted.push_back(std::move(rows_[order[i]]));
+    }
+    rows_ = std::move(sorted);
+    ++revision_;
+    if (list_) {
+        ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (newSelected >= 0) Select(newSelected);
+        InvalidateRect(list_, nullptr, FALSE);
+    }
 }
 
 bool VirtualRows::Erase(int index) {

@@ -15,6 +15,7 @@
 //   OnNotify:  if (rows_.AnswerDisplayInfo(header)) return TRUE;
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     void Clear();
     // Removes row `index` (0-based) from the rows and from the list view.
     bool Erase(int index);
+    // Puts the rows in the order `before` gives (stable), the selection
+    // following its row, and repaints them.
+    void Sort(const std::function<bool(const Cells&, const Cells&)>& before);
 
     // The number of rows, with the list view brought up to date.
     int Count();

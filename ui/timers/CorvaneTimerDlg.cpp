@@ -18,6 +18,7 @@
 #include "ui/pickers/DialogText.h"
 #include "ui/timers/TimerAddDlg.h"
 #include "ui/timers/TimerEditDlg.h"
+#include "ui/timers/TimerFields.h"
 #include "ui/shortcuts/resource.h"
 #include "ui/timers/resource.h"
 
@@ -30,11 +31,14 @@ const char* const kCategories[] = {TimeType::Exact,  TimeType::Daily,   TimeType
 constexpr DWORD kListStyles = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                               LVS_EX_ONECLICKACTIVATE | LVS_EX_FLATSB;
 // The columns' shares of the list's width: name, link, parameters, time
-// type, next due time.
-constexpr int kColumnShares[] = {18, 34, 10, 13, 25};
+// type, the time as read, next due time.
+constexpr int kColumnShares[] = {13, 30, 7, 10, 20, 20};
 // The cells of a row: the shown columns, then the row id.
-constexpr int kNextDueColumn = 4;
-constexpr int kIdColumn = 5;
+constexpr int kScheduleColumn = 4;
+constexpr int kNextDueColumn = 5;
+constexpr int kIdColumn = 6;
+// What the "下次" column says of a task that never falls due again.
+constexpr char kNeverAgainText[] = "（不会再执行）";
 // Posted to itself after rows were added or cleared.
 constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
 // Posted to itself once after rows changed: the timer of the next due time
@@ -69,13 +73,19 @@ kit::VirtualRows::Cells CCorvaneTimerDlg::MakeRow(const TimedTaskRecord& record)
     std::string next;
     if (control) {
         const TimedTaskControl::NextDue due = control->NextDueOf(record);
-        next = due.text;
+        next = due.at ? due.text : kNeverAgainText;
         if (due.at && (!soonestNextDue_ || *due.at < *soonestNextDue_)) soonestNextDue_ = due.at;
         ArmNextDueSoon();
     }
     // Rows are addressed by the id after the shown columns, since two names
     // may read alike in the ANSI code page.
-    return {record.Name, record.Execute, record.Value, record.TimeType, next, std::to_string(record.id)};
+    return {record.Name,
+            record.Execute,
+            record.Value,
+            record.TimeType,
+            TimerFields::ScheduleText(record),
+            next,
+            std::to_string(record.id)};
 }
 
 void CCorvaneTimerDlg::ArmNextDueSoon() {
@@ -107,6 +117,18 @@ void CCorvaneTimerDlg::RefreshNextDueTimes() {
         rows_.Replace(row, std::move(cells));
     }
     ArmNextDueSoon();
+}
+
+void CCorvaneTimerDlg::SortByNextDue() {
+    // "YYYY-MM-DD HH:MM" sorts as text; a task that never falls due again
+    // goes last, and rows of one time keep their order.
+    rows_.Sort([](const kit::VirtualRows::Cells& a, const kit::VirtualRows::Cells& b) {
+        const std::string& l = a[kNextDueColumn];
+        const std::string& r = b[kNextDueColumn];
+        const bool lNever = l == kNeverAgainText, rNever = r == kNeverAgainText;
+        if (lNever != rNever) return rNever;
+        return l < r;
+    });
 }
 
 void CCorvaneTimerDlg::ExportCalendar() {
@@ -244,7 +266,8 @@ void CCorvaneTimerDlg::SetUpList() {
                                {"链接", kColumnShares[1]},
                                {"参数", kColumnShares[2]},
                                {"时间类型", kColumnShares[3]},
-                               {"下次", kColumnShares[4]}});
+                               {"时间", kColumnShares[4]},
+                               {"下次", kColumnShares[5]}});
     SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyles, kListStyles);
 }
 
@@ -319,6 +342,11 @@ BOOL CCorvaneTimerDlg::OnNotify(NMHDR* header, LRESULT& result) {
         }
         if (header->code == NM_RCLICK) {
             ShowContextMenu();
+            return TRUE;
+        }
+        if (header->code == LVN_COLUMNCLICK &&
+            reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem == kNextDueColumn) {
+            SortByNextDue();
             return TRUE;
         }
     }

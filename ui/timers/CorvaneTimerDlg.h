@@ -92,7 +92,10 @@ private:
     std::string RowName(int row) const;
     // The row id of the record behind the row, kept after the shown columns.
     int RowId(int row) const;
-    // Name, Execute, Value, TimeType, the next due time, then the row id.
+    // Name, Execute, Value, TimeType, the time as read, the next due time,
+    // then the row id.
+    // A click on the "下次" header: the soonest first.
+    void SortByNextDue();
     kit::VirtualRows::Cells MakeRow(const TimedTaskRecord& record);
     // The timer of the soonest next due time is set once the rows settle.
     void ArmNextDueSoon();

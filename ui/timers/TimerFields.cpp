@@ -184,4 +184,79 @@ void ApplyTarget(TimedTaskRecord& task, Target target, const std::string& link,
     }
 }
 
+
+namespace {
+
+// "HH-MM-SS" as "HH:MM", or "HH:MM:SS" where the seconds are not 00; empty
+// for a text of another shape.
+std::string ClockText(const std::string& exactTime) {
+    int h = 0, m = 0, sec = 0;
+    char extra = 0;
+    if (exactTime.size() != 8 || std::sscanf(exactTime.c_str(), "%2d-%2d-%2d%c", &h, &m, &sec, &extra) != 3 ||
+        h > 23 || m > 59 || sec > 59)
+        return {};
+    char text[12];
+    if (sec == 0)
+        std::snprintf(text, sizeof text, "%02d:%02d", h, m);
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, sec);
+    return text;
+}
+
+// A stored two- or four-digit field as a number; -1 for another text.
+int Number(const std::string& field, std::size_t digits) {
+    if (field.size() != digits) return -1;
+    int value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Week's items ("1`3`5", Monday 1 .. Sunday 7) as "一、三、五", each day
+// once and in the week's order; empty where no item names a day.
+std::string WeekdaysText(const std::string& week) {
+    static const char* const names[] = {"一", "二", "三", "四", "五", "六", "日"};
+    bool chosen[7] = {};
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = week.find('`', start);
+        const std::string item = week.substr(start, end == std::string::npos ? end : end - start);
+        if (item.size() == 1 && item[0] >= '1' && item[0] <= '7') chosen[item[0] - '1'] = true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+        if (chosen[i]) text += (text.empty() ? "" : "、") + std::string(names[i]);
+    return text;
+}
+
+}  // namespace
+
+std::string ScheduleText(const TimedTaskRecord& task) {
+    const std::string& type = task.TimeType;
+    const std::string clock = ClockText(task.ExactTime);
+    if (clock.empty()) return type;
+    const int year = Number(task.Year, 4), month = Number(task.Month, 2), day = Number(task.Day, 2);
+    std::string date;
+    if (type == TimeType::Daily || type == TimeType::Workday) {
+        return type + " " + clock;
+    } else if (type == TimeType::Weekly) {
+        date = WeekdaysText(task.Week);
+    } else if (type == TimeType::Monthly && day >= 1 && day <= 31) {
+        date = std::to_string(day) + "日";
+    } else if (type == TimeType::Yearly && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+        date = std::to_string(month) + "月" + std::to_string(day) + "日";
+    } else if (type == TimeType::Exact && year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+        date = text;
+    } else if (type == TimeType::LunarYearly && LunarMonthName(month) && LunarDayName(day)) {
+        date = std::string(LunarMonthName(month)) + LunarDayName(day);
+    }
+    return date.empty() ? type : type + " " + date + " " + clock;
+}
+
 }  // namespace TimerFields

@@ -55,6 +55,13 @@ void ApplyLunarDate(TimedTaskRecord& task, int month, int day);
 // none (the lists then show 正月初一).
 bool StoredLunarDate(const TimedTaskRecord& task, int& month, int& day);
 
+// When a task falls due, as a person reads it: "每日 09:30", "每周 一、三、五
+// 09:30", "每月 18日 09:30", "每年 12月18日 08:00", "精确时间 2027-03-04
+// 10:20", "工作日 09:00", "农历每年 正月初一 09:00" (the seconds only where
+// they are not 00). A type or fields the program cannot read give the
+// stored TimeType alone.
+std::string ScheduleText(const TimedTaskRecord& task);
+
 // The mode radio's ModeType: 0 execute, 1 pop, 2 executepop; empty for none.
 std::string ModeOfRadio(int radio);
 // The time-type radios, in the order the dialogs show them: the five the

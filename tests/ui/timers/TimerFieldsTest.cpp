@@ -231,3 +231,38 @@ TEST(LunarDate, EveryMonthAndDaySurvivesStoringAndOpening) {
 }
 
 }  // namespace
+
+// The time of a task as its row reads it, for every type, and the stored
+// type alone where its fields say nothing the program can read.
+TEST(ScheduleText, SaysWhenEachTypeFallsDue_AsAPersonReadsIt) {
+    auto task = [](const char* type, std::string time, std::string year = "", std::string month = "",
+                   std::string day = "", std::string week = "") {
+        TimedTaskRecord t;
+        t.TimeType = type;
+        t.ExactTime = std::move(time);
+        t.Year = std::move(year);
+        t.Month = std::move(month);
+        t.Day = std::move(day);
+        t.Week = std::move(week);
+        return t;
+    };
+    const struct {
+        TimedTaskRecord task;
+        const char* text;
+    } cases[] = {
+        {task(TimeType::Daily, "09-30-00"), "每日 09:30"},
+        {task(TimeType::Daily, "09-30-15"), "每日 09:30:15"},
+        {task(TimeType::Weekly, "09-30-00", "", "", "", "5`1`3`3"), "每周 一、三、五 09:30"},
+        {task(TimeType::Weekly, "09-30-00", "", "", "", "7"), "每周 日 09:30"},
+        {task(TimeType::Monthly, "18-00-00", "", "", "08"), "每月 8日 18:00"},
+        {task(TimeType::Yearly, "08-00-00", "", "12", "18"), "每年 12月18日 08:00"},
+        {task(TimeType::Exact, "10-20-00", "2027", "03", "04"), "精确时间 2027-03-04 10:20"},
+        {task(TimeType::Workday, "09-00-00"), "工作日 09:00"},
+        {task(TimeType::LunarYearly, "09-00-00", "", "08", "15"), "农历每年 八月十五 09:00"},
+        {task(TimeType::Weekly, "09-30-00", "", "", "", "x"), "每周"},
+        {task(TimeType::Monthly, "18-00-00", "", "", "32"), "每月"},
+        {task(TimeType::Daily, "9:30"), "每日"},
+        {task("每隔一天", "08-00-00"), "每隔一天"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TimerFields::ScheduleText(c.task), c.text) << c.text;
+}

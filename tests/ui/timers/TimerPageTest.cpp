@@ -255,9 +255,14 @@ TEST_F(TimerPageTest, ListsEveryStoredTaskWithItsFourColumnsAndSelectsNone) {
 TEST_F(TimerPageTest, ColumnsFillTheList_AndACutOffCellsTipIsItsWholeText) {
     TimedTaskRecord longTarget = Task("长", "07-30-00", ModeType::Execute);
     longTarget.Execute = "C:\\" + std::string(150, 'q') + ".txt";
-    Open({longTarget, Task("短", "07-30-00", ModeType::Execute)});
+    // A link short enough for the link column beside the six others.
+    TimedTaskRecord shortTarget = Task("短", "07-30-00", ModeType::Execute);
+    shortTarget.Execute = "C:\\a.txt";
+    Open({longTarget, shortTarget});
+    // Sized by its host, as the main dialog does.
+    SetWindowPos(page.hwnd(), nullptr, 0, 0, 590, 300, SWP_NOZORDER);
     int sum = 0;
-    for (int i = 0; i < 5; ++i) sum += ListView_GetColumnWidth(list_, i);
+    for (int i = 0; i < 6; ++i) sum += ListView_GetColumnWidth(list_, i);
     RECT client{};
     GetClientRect(list_, &client);
     EXPECT_EQ(sum, client.right - ((GetWindowLongA(list_, GWL_STYLE) & WS_VSCROLL) ? 0 : GetSystemMetrics(SM_CXVSCROLL)));
@@ -562,7 +567,7 @@ TEST_F(TimerPageTest, AddDialogPicksALunarDateInChinese_ShowingTheSolarDateItFal
     EXPECT_EQ(t.Month, "01");
     EXPECT_EQ(t.Day, "01");
     EXPECT_EQ(t.ExactTime, "09-00-00");
-    EXPECT_EQ(Column(4), (std::vector<std::string>{"2015-02-19 09:00"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2015-02-19 09:00"}));
 }
 
 TEST_F(TimerPageTest, EditDialogOpensALunarTaskOnItsMonthAndDay_AndStoresTheNewOne) {
@@ -611,13 +616,13 @@ TEST_F(TimerPageTest, TheNextColumnShowsWhenEachTaskFallsDue_AndMovesOnOnceThatH
     lunar.Month = "01";
     lunar.Day = "01";
     Open({Task("早起", "07-30-00", ModeType::Execute), past, lunar});
-    EXPECT_EQ(Column(4), (std::vector<std::string>{"2015-01-05 07:30", "", "2015-02-19 09:00"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2015-01-05 07:30", "（不会再执行）", "2015-02-19 09:00"}));
     LVCOLUMNA column{};
     char title[32] = "";
     column.mask = LVCF_TEXT;
     column.pszText = title;
     column.cchTextMax = sizeof title;
-    ASSERT_TRUE(SendMessageA(list_, LVM_GETCOLUMNA, 4, reinterpret_cast<LPARAM>(&column)));
+    ASSERT_TRUE(SendMessageA(list_, LVM_GETCOLUMNA, 5, reinterpret_cast<LPARAM>(&column)));
     EXPECT_STREQ(title, "下次");
     ShowWindow(GetParent(page.hwnd()), SW_SHOW);
     // Sized by its host, as the main dialog does.
@@ -627,8 +632,26 @@ TEST_F(TimerPageTest, TheNextColumnShowsWhenEachTaskFallsDue_AndMovesOnOnceThatH
 
     clock.SetLocal(2015, 1, 5, 7, 30, 1);
     page.RefreshNextDueTimes();
-    EXPECT_EQ(Column(4), (std::vector<std::string>{"2015-01-06 07:30", "", "2015-02-19 09:00"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2015-01-06 07:30", "（不会再执行）", "2015-02-19 09:00"}));
     EXPECT_EQ(Column(0), (std::vector<std::string>{"早起", "已过", "春节"}));
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"每日 07:30", "精确时间 2014-03-01 10:00", "农历每年 正月初一 09:00"}))
+        << "the time as a person reads it";
+
+    // A click on the "下次" header puts the soonest first and the one that
+    // never falls due again last; the selection follows its row.
+    clock.SetLocal(2015, 2, 1, 0, 0, 0);
+    page.RefreshNextDueTimes();
+    ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = list_;
+    click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list_));
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = 5;
+    SendMessageA(page.hwnd(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"早起", "春节", "已过"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2015-02-01 07:30", "2015-02-19 09:00", "（不会再执行）"}));
+    EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), 0) << "the selection follows its row";
 }
 
 TEST_F(TimerPageTest, TheContextMenuExportsTheCalendar_AndTheMessageNamesTheTasksLeftOut) {
