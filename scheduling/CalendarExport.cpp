@@ -5,6 +5,7 @@
 
 #include "core/Helpers.h"
 #include "core/ProductName.h"
+#include "core/TimeFields.h"
 #include "scheduling/DueTimes.h"
 #include "scheduling/NextDueTime.h"
 
@@ -77,16 +78,7 @@ std::string UtcStamp(sys_seconds at) { return LocalStamp(local_seconds{at.time_s
 // in the order of the week, each day once; empty when no item names a day.
 std::string WeekDays(const std::string& week) {
     static const char* const names[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
-    bool chosen[7] = {};
-    std::size_t start = 0;
-    for (;;) {
-        const auto end = week.find('`', start);
-        const std::string item = week.substr(start, end == std::string::npos ? end : end - start);
-        // As the matcher reads it: an item of one digit 1..7.
-        if (item.size() == 1 && item[0] >= '1' && item[0] <= '7') chosen[item[0] - '1'] = true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    const std::array<bool, 7> chosen = WeekdaysOf(week);
     std::string list;
     for (int i = 0; i < 7; ++i)
         if (chosen[i]) list += (list.empty() ? "" : ",") + std::string(names[i]);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TimeFields.h"
 #include "scheduling/TimeMatch.h"
 
 using namespace std::chrono;
@@ -18,15 +19,7 @@ std::optional<sys_seconds> NextDueTime(const TimedTaskRecord& task, sys_seconds 
 }
 
 namespace {
-int Digits(const std::string& field, std::size_t count) {
-    if (field.size() != count) return -1;
-    int value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+constexpr auto Digits = StoredDigits;
 
 // The local days on which `task` can fall due, from `first` on, in order:
 // a single day for an exact time, one a year or a month where the type

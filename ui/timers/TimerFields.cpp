@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/TimeFields.h"
+
 namespace TimerFields {
 
 std::string JoinWeek(const WeekBoxes& ticked) {
@@ -203,30 +205,11 @@ std::string ClockText(const std::string& exactTime) {
     return text;
 }
 
-// A stored two- or four-digit field as a number; -1 for another text.
-int Number(const std::string& field, std::size_t digits) {
-    if (field.size() != digits) return -1;
-    int value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // Week's items ("1`3`5", Monday 1 .. Sunday 7) as "一、三、五", each day
 // once and in the week's order; empty where no item names a day.
 std::string WeekdaysText(const std::string& week) {
     static const char* const names[] = {"一", "二", "三", "四", "五", "六", "日"};
-    bool chosen[7] = {};
-    std::size_t start = 0;
-    for (;;) {
-        const auto end = week.find('`', start);
-        const std::string item = week.substr(start, end == std::string::npos ? end : end - start);
-        if (item.size() == 1 && item[0] >= '1' && item[0] <= '7') chosen[item[0] - '1'] = true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    const std::array<bool, 7> chosen = WeekdaysOf(week);
     std::string text;
     for (int i = 0; i < 7; ++i)
         if (chosen[i]) text += (text.empty() ? "" : "、") + std::string(names[i]);
@@ -239,7 +222,7 @@ std::string ScheduleText(const TimedTaskRecord& task) {
     const std::string& type = task.TimeType;
     const std::string clock = ClockText(task.ExactTime);
     if (clock.empty()) return type;
-    const int year = Number(task.Year, 4), month = Number(task.Month, 2), day = Number(task.Day, 2);
+    const int year = StoredDigits(task.Year, 4), month = StoredDigits(task.Month, 2), day = StoredDigits(task.Day, 2);
     std::string date;
     if (type == TimeType::Daily || type == TimeType::Workday) {
         return type + " " + clock;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "tests/driver/TimeTask.h"
 #include "ui/timers/TimerFields.h"
 
 using namespace TimerFields;
@@ -237,14 +238,8 @@ TEST(LunarDate, EveryMonthAndDaySurvivesStoringAndOpening) {
 TEST(ScheduleText, SaysWhenEachTypeFallsDue_AsAPersonReadsIt) {
     auto task = [](const char* type, std::string time, std::string year = "", std::string month = "",
                    std::string day = "", std::string week = "") {
-        TimedTaskRecord t;
-        t.TimeType = type;
-        t.ExactTime = std::move(time);
-        t.Year = std::move(year);
-        t.Month = std::move(month);
-        t.Day = std::move(day);
-        t.Week = std::move(week);
-        return t;
+        return testsupport::TimeTask(type, std::move(year), std::move(month), std::move(day), std::move(week),
+                                     std::move(time));
     };
     const struct {
         TimedTaskRecord task;
