@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <functional>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -35,6 +36,15 @@ constexpr const char* kCreateTasks =
     "create table timer_info (id INTEGER PRIMARY KEY AUTOINCREMENT,Name varchar(255),Comments varchar(255),"
     "Execute varchar(255),Value varchar(50),Type varchar(50),Year varchar(255),Month varchar(255),"
     "Day varchar(255),Week varchar(255),ExactTime varchar(255),TimeType varchar(255),ModeType varchar(255))";
+
+// The fields of interval tasks that have no column in timer_info, by the
+// task's row id (AUTOINCREMENT never gives a deleted task's id again). An
+// older program never reads it: it lists the task from timer_info alone.
+// Made when the first interval task is written, so a file without one has
+// the three tables it always had.
+constexpr const char* kCreateIntervals =
+    "create table if not exists timer_interval (id INTEGER PRIMARY KEY,Minutes INTEGER NOT NULL,LastTime varchar(255) NOT NULL,"
+    "Workdays INTEGER NOT NULL)";
 
 // Texts that are plain ASCII read the same in UTF-8 and in code page 936,
 // which spares the two conversions for most fields (digits, links, modes).
@@ -598,45 +608,157 @@ int CConfigStore::ShortcutExists(const std::string& name) {
 
 // ---- timed tasks -----------------------------------------------------------
 
+// An interval task's row in timer_interval goes with its row in timer_info:
+// both are written in one savepoint (which nests in a caller's transaction),
+// so neither stays without the other.
+int CConfigStore::InTaskSavepoint(const std::function<int()>& change) {
+    if (guard_ != WriteGuard::Writable) return Change("", {}, false);  // refuses, and says why
+    try {
+        db.ExecuteStatement("savepoint timed_task");
+        const int done = change();
+        if (done) {
+            db.ExecuteStatement("release timed_task");
+            return 1;
+        }
+        const std::string failure = lastFailure_;  // what failed, not the undoing
+        db.ExecuteStatement("rollback to timed_task");
+        db.ExecuteStatement("release timed_task");
+        lastFailure_ = failure;
+        return 0;
+    } catch (const CppSQLite3Exception& e) {
+        if (lastFailure_.empty()) lastFailure_ = DescribeFailure(e);
+        try {
+            db.ExecuteStatement("rollback to timed_task");
+            db.ExecuteStatement("release timed_task");
+        } catch (const CppSQLite3Exception&) {
+        }
+        return 0;
+    }
+}
+
+int CConfigStore::WriteInterval(int id, const TimedTaskRecord& record) {
+    if (record.TimeType != TimeType::Interval) return ForgetInterval("id=?", std::to_string(id));
+    if (!Change(kCreateIntervals, {}, false)) return 0;
+    const TaskInterval& interval = record.interval;
+    return Change("insert or replace into timer_interval (id,Minutes,LastTime,Workdays) values(?,?,?,?)",
+                  {std::to_string(id), std::to_string(interval.minutes), ToDatabase(interval.lastTime),
+                   interval.workdays ? "1" : "0"},
+                  true);
+}
+
+int CConfigStore::ForgetInterval(const char* where, const std::string& value) {
+    if (!HoldsTable("timer_interval")) return 1;
+    return Change((std::string("delete from timer_interval where ") + where).c_str(), {value}, false);
+}
+
+void CConfigStore::ReadIntervals(TimedTaskList& tasks, std::size_t from) {
+    // A file without the table (opened read-only, so never migrated) has no
+    // interval fields to read.
+    if (!HoldsTable("timer_interval")) return;
+    try {
+        CppSQLite3Query query = db.ExecuteQuery("select id,Minutes,LastTime,Workdays from timer_interval");
+        std::unordered_map<int, TaskInterval> intervals;
+        while (!query.IsEof()) {
+            TaskInterval interval;
+            const char* minutes = query.FieldValue(1);
+            if (minutes) std::from_chars(minutes, minutes + std::strlen(minutes), interval.minutes);
+            interval.lastTime = Field(query, 2);
+            const char* workdays = query.FieldValue(3);
+            interval.workdays = workdays && std::strcmp(workdays, "0") != 0;
+            intervals[Identifier(query)] = std::move(interval);
+            query.NextRow();
+        }
+        for (std::size_t i = from; i < tasks.size(); ++i) {
+            TimedTaskRecord& task = tasks[i];
+            // A row whose type an older program changed keeps no interval.
+            if (task.TimeType != TimeType::Interval) continue;
+            if (const auto found = intervals.find(task.id); found != intervals.end()) task.interval = found->second;
+        }
+    } catch (const CppSQLite3Exception& e) {
+        // The tasks still list; without their fields they never fire.
+        lastFailure_ = DescribeFailure(e);
+    }
+}
+
 int CConfigStore::AddTimedTask(TimedTaskRecord record, int* id) {
     lastFailure_.clear();
-    const int added = Change(InsertStatement("timer_info", record).c_str(), ColumnValues(record), true);
-    if (added && id) *id = static_cast<int>(db.LastInsertRowId());
-    return added;
+    int added = 0;
+    return InTaskSavepoint([&] {
+        added = Change(InsertStatement("timer_info", record).c_str(), ColumnValues(record), true);
+        if (!added) return 0;
+        const int row = static_cast<int>(db.LastInsertRowId());
+        if (record.TimeType == TimeType::Interval && !WriteInterval(row, record)) return 0;
+        if (id) *id = row;
+        return 1;
+    });
 }
 
 int CConfigStore::UpdateTimedTask(TimedTaskRecord record) {
     lastFailure_.clear();
-    // Name is set to its own value: a task keeps its name.
-    std::vector<std::string> values = ColumnValues(record);
-    const bool byId = record.id > 0;
-    values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
-    return Change(UpdateStatement("timer_info", record, nullptr, byId).c_str(), values, true);
+    return InTaskSavepoint([&] {
+        // Name is set to its own value: a task keeps its name.
+        std::vector<std::string> values = ColumnValues(record);
+        const bool byId = record.id > 0;
+        values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
+        if (!Change(UpdateStatement("timer_info", record, nullptr, byId).c_str(), values, true)) return 0;
+        if (byId) return WriteInterval(record.id, record);
+        // Every row of the name is now of the record's type and interval.
+        int written = 1;
+        CppSQLite3Query rows = db.ExecuteQuery("select id from timer_info where Name=?", {ToDatabase(record.Name)});
+        std::vector<int> ids;
+        for (; !rows.IsEof(); rows.NextRow()) ids.push_back(Identifier(rows));
+        for (const int row : ids) written &= WriteInterval(row, record);
+        return written;
+    });
 }
 
 int CConfigStore::UpdateTimedTask(const TimedTaskRecord& before, const TimedTaskRecord& after) {
     lastFailure_.clear();
-    return UpdateChanged("timer_info", before, after);
+    return InTaskSavepoint([&] {
+        if (!UpdateChanged("timer_info", before, after)) return 0;
+        if (before.TimeType == after.TimeType && before.interval == after.interval) return 1;
+        return WriteInterval(before.id, after);
+    });
 }
 
 int CConfigStore::DeleteTimedTask(const std::string& name) {
     lastFailure_.clear();
-    return Change("delete from timer_info where Name=?", {ToDatabase(name)}, false);
+    return InTaskSavepoint([&] {
+        // The ids first, while their rows are there; the row first, so a
+        // locked file fails at once.
+        std::vector<std::string> ids;
+        CppSQLite3Query rows = db.ExecuteQuery("select id from timer_info where Name=?", {ToDatabase(name)});
+        for (; !rows.IsEof(); rows.NextRow()) ids.push_back(std::to_string(Identifier(rows)));
+        if (!Change("delete from timer_info where Name=?", {ToDatabase(name)}, false)) return 0;
+        for (const std::string& id : ids)
+            if (!ForgetInterval("id=?", id)) return 0;
+        return 1;
+    });
 }
 
 int CConfigStore::DeleteTimedTask(int id) {
     lastFailure_.clear();
-    return Change("delete from timer_info where id=?", {std::to_string(id)}, false);
+    return InTaskSavepoint([&] {
+        return Change("delete from timer_info where id=?", {std::to_string(id)}, false) &&
+               ForgetInterval("id=?", std::to_string(id));
+    });
 }
 
 int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
     lastFailure_.clear();
     if (guard_ != WriteGuard::Writable && !HoldsTable("timer_info")) return 1;
-    return LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
+    const std::size_t from = into.size();
+    const int loaded = LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
+    ReadIntervals(into, from);
+    return loaded;
 }
 
 void CConfigStore::GetTimedTask(const std::string& name, TimedTaskRecord& record) {
+    TimedTaskList found;
     GetLast(db, "select * from timer_info where Name=?", name, ReadRecord<TimedTaskRecord>, record);
+    found.push_back(record);
+    ReadIntervals(found, 0);
+    record = std::move(found.front());
 }
 
 int CConfigStore::TimedTaskExists(const std::string& name) {

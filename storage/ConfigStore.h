@@ -3,6 +3,7 @@
 // operations on it. Every operation converts texts between the ANSI code
 // page and UTF-8 at this border, catches the access layer's exceptions and
 // returns its failure value; nothing here shows a message.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,11 @@ private:
     template <class Record>
     int UpdateChanged(const char* table, const Record& before, const Record& after);
     bool TasksHaveModeType();
+    int InTaskSavepoint(const std::function<int()>& change);
+    int WriteInterval(int id, const TimedTaskRecord& record);
+    int ForgetInterval(const char* where, const std::string& value);
+    // Puts the interval fields into the tasks from position `from` on.
+    void ReadIntervals(TimedTaskList& tasks, std::size_t from);
     std::string ReadStoredVersion();  // throws, unlike StoredVersion
 
     std::string directory_;
