@@ -125,8 +125,11 @@ struct TimedTaskRecord {
     std::string ExactTime;
     std::string TimeType;
     std::string ModeType;
-    // Not a column: only an interval task has it (see TaskInterval).
+    // Not columns: only an interval task has an interval (see TaskInterval);
+    // a quick timer is a one-time reminder made from the tray's "稍后提醒我…",
+    // removed a day after it fell due unless the user edited it.
     TaskInterval interval;
+    bool quickTimer = false;
 
     bool operator==(const TimedTaskRecord&) const = default;
 };

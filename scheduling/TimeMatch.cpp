@@ -180,6 +180,8 @@ TimeMatcher BuildTimeKey(const TimedTaskRecord& task, std::string& key) {
     return nullptr;
 }
 
+int TimeOfDaySecond(std::string_view time) { return SecondOfDay(time); }
+
 DaySeconds KeyDaySeconds(const TimedTaskRecord& task, std::string_view key) {
     if (task.TimeType == TimeType::Interval) return IntervalSeconds(key);
     int second = -1;

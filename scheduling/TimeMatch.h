@@ -59,6 +59,8 @@ struct DaySeconds {
     bool Empty() const { return first < 0 || last < first; }
 };
 DaySeconds KeyDaySeconds(const TimedTaskRecord& task, std::string_view key);
+// The second of the day a time field "HH-MM-SS" names; -1 when none.
+int TimeOfDaySecond(std::string_view time);
 
 // The key and matcher of `task` applied to `now`.
 bool IsDue(const TimedTaskRecord& task, const PassTime& now, std::string& scratch);

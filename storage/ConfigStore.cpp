@@ -46,6 +46,10 @@ constexpr const char* kCreateIntervals =
     "create table if not exists timer_interval (id INTEGER PRIMARY KEY,Minutes INTEGER NOT NULL,LastTime varchar(255) NOT NULL,"
     "Workdays INTEGER NOT NULL)";
 
+// The one-time reminders made from the tray's "稍后提醒我…", by row id:
+// removed a day after they fell due unless the user edited them.
+constexpr const char* kCreateQuickTimers = "create table if not exists timer_quick (id INTEGER PRIMARY KEY)";
+
 // Texts that are plain ASCII read the same in UTF-8 and in code page 936,
 // which spares the two conversions for most fields (digits, links, modes).
 bool IsAscii(const char* text) {
@@ -636,8 +640,12 @@ int CConfigStore::InTaskSavepoint(const std::function<int()>& change) {
     }
 }
 
-int CConfigStore::WriteInterval(int id, const TimedTaskRecord& record) {
-    if (record.TimeType != TimeType::Interval) return ForgetInterval("id=?", std::to_string(id));
+int CConfigStore::WriteSideFields(int id, const TimedTaskRecord& record) {
+    if (!WriteQuickTimer(id, record)) return 0;
+    if (record.TimeType != TimeType::Interval) {
+        if (!HoldsTable("timer_interval")) return 1;
+        return Change("delete from timer_interval where id=?", {std::to_string(id)}, false);
+    }
     if (!Change(kCreateIntervals, {}, false)) return 0;
     const TaskInterval& interval = record.interval;
     return Change("insert or replace into timer_interval (id,Minutes,LastTime,Workdays) values(?,?,?,?)",
@@ -646,14 +654,35 @@ int CConfigStore::WriteInterval(int id, const TimedTaskRecord& record) {
                   true);
 }
 
-int CConfigStore::ForgetInterval(const char* where, const std::string& value) {
+int CConfigStore::WriteQuickTimer(int id, const TimedTaskRecord& record) {
+    if (!record.quickTimer) {
+        if (!HoldsTable("timer_quick")) return 1;
+        return Change("delete from timer_quick where id=?", {std::to_string(id)}, false);
+    }
+    return Change(kCreateQuickTimers, {}, false) &&
+           Change("insert or replace into timer_quick (id) values(?)", {std::to_string(id)}, true);
+}
+
+int CConfigStore::ForgetSideFields(const char* where, const std::string& value) {
+    if (HoldsTable("timer_quick") &&
+        !Change((std::string("delete from timer_quick where ") + where).c_str(), {value}, false))
+        return 0;
     if (!HoldsTable("timer_interval")) return 1;
     return Change((std::string("delete from timer_interval where ") + where).c_str(), {value}, false);
 }
 
-void CConfigStore::ReadIntervals(TimedTaskList& tasks, std::size_t from) {
-    // A file without the table (opened read-only, so never migrated) has no
-    // interval fields to read.
+void CConfigStore::ReadSideFields(TimedTaskList& tasks, std::size_t from) {
+    if (HoldsTable("timer_quick")) {
+        try {
+            std::unordered_map<int, bool> quick;
+            for (CppSQLite3Query query = db.ExecuteQuery("select id from timer_quick"); !query.IsEof(); query.NextRow())
+                quick[Identifier(query)] = true;
+            for (std::size_t i = from; i < tasks.size(); ++i) tasks[i].quickTimer = quick.count(tasks[i].id) != 0;
+        } catch (const CppSQLite3Exception& e) {
+            lastFailure_ = DescribeFailure(e);  // kept, then: a day after it is not removed
+        }
+    }
+    // A file without the table (none written yet) has no interval fields.
     if (!HoldsTable("timer_interval")) return;
     try {
         CppSQLite3Query query = db.ExecuteQuery("select id,Minutes,LastTime,Workdays from timer_interval");
@@ -687,7 +716,7 @@ int CConfigStore::AddTimedTask(TimedTaskRecord record, int* id) {
         added = Change(InsertStatement("timer_info", record).c_str(), ColumnValues(record), true);
         if (!added) return 0;
         const int row = static_cast<int>(db.LastInsertRowId());
-        if (record.TimeType == TimeType::Interval && !WriteInterval(row, record)) return 0;
+        if ((record.TimeType == TimeType::Interval || record.quickTimer) && !WriteSideFields(row, record)) return 0;
         if (id) *id = row;
         return 1;
     });
@@ -701,13 +730,13 @@ int CConfigStore::UpdateTimedTask(TimedTaskRecord record) {
         const bool byId = record.id > 0;
         values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
         if (!Change(UpdateStatement("timer_info", record, nullptr, byId).c_str(), values, true)) return 0;
-        if (byId) return WriteInterval(record.id, record);
+        if (byId) return WriteSideFields(record.id, record);
         // Every row of the name is now of the record's type and interval.
         int written = 1;
         CppSQLite3Query rows = db.ExecuteQuery("select id from timer_info where Name=?", {ToDatabase(record.Name)});
         std::vector<int> ids;
         for (; !rows.IsEof(); rows.NextRow()) ids.push_back(Identifier(rows));
-        for (const int row : ids) written &= WriteInterval(row, record);
+        for (const int row : ids) written &= WriteSideFields(row, record);
         return written;
     });
 }
@@ -716,8 +745,10 @@ int CConfigStore::UpdateTimedTask(const TimedTaskRecord& before, const TimedTask
     lastFailure_.clear();
     return InTaskSavepoint([&] {
         if (!UpdateChanged("timer_info", before, after)) return 0;
-        if (before.TimeType == after.TimeType && before.interval == after.interval) return 1;
-        return WriteInterval(before.id, after);
+        if (before.TimeType == after.TimeType && before.interval == after.interval &&
+            before.quickTimer == after.quickTimer)
+            return 1;
+        return WriteSideFields(before.id, after);
     });
 }
 
@@ -731,7 +762,7 @@ int CConfigStore::DeleteTimedTask(const std::string& name) {
         for (; !rows.IsEof(); rows.NextRow()) ids.push_back(std::to_string(Identifier(rows)));
         if (!Change("delete from timer_info where Name=?", {ToDatabase(name)}, false)) return 0;
         for (const std::string& id : ids)
-            if (!ForgetInterval("id=?", id)) return 0;
+            if (!ForgetSideFields("id=?", id)) return 0;
         return 1;
     });
 }
@@ -740,7 +771,7 @@ int CConfigStore::DeleteTimedTask(int id) {
     lastFailure_.clear();
     return InTaskSavepoint([&] {
         return Change("delete from timer_info where id=?", {std::to_string(id)}, false) &&
-               ForgetInterval("id=?", std::to_string(id));
+               ForgetSideFields("id=?", std::to_string(id));
     });
 }
 
@@ -749,7 +780,7 @@ int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
     if (guard_ != WriteGuard::Writable && !HoldsTable("timer_info")) return 1;
     const std::size_t from = into.size();
     const int loaded = LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
-    ReadIntervals(into, from);
+    ReadSideFields(into, from);
     return loaded;
 }
 
@@ -757,7 +788,7 @@ void CConfigStore::GetTimedTask(const std::string& name, TimedTaskRecord& record
     TimedTaskList found;
     GetLast(db, "select * from timer_info where Name=?", name, ReadRecord<TimedTaskRecord>, record);
     found.push_back(record);
-    ReadIntervals(found, 0);
+    ReadSideFields(found, 0);
     record = std::move(found.front());
 }
 

@@ -130,10 +130,12 @@ private:
     int UpdateChanged(const char* table, const Record& before, const Record& after);
     bool TasksHaveModeType();
     int InTaskSavepoint(const std::function<int()>& change);
-    int WriteInterval(int id, const TimedTaskRecord& record);
-    int ForgetInterval(const char* where, const std::string& value);
-    // Puts the interval fields into the tasks from position `from` on.
-    void ReadIntervals(TimedTaskList& tasks, std::size_t from);
+    // The fields of timed tasks kept beside timer_info (interval, quick
+    // timer), written, removed and read (into the tasks from position `from` on).
+    int WriteSideFields(int id, const TimedTaskRecord& record);
+    int ForgetSideFields(const char* where, const std::string& value);
+    int WriteQuickTimer(int id, const TimedTaskRecord& record);
+    void ReadSideFields(TimedTaskList& tasks, std::size_t from);
     std::string ReadStoredVersion();  // throws, unlike StoredVersion
 
     std::string directory_;
