@@ -30,18 +30,7 @@ TEST(QuickTimerE2E, TheTraysCustomChoiceOfAMinuteRemindsOnceAtItsMinute) {
     ASSERT_TRUE(dir.ok());
     // The timer falls due at the whole minute at least a minute away: take
     // the lock late in a minute, so it is held for little more than one.
-    std::unique_ptr<driver::ProgramLock> lock;
-    SYSTEMTIME now{};
-    for (const DWORD end = GetTickCount() + 75000; !lock && GetTickCount() < end;) {
-        GetLocalTime(&now);
-        if (now.wSecond < 40 || now.wSecond > 48) {
-            Sleep(200);
-            continue;
-        }
-        auto attempt = std::make_unique<driver::ProgramLock>(3000);
-        GetLocalTime(&now);
-        if (attempt->ok() && now.wSecond >= 40 && now.wSecond <= 50) lock = std::move(attempt);
-    }
+    const std::unique_ptr<driver::ProgramLock> lock = driver::ProgramLockAtSecond(40, 48);
     ASSERT_TRUE(lock) << "the program lock was never free at a usable second";
 
     driver::Tikora app(dir, "-s");  // hidden in the tray

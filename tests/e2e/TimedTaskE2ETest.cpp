@@ -127,18 +127,8 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     // The program's copy runs only while this test holds the program lock,
     // and others wait for it: take it when the next minute is 27 to 40 s
     // away, enough to add the tasks, so the lock is held for under a minute.
-    std::unique_ptr<driver::ProgramLock> lock;
     SYSTEMTIME now{};
-    for (const DWORD end = GetTickCount() + 75000; !lock && GetTickCount() < end;) {
-        GetLocalTime(&now);
-        if (now.wSecond < 20 || now.wSecond > 30) {
-            Sleep(200);
-            continue;
-        }
-        auto attempt = std::make_unique<driver::ProgramLock>(3000);
-        GetLocalTime(&now);
-        if (attempt->ok() && now.wSecond >= 20 && now.wSecond <= 33) lock = std::move(attempt);
-    }
+    const std::unique_ptr<driver::ProgramLock> lock = driver::ProgramLockAtSecond(20, 30, &now);
     ASSERT_TRUE(lock) << "the program lock was never free at a usable second";
     FILETIME file{};
     SystemTimeToFileTime(&now, &file);
