@@ -83,6 +83,7 @@ int TimedTaskControl::ListTimedTasks(const std::string& category) {
 
 int TimedTaskControl::LoadTimedTaskList() {
     const bool whole = timedTasks_.Load();
+    RemoveSpentQuickTimers();
     scheduler_.Wake();
     if (whole) return 1;
     if (page_ && !shared_.ToldAtStart())
@@ -92,6 +93,7 @@ int TimedTaskControl::LoadTimedTaskList() {
 }
 
 int TimedTaskControl::CreateTimedTask(TimedTaskRecord record) {
+    if (record.TimeType == TimeType::Interval && CheckInterval(record) != IntervalCheck::Ok) return 0;
     if (!timedTasks_.Add(record)) {
         shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure,
                      "定时任务" + ControlShared::Quoted(record.Name) + "未能保存到数据库，没有添加。");
@@ -104,6 +106,14 @@ int TimedTaskControl::CreateTimedTask(TimedTaskRecord record) {
 }
 
 int TimedTaskControl::EditTimedTask(TimedTaskRecord record, int row) {
+    TimedTaskRecord before;
+    const bool known = record.id > 0 && timedTasks_.Find(record.id, before);
+    // A dialog that shows only the columns leaves the interval as it was.
+    if (known && record.TimeType == TimeType::Interval && record.interval == TaskInterval{})
+        record.interval = before.interval;
+    if (record.TimeType == TimeType::Interval && CheckInterval(record) != IntervalCheck::Ok) return 0;
+    // An edited quick timer is the user's now: it is kept.
+    record.quickTimer = false;
     if (!timedTasks_.Replace(record)) {
         shared_.Tell(page_, &ICorvaneTimerView::ReportStoreFailure,
                      "定时任务" + ControlShared::Quoted(record.Name) + "的修改未能保存到数据库，保持原样。");
@@ -232,6 +242,71 @@ TimedTaskControl::HolidayImport TimedTaskControl::ImportHolidayCalendar(const st
     scheduler_.Wake();
     if (page_) page_->RefreshNextDueTimes();
     return result;
+}
+
+// --- interval tasks and quick timers ---
+
+TimedTaskControl::IntervalCheck TimedTaskControl::CheckInterval(const TimedTaskRecord& task) {
+    const TaskInterval& interval = task.interval;
+    if (interval.minutes < TaskInterval::kShortest || interval.minutes > TaskInterval::kLongest)
+        return IntervalCheck::Minutes;
+    const int first = TimeOfDaySecond(task.ExactTime), last = TimeOfDaySecond(interval.lastTime);
+    if (first < 0 || last < 0) return IntervalCheck::Time;
+    if (last < first) return IntervalCheck::LastBeforeFirst;
+    if (interval.workdays) return IntervalCheck::Ok;
+    // As the matcher reads Week: items of one digit 1..7 between grave accents.
+    for (std::size_t start = 0;;) {
+        const auto end = task.Week.find('`', start);
+        const std::string item = task.Week.substr(start, end == std::string::npos ? end : end - start);
+        if (item.size() == 1 && item[0] >= '1' && item[0] <= '7') return IntervalCheck::Ok;
+        if (end == std::string::npos) return IntervalCheck::NoDay;
+        start = end + 1;
+    }
+}
+
+void TimedTaskControl::MakeInterval(TimedTaskRecord& task, const TaskInterval& interval, const std::string& firstTime,
+                                    const std::string& week) {
+    task.TimeType = TimeType::Interval;
+    task.interval = interval;
+    task.ExactTime = firstTime;
+    task.Week = interval.workdays ? "1`2`3`4`5" : week;
+    task.Year.clear();
+    task.Month.clear();
+    task.Day.clear();
+}
+
+std::string TimedTaskControl::QuickTimerName(int minutes) { return std::to_string(minutes) + " 分钟后提醒"; }
+
+int TimedTaskControl::CreateQuickTimer(int minutes) {
+    if (minutes < 1 || minutes > kLongestQuickTimer) return 0;
+    RemoveSpentQuickTimers();
+    // The next whole minute at least `minutes` on: the dialogs show minutes.
+    const std::chrono::sys_seconds now = NowSeconds(shared_.clock);
+    const auto due = std::chrono::ceil<std::chrono::minutes>(now + std::chrono::minutes(minutes));
+    const PassTime pass = FormatPassTime(shared_.clock.ToLocal(due));
+    const std::string exact(pass.Exact());  // YYYY-MM-DD-HH-MM-SS
+    TimedTaskRecord task;
+    task.Name = QuickTimerName(minutes);
+    task.Comments = task.Name;
+    task.Value = kNoParameters;
+    task.Year = exact.substr(0, 4);
+    task.Month = exact.substr(5, 2);
+    task.Day = exact.substr(8, 2);
+    task.ExactTime = exact.substr(11);
+    task.TimeType = TimeType::Exact;
+    task.ModeType = ModeType::Pop;
+    task.quickTimer = true;
+    return CreateTimedTask(task);
+}
+
+int TimedTaskControl::RemoveSpentQuickTimers() {
+    // Due more than a day ago: no due second from a day before now on.
+    const std::chrono::sys_seconds dayAgo = NowSeconds(shared_.clock) - std::chrono::hours(24) - std::chrono::seconds(1);
+    int removed = 0;
+    for (const TimedTaskRecord& task : timedTasks_.Snapshot())
+        if (task.quickTimer && task.id > 0 && !NextDueTime(shared_.clock, task, dayAgo))
+            removed += DeleteTimedTask(task.id);
+    return removed;
 }
 
 // --- running and reminders ---

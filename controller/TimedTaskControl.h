@@ -86,6 +86,33 @@ public:
     };
     HolidayImport ImportHolidayCalendar(const std::string& source);
 
+    // --- interval tasks ("间隔") ---
+    // What is wrong with an interval task's fields; CreateTimedTask and
+    // EditTimedTask store none that is not Ok (and return 0).
+    enum class IntervalCheck { Ok, Minutes, Time, LastBeforeFirst, NoDay };
+    static IntervalCheck CheckInterval(const TimedTaskRecord& task);
+    // Makes `task` an interval task: every `interval.minutes` from
+    // `firstTime` ("HH-MM-SS") to interval.lastTime, on `week` ("1`3`5") or
+    // on working days. The columns an older program lists say the same as
+    // far as they can: ExactTime the first time, Week the weekdays (Monday
+    // to Friday for working days); the date columns are emptied.
+    static void MakeInterval(TimedTaskRecord& task, const TaskInterval& interval, const std::string& firstTime,
+                             const std::string& week);
+
+    // --- quick timers (the tray's "稍后提醒我…") ---
+    static constexpr int kQuickTimerChoices[] = {5, 10, 25, 60};
+    static constexpr int kLongestQuickTimer = 24 * 60;  // minutes, for the custom choice
+    // "25 分钟后提醒": the name and the reminder text of such a task.
+    static std::string QuickTimerName(int minutes);
+    // Adds a one-time reminder ("精确时间", "pop") at the whole minute at
+    // least `minutes` (1..kLongestQuickTimer) from now, listed and edited
+    // like any other. 1 when stored; 0 for another number of minutes or a
+    // refused write (said by the page's ReportStoreFailure).
+    int CreateQuickTimer(int minutes);
+    // Deletes the quick timers that fell due more than a day ago and were
+    // not edited since (an edit keeps one); the number deleted.
+    int RemoveSpentQuickTimers();
+
     // --- running ---
     int RunTimedTask(const TimedTaskRecord& task);  // scheduler thread
     // A click on a reminder's text: opens the target of an "executepop" task.

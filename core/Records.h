@@ -25,6 +25,9 @@ inline constexpr const char* Exact = "精确时间";
 // never fires them.
 inline constexpr const char* Workday = "工作日";       // ExactTime on working days of the official calendar
 inline constexpr const char* LunarYearly = "农历每年";  // Month, Day as a lunar date, ExactTime
+// Every TaskInterval::minutes from ExactTime to TaskInterval::lastTime of
+// the day, on the weekdays of Week (or on working days).
+inline constexpr const char* Interval = "间隔";
 }  // namespace TimeType
 
 // Modes: ModeType of a timed task. Any other text behaves as Execute.
@@ -95,6 +98,19 @@ struct HotkeyCombination {
     bool operator==(const HotkeyCombination&) const = default;
 };
 
+// What an interval task ("间隔") needs beyond the columns. The columns keep
+// what an older program can list: ExactTime the first time of the day, Week
+// the weekdays. These live in a table of their own by the task's row id.
+struct TaskInterval {
+    static constexpr int kShortest = 1, kLongest = 720;  // minutes
+
+    int minutes = 0;       // kShortest..kLongest; 0 for a task of another type
+    std::string lastTime;  // "HH-MM-SS": no firing of a day is later
+    bool workdays = false; // on the working days of the official calendar, not on Week
+
+    bool operator==(const TaskInterval&) const = default;
+};
+
 struct TimedTaskRecord {
     int id = 0;
     std::string Name;
@@ -109,6 +125,11 @@ struct TimedTaskRecord {
     std::string ExactTime;
     std::string TimeType;
     std::string ModeType;
+    // Not columns: only an interval task has an interval (see TaskInterval);
+    // a quick timer is a one-time reminder made from the tray's "稍后提醒我…",
+    // removed a day after it fell due unless the user edited it.
+    TaskInterval interval;
+    bool quickTimer = false;
 
     bool operator==(const TimedTaskRecord&) const = default;
 };

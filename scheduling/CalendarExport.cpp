@@ -8,6 +8,7 @@
 #include "core/TimeFields.h"
 #include "scheduling/DueTimes.h"
 #include "scheduling/NextDueTime.h"
+#include "scheduling/TimeMatch.h"
 
 using namespace std::chrono;
 
@@ -17,6 +18,9 @@ namespace {
 // year, and at least the next twenty dates (a lunar date comes once a year).
 constexpr days kListedAhead{366};
 constexpr int kListedAtLeast = 20;
+// An interval task without a rule can fall due every minute of a year;
+// the list stops here, well past the first twenty.
+constexpr int kListedAtMost = 5000;
 // RFC 5545 folds content lines longer than 75 octets.
 constexpr std::size_t kLineOctets = 75;
 
@@ -85,9 +89,36 @@ std::string WeekDays(const std::string& week) {
     return list;
 }
 
+// The rule of an interval task on weekdays, where one says exactly what the
+// matcher does: every N minutes from the first firing on, in the hours from
+// the first to the last one. That holds when the day's minutes are a whole
+// number of intervals (the count goes on alike the next day) and no count
+// falls in the first hour before the first time or in the last hour after
+// the last one. Empty otherwise.
+std::string IntervalRule(const TimedTaskRecord& task) {
+    std::string key;
+    if (task.interval.workdays || !BuildTimeKey(task, key)) return {};
+    const DaySeconds seconds = KeyDaySeconds(task, key);
+    const std::string days = WeekDays(task.Week);
+    if (seconds.Empty() || days.empty() || 86400 % seconds.step != 0) return {};
+    const int lastFiring = seconds.first + (seconds.last - seconds.first) / seconds.step * seconds.step;
+    const int firstHour = seconds.first / 3600, lastHour = lastFiring / 3600;
+    if (seconds.first - seconds.step >= firstHour * 3600 || lastFiring + seconds.step < (lastHour + 1) * 3600)
+        return {};
+    std::string rule = "FREQ=MINUTELY;INTERVAL=" + std::to_string(seconds.step / 60);
+    if (firstHour != 0 || lastHour != 23) {
+        rule += ";BYHOUR=";
+        for (int hour = firstHour; hour <= lastHour; ++hour)
+            rule += (hour == firstHour ? "" : ",") + std::to_string(hour);
+    }
+    if (days != "MO,TU,WE,TH,FR,SA,SU") rule += ";BYDAY=" + days;
+    return rule;
+}
+
 // The recurrence rule of a type the calendar can say; empty for the others.
 std::string RecurrenceRule(const TimedTaskRecord& task) {
     const std::string& type = task.TimeType;
+    if (type == TimeType::Interval) return IntervalRule(task);
     if (type == TimeType::Daily) return "FREQ=DAILY";
     if (type == TimeType::Weekly) return "FREQ=WEEKLY;BYDAY=" + WeekDays(task.Week);
     // A month without that day, and a year without 29 February, are skipped
@@ -158,7 +189,8 @@ CalendarExport ExportCalendar(IClock& clock, const TimedTaskList& tasks, sys_sec
             // The due seconds after the first.
             std::string dates;
             int listed = 1;
-            for (auto at = NextDueTime(clock, task, *first); at && (listed < kListedAtLeast || *at < from + kListedAhead);
+            for (auto at = NextDueTime(clock, task, *first);
+                 at && listed < kListedAtMost && (listed < kListedAtLeast || *at < from + kListedAhead);
                  at = NextDueTime(clock, task, *at), ++listed) {
                 const auto local = LocalSecondsOf(clock, *at);
                 if (!local) break;

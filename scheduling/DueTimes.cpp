@@ -137,18 +137,30 @@ void AppendDueTimes(const TimedTaskRecord& task, std::size_t index, const LocalT
                     std::vector<DueTime>& due) {
     const TimeMatcher matcher = BuildTimeKey(task, key);
     if (!matcher) return;
-    const int secondOfDay = KeySecondOfDay(task, key);
-    if (secondOfDay < 0) return;
+    const DaySeconds seconds = KeyDaySeconds(task, key);
+    if (seconds.Empty()) return;
     for (const LocalTimeline::Window& window : timeline.Windows()) {
         const long long from = window.localFrom.time_since_epoch().count();
-        long long local = FloorDiv(from, kDay) * kDay + secondOfDay;
-        if (local < from) local += kDay;
-        for (; local <= window.localTo.time_since_epoch().count(); local += kDay) {
-            const local_seconds at{seconds(local)};
-            if (!matcher(key, FormatPassTime(at))) continue;
-            const sys_seconds utc =
-                window.gapSecond ? *window.gapSecond : sys_seconds{at.time_since_epoch() - window.offset};
-            due.push_back({index, utc, at});
+        const long long to = window.localTo.time_since_epoch().count();
+        for (long long day = FloorDiv(from, kDay) * kDay; day <= to; day += kDay) {
+            // The task's seconds of this day that lie in the window.
+            const long long lo = std::max<long long>(from - day, seconds.first);
+            const long long hi = std::min<long long>(to - day, seconds.last);
+            if (lo > hi) continue;
+            long long second = seconds.first + (lo - seconds.first + seconds.step - 1) / seconds.step * seconds.step;
+            for (; second <= hi; second += seconds.step) {
+                const local_seconds at{std::chrono::seconds(day + second)};
+                // A day that does not match at one of the seconds matches at none.
+                if (!matcher(key, FormatPassTime(at))) break;
+                if (window.gapSecond) {
+                    // The local times a gap skips fall due once together,
+                    // and not at all when the task falls due right after it.
+                    const local_seconds after = window.localTo + std::chrono::seconds(1);
+                    if (!matcher(key, FormatPassTime(after))) due.push_back({index, *window.gapSecond, at});
+                    break;
+                }
+                due.push_back({index, sys_seconds{at.time_since_epoch() - window.offset}, at});
+            }
         }
     }
 }
@@ -163,17 +175,27 @@ std::vector<DueTime> FindDueTimes(const TimedTaskList& tasks, const LocalTimelin
     return due;
 }
 
+namespace {
+// Whether `local` counts as fired when `last` fired: the same local time,
+// or (an interval task's earlier firings in an hour the clock repeats) one
+// a little before it. A task of one second a day never has two due times
+// so close, so for it this is the same local time alone.
+bool FiredBy(local_seconds last, local_seconds local) {
+    return local <= last && last - local < LocalTimeline::kLongestGap;
+}
+}  // namespace
+
 bool FiringLedger::Claim(int task, local_seconds local) {
     const auto [entry, added] = last_.try_emplace(task, local);
     if (added) return true;
-    if (entry->second == local) return false;
+    if (FiredBy(entry->second, local)) return false;
     entry->second = local;
     return true;
 }
 
 bool FiringLedger::Fired(int task, local_seconds local) const {
     const auto entry = last_.find(task);
-    return entry != last_.end() && entry->second == local;
+    return entry != last_.end() && FiredBy(entry->second, local);
 }
 
 void FiringLedger::Forget(int task) { last_.erase(task); }

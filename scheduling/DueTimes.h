@@ -75,7 +75,9 @@ void AppendDueTimes(const TimedTaskRecord& task, std::size_t index, const LocalT
 // (a fall-back hour, a clock set back) never fires the same task twice.
 class FiringLedger {
 public:
-    // True, and remembered, unless `local` already fired for `task`.
+    // True, and remembered, unless `local` already fired for `task`: it is
+    // the local time that fired last, or (an interval task in a repeated
+    // hour) less than kLongestGap before it.
     bool Claim(int task, std::chrono::local_seconds local);
     bool Fired(int task, std::chrono::local_seconds local) const;
     void Forget(int task);

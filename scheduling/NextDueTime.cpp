@@ -62,33 +62,30 @@ std::optional<sys_seconds> NextDueTime(IClock& clock, const TimedTaskRecord& tas
     std::string key;
     const TimeMatcher matcher = BuildTimeKey(task, key);
     if (!matcher) return std::nullopt;
-    const int secondOfDay = KeySecondOfDay(task, key);
-    if (secondOfDay < 0) return std::nullopt;
+    const DaySeconds seconds = KeyDaySeconds(task, key);
+    if (seconds.Empty()) return std::nullopt;
     const auto afterLocal = LocalSecondsOf(clock, after);
     if (!afterLocal) return std::nullopt;
-    // From the day before: a repeated hour can put a later second on an
-    // earlier local day.
-    const local_days first = floor<days>(*afterLocal) - days{1};
-    for (const local_days day : CandidateDays(task, first)) {
-        const local_seconds local = day + seconds{secondOfDay};
-        if (!matcher(key, FormatPassTime(local))) continue;
+    const auto offset = [&](sys_seconds t) -> std::optional<std::chrono::seconds> {
+        const auto l = LocalSecondsOf(clock, t);
+        if (!l) return std::nullopt;
+        return l->time_since_epoch() - t.time_since_epoch();
+    };
+    // The second at which the local time `local` first falls due, when that
+    // is after `after`.
+    const auto resolve = [&](local_seconds local) -> std::optional<sys_seconds> {
         // Where the offset is the same some hours either side, the local
         // time has one second; else the stretch is read as the scheduler
         // reads it, gap and repeat included.
         const sys_seconds guess{local.time_since_epoch()};
-        const auto offset = [&](sys_seconds t) -> std::optional<seconds> {
-            const auto l = LocalSecondsOf(clock, t);
-            if (!l) return std::nullopt;
-            return l->time_since_epoch() - t.time_since_epoch();
-        };
         const auto approximate = offset(guess);
-        if (!approximate) continue;
+        if (!approximate) return std::nullopt;
         const sys_seconds utc = guess - *approximate;
-        const seconds reach = LocalTimeline::kLongestGap + hours{1};
+        const std::chrono::seconds reach = LocalTimeline::kLongestGap + hours{1};
         const auto before = offset(utc - reach), at = offset(utc), later = offset(utc + reach);
         if (before && at && later && *before == *at && *at == *later) {
             if (LocalSecondsOf(clock, utc) == local && utc > after) return utc;
-            continue;
+            return std::nullopt;
         }
         // A local time the clock repeats fires at its first second only (the
         // scheduler's ledger keeps the second from firing).
@@ -98,6 +95,20 @@ std::optional<sys_seconds> NextDueTime(IClock& clock, const TimedTaskRecord& tas
         for (const DueTime& time : due)
             if (time.local == local && (!found || time.at < *found)) found = time.at;
         if (found && *found > after) return found;
+        return std::nullopt;
+    };
+    // From the day before: a repeated hour can put a later second on an
+    // earlier local day. Local times more than a day and the longest gap
+    // before `after` cannot fall due after it.
+    const local_days first = floor<days>(*afterLocal) - days{1};
+    const local_seconds earliest = *afterLocal - days{1} - LocalTimeline::kLongestGap;
+    for (const local_days day : CandidateDays(task, first)) {
+        if (!matcher(key, FormatPassTime(day + std::chrono::seconds{seconds.first}))) continue;
+        long long second = seconds.first;
+        if (const long long skip = (earliest - day).count() - seconds.first; skip > 0)
+            second += (skip + seconds.step - 1) / seconds.step * seconds.step;
+        for (; second <= seconds.last; second += seconds.step)
+            if (const auto due = resolve(day + std::chrono::seconds{second})) return due;
     }
     return std::nullopt;
 }

@@ -52,18 +52,30 @@ bool MatchLunarYearly(std::string_view key, const PassTime& now) {
     return lunar && LunarDayMatches(*lunar, month, day);
 }
 
-bool MatchWeekly(std::string_view key, const PassTime& now) {
-    // Field 0 up to the first '}' is the weekday part, field 1 the time.
-    const auto close = key.find('}');
-    const std::string_view days = key.substr(0, close);
-    std::string_view time;
-    if (close != std::string_view::npos) {
-        time = key.substr(close + 1);
-        time = time.substr(0, time.find('}'));
+namespace {
+// The second of the day "HH-MM-SS" names, or -1 when it names none (then
+// no formatted time can ever equal it).
+int SecondOfDay(std::string_view time) {
+    if (time.size() != 8 || time[2] != '-' || time[5] != '-') return -1;
+    const int h = TwoDigits(time, 0), m = TwoDigits(time, 3), s = TwoDigits(time, 6);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+// The fields of a key joined by '}'; field `n`, empty past the end.
+std::string_view KeyField(std::string_view key, int n) {
+    for (; n > 0; --n) {
+        const auto close = key.find('}');
+        if (close == std::string_view::npos) return {};
+        key = key.substr(close + 1);
     }
-    if (time != now.Daily()) return false;
-    // The whole part equal to the weekday is the single-item case of the
-    // items split at the grave accent.
+    return key.substr(0, key.find('}'));
+}
+
+// Whether the weekday part of a key ("1`3`5") names the weekday of `now`:
+// the whole part equal to the weekday is the single-item case of the items
+// split at the grave accent.
+bool NamesWeekday(std::string_view days, const PassTime& now) {
     std::size_t start = 0;
     for (;;) {
         const auto end = days.find('`', start);
@@ -72,6 +84,40 @@ bool MatchWeekly(std::string_view key, const PassTime& now) {
         if (end == std::string_view::npos) return false;
         start = end + 1;
     }
+}
+
+int IntervalMinutes(std::string_view text) {
+    int minutes = 0;
+    if (text.empty() || text.size() > 3) return -1;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        minutes = minutes * 10 + (c - '0');
+    }
+    return minutes >= TaskInterval::kShortest && minutes <= TaskInterval::kLongest ? minutes : -1;
+}
+
+DaySeconds IntervalSeconds(std::string_view key) {
+    const int first = SecondOfDay(KeyField(key, 1)), last = SecondOfDay(KeyField(key, 2));
+    const int minutes = IntervalMinutes(KeyField(key, 3));
+    if (first < 0 || last < first || minutes < 0) return {};
+    return {first, minutes * 60, last};
+}
+}  // namespace
+
+bool MatchWeekly(std::string_view key, const PassTime& now) {
+    // Field 0 up to the first '}' is the weekday part, field 1 the time.
+    if (KeyField(key, 1) != now.Daily()) return false;
+    return NamesWeekday(KeyField(key, 0), now);
+}
+
+bool MatchInterval(std::string_view key, const PassTime& now) {
+    const DaySeconds seconds = IntervalSeconds(key);
+    const int second = SecondOfDay(now.Daily());
+    if (seconds.Empty() || second < seconds.first || second > seconds.last ||
+        (second - seconds.first) % seconds.step != 0)
+        return false;
+    const std::string_view days = KeyField(key, 0);
+    return days == "W" ? CurrentHolidayCalendar()->IsWorkday(DateOf(now)) : NamesWeekday(days, now);
 }
 
 namespace {
@@ -120,29 +166,31 @@ TimeMatcher BuildTimeKey(const TimedTaskRecord& task, std::string& key) {
         Join(key, {&task.Month, &task.Day, &task.ExactTime}, '-');
         return MatchLunarYearly;
     }
+    if (type == TimeType::Interval) {
+        key.clear();
+        key += task.interval.workdays ? std::string_view("W") : std::string_view(task.Week);
+        key += '}';
+        key += task.ExactTime;
+        key += '}';
+        key += task.interval.lastTime;
+        key += '}';
+        key += std::to_string(task.interval.minutes);
+        return MatchInterval;
+    }
     return nullptr;
 }
 
-namespace {
-// The second of the day "HH-MM-SS" names, or -1 when it names none (then
-// no formatted time can ever equal it).
-int SecondOfDay(std::string_view time) {
-    if (time.size() != 8 || time[2] != '-' || time[5] != '-') return -1;
-    const int h = TwoDigits(time, 0), m = TwoDigits(time, 3), s = TwoDigits(time, 6);
-    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
-    return h * 3600 + m * 60 + s;
-}
-}  // namespace
+int TimeOfDaySecond(std::string_view time) { return SecondOfDay(time); }
 
-int KeySecondOfDay(const TimedTaskRecord& task, std::string_view key) {
+DaySeconds KeyDaySeconds(const TimedTaskRecord& task, std::string_view key) {
+    if (task.TimeType == TimeType::Interval) return IntervalSeconds(key);
+    int second = -1;
     if (task.TimeType == TimeType::Weekly) {
-        const auto close = key.find('}');
-        if (close == std::string_view::npos) return -1;
-        const std::string_view time = key.substr(close + 1);
-        return SecondOfDay(time.substr(0, time.find('}')));
+        if (key.find('}') != std::string_view::npos) second = SecondOfDay(KeyField(key, 1));
+    } else if (key.size() >= 8) {
+        second = SecondOfDay(key.substr(key.size() - 8));
     }
-    if (key.size() < 8) return -1;
-    return SecondOfDay(key.substr(key.size() - 8));
+    return {second, 86400, second};
 }
 
 bool IsDue(const TimedTaskRecord& task, const PassTime& now, std::string& scratch) {

@@ -35,6 +35,10 @@ bool MatchWorkday(std::string_view key, const PassTime& now);
 // on that date of the ordinary (not the leap) month, or on the month's last
 // day when it is shorter.
 bool MatchLunarYearly(std::string_view key, const PassTime& now);
+// Week "}" first "}" last "}" minutes: every so many minutes from the first
+// time of the day to the last, on the weekdays of Week, or on working days
+// when Week is "W".
+bool MatchInterval(std::string_view key, const PassTime& now);
 
 using TimeMatcher = bool (*)(std::string_view key, const PassTime& now);
 
@@ -43,10 +47,20 @@ using TimeMatcher = bool (*)(std::string_view key, const PassTime& now);
 // TimeType that is none of those above.
 TimeMatcher BuildTimeKey(const TimedTaskRecord& task, std::string& key);
 
-// Every matching key ends in the "%H-%M-%S" of its second (the weekly key
-// holds it between its two "}"), so a task can fall due only at that second
-// of the day: it, or -1 when the key names none.
-int KeySecondOfDay(const TimedTaskRecord& task, std::string_view key);
+// The seconds of the day at which a task can fall due: `first`, then every
+// `step` seconds up to `last`. Every type but the interval names one second
+// (its key ends in the "%H-%M-%S" of it; the weekly key holds it between
+// its two "}"). Whether a day matches does not depend on which of these
+// seconds is asked, so one reading decides the whole day.
+struct DaySeconds {
+    int first = -1;  // -1: the key names no second at all
+    int step = 86400;
+    int last = -1;
+    bool Empty() const { return first < 0 || last < first; }
+};
+DaySeconds KeyDaySeconds(const TimedTaskRecord& task, std::string_view key);
+// The second of the day a time field "HH-MM-SS" names; -1 when none.
+int TimeOfDaySecond(std::string_view time);
 
 // The key and matcher of `task` applied to `now`.
 bool IsDue(const TimedTaskRecord& task, const PassTime& now, std::string& scratch);

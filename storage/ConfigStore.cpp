@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <functional>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -44,6 +45,19 @@ constexpr const char* kCreateUses =
 constexpr const char* kCreateUsesTrigger =
     "create trigger if not exists shortcut_uses_gone after delete on config_info "
     "begin delete from shortcut_uses where ShortcutId = old.id; end";
+
+// The fields of interval tasks that have no column in timer_info, by the
+// task's row id (AUTOINCREMENT never gives a deleted task's id again). An
+// older program never reads it: it lists the task from timer_info alone.
+// Made when the first interval task is written, so a file without one has
+// the three tables it always had.
+constexpr const char* kCreateIntervals =
+    "create table if not exists timer_interval (id INTEGER PRIMARY KEY,Minutes INTEGER NOT NULL,LastTime varchar(255) NOT NULL,"
+    "Workdays INTEGER NOT NULL)";
+
+// The one-time reminders made from the tray's "稍后提醒我…", by row id:
+// removed a day after they fell due unless the user edited them.
+constexpr const char* kCreateQuickTimers = "create table if not exists timer_quick (id INTEGER PRIMARY KEY)";
 
 // Texts that are plain ASCII read the same in UTF-8 and in code page 936,
 // which spares the two conversions for most fields (digits, links, modes).
@@ -632,45 +646,184 @@ int CConfigStore::LoadShortcutUses(std::unordered_map<int, unsigned>& into) {
 
 // ---- timed tasks -----------------------------------------------------------
 
+// An interval task's row in timer_interval goes with its row in timer_info:
+// both are written in one savepoint (which nests in a caller's transaction),
+// so neither stays without the other.
+int CConfigStore::InTaskSavepoint(const std::function<int()>& change) {
+    if (guard_ != WriteGuard::Writable) return Change("", {}, false);  // refuses, and says why
+    try {
+        db.ExecuteStatement("savepoint timed_task");
+        const int done = change();
+        if (done) {
+            db.ExecuteStatement("release timed_task");
+            return 1;
+        }
+        const std::string failure = lastFailure_;  // what failed, not the undoing
+        db.ExecuteStatement("rollback to timed_task");
+        db.ExecuteStatement("release timed_task");
+        lastFailure_ = failure;
+        return 0;
+    } catch (const CppSQLite3Exception& e) {
+        if (lastFailure_.empty()) lastFailure_ = DescribeFailure(e);
+        try {
+            db.ExecuteStatement("rollback to timed_task");
+            db.ExecuteStatement("release timed_task");
+        } catch (const CppSQLite3Exception&) {
+        }
+        return 0;
+    }
+}
+
+int CConfigStore::WriteSideFields(int id, const TimedTaskRecord& record) {
+    if (!WriteQuickTimer(id, record)) return 0;
+    if (record.TimeType != TimeType::Interval) {
+        if (!HoldsTable("timer_interval")) return 1;
+        return Change("delete from timer_interval where id=?", {std::to_string(id)}, false);
+    }
+    if (!Change(kCreateIntervals, {}, false)) return 0;
+    const TaskInterval& interval = record.interval;
+    return Change("insert or replace into timer_interval (id,Minutes,LastTime,Workdays) values(?,?,?,?)",
+                  {std::to_string(id), std::to_string(interval.minutes), ToDatabase(interval.lastTime),
+                   interval.workdays ? "1" : "0"},
+                  true);
+}
+
+int CConfigStore::WriteQuickTimer(int id, const TimedTaskRecord& record) {
+    if (!record.quickTimer) {
+        if (!HoldsTable("timer_quick")) return 1;
+        return Change("delete from timer_quick where id=?", {std::to_string(id)}, false);
+    }
+    return Change(kCreateQuickTimers, {}, false) &&
+           Change("insert or replace into timer_quick (id) values(?)", {std::to_string(id)}, true);
+}
+
+int CConfigStore::ForgetSideFields(const char* where, const std::string& value) {
+    if (HoldsTable("timer_quick") &&
+        !Change((std::string("delete from timer_quick where ") + where).c_str(), {value}, false))
+        return 0;
+    if (!HoldsTable("timer_interval")) return 1;
+    return Change((std::string("delete from timer_interval where ") + where).c_str(), {value}, false);
+}
+
+void CConfigStore::ReadSideFields(TimedTaskList& tasks, std::size_t from) {
+    if (HoldsTable("timer_quick")) {
+        try {
+            std::unordered_map<int, bool> quick;
+            for (CppSQLite3Query query = db.ExecuteQuery("select id from timer_quick"); !query.IsEof(); query.NextRow())
+                quick[Identifier(query)] = true;
+            for (std::size_t i = from; i < tasks.size(); ++i) tasks[i].quickTimer = quick.count(tasks[i].id) != 0;
+        } catch (const CppSQLite3Exception& e) {
+            lastFailure_ = DescribeFailure(e);  // kept, then: a day after it is not removed
+        }
+    }
+    // A file without the table (none written yet) has no interval fields.
+    if (!HoldsTable("timer_interval")) return;
+    try {
+        CppSQLite3Query query = db.ExecuteQuery("select id,Minutes,LastTime,Workdays from timer_interval");
+        std::unordered_map<int, TaskInterval> intervals;
+        while (!query.IsEof()) {
+            TaskInterval interval;
+            const char* minutes = query.FieldValue(1);
+            if (minutes) std::from_chars(minutes, minutes + std::strlen(minutes), interval.minutes);
+            interval.lastTime = Field(query, 2);
+            const char* workdays = query.FieldValue(3);
+            interval.workdays = workdays && std::strcmp(workdays, "0") != 0;
+            intervals[Identifier(query)] = std::move(interval);
+            query.NextRow();
+        }
+        for (std::size_t i = from; i < tasks.size(); ++i) {
+            TimedTaskRecord& task = tasks[i];
+            // A row whose type an older program changed keeps no interval.
+            if (task.TimeType != TimeType::Interval) continue;
+            if (const auto found = intervals.find(task.id); found != intervals.end()) task.interval = found->second;
+        }
+    } catch (const CppSQLite3Exception& e) {
+        // The tasks still list; without their fields they never fire.
+        lastFailure_ = DescribeFailure(e);
+    }
+}
+
 int CConfigStore::AddTimedTask(TimedTaskRecord record, int* id) {
     lastFailure_.clear();
-    const int added = Change(InsertStatement("timer_info", record).c_str(), ColumnValues(record), true);
-    if (added && id) *id = static_cast<int>(db.LastInsertRowId());
-    return added;
+    int added = 0;
+    return InTaskSavepoint([&] {
+        added = Change(InsertStatement("timer_info", record).c_str(), ColumnValues(record), true);
+        if (!added) return 0;
+        const int row = static_cast<int>(db.LastInsertRowId());
+        if ((record.TimeType == TimeType::Interval || record.quickTimer) && !WriteSideFields(row, record)) return 0;
+        if (id) *id = row;
+        return 1;
+    });
 }
 
 int CConfigStore::UpdateTimedTask(TimedTaskRecord record) {
     lastFailure_.clear();
-    // Name is set to its own value: a task keeps its name.
-    std::vector<std::string> values = ColumnValues(record);
-    const bool byId = record.id > 0;
-    values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
-    return Change(UpdateStatement("timer_info", record, nullptr, byId).c_str(), values, true);
+    return InTaskSavepoint([&] {
+        // Name is set to its own value: a task keeps its name.
+        std::vector<std::string> values = ColumnValues(record);
+        const bool byId = record.id > 0;
+        values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
+        if (!Change(UpdateStatement("timer_info", record, nullptr, byId).c_str(), values, true)) return 0;
+        if (byId) return WriteSideFields(record.id, record);
+        // Every row of the name is now of the record's type and interval.
+        int written = 1;
+        CppSQLite3Query rows = db.ExecuteQuery("select id from timer_info where Name=?", {ToDatabase(record.Name)});
+        std::vector<int> ids;
+        for (; !rows.IsEof(); rows.NextRow()) ids.push_back(Identifier(rows));
+        for (const int row : ids) written &= WriteSideFields(row, record);
+        return written;
+    });
 }
 
 int CConfigStore::UpdateTimedTask(const TimedTaskRecord& before, const TimedTaskRecord& after) {
     lastFailure_.clear();
-    return UpdateChanged("timer_info", before, after);
+    return InTaskSavepoint([&] {
+        if (!UpdateChanged("timer_info", before, after)) return 0;
+        if (before.TimeType == after.TimeType && before.interval == after.interval &&
+            before.quickTimer == after.quickTimer)
+            return 1;
+        return WriteSideFields(before.id, after);
+    });
 }
 
 int CConfigStore::DeleteTimedTask(const std::string& name) {
     lastFailure_.clear();
-    return Change("delete from timer_info where Name=?", {ToDatabase(name)}, false);
+    return InTaskSavepoint([&] {
+        // The ids first, while their rows are there; the row first, so a
+        // locked file fails at once.
+        std::vector<std::string> ids;
+        CppSQLite3Query rows = db.ExecuteQuery("select id from timer_info where Name=?", {ToDatabase(name)});
+        for (; !rows.IsEof(); rows.NextRow()) ids.push_back(std::to_string(Identifier(rows)));
+        if (!Change("delete from timer_info where Name=?", {ToDatabase(name)}, false)) return 0;
+        for (const std::string& id : ids)
+            if (!ForgetSideFields("id=?", id)) return 0;
+        return 1;
+    });
 }
 
 int CConfigStore::DeleteTimedTask(int id) {
     lastFailure_.clear();
-    return Change("delete from timer_info where id=?", {std::to_string(id)}, false);
+    return InTaskSavepoint([&] {
+        return Change("delete from timer_info where id=?", {std::to_string(id)}, false) &&
+               ForgetSideFields("id=?", std::to_string(id));
+    });
 }
 
 int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
     lastFailure_.clear();
     if (guard_ != WriteGuard::Writable && !HoldsTable("timer_info")) return 1;
-    return LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
+    const std::size_t from = into.size();
+    const int loaded = LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
+    ReadSideFields(into, from);
+    return loaded;
 }
 
 void CConfigStore::GetTimedTask(const std::string& name, TimedTaskRecord& record) {
+    TimedTaskList found;
     GetLast(db, "select * from timer_info where Name=?", name, ReadRecord<TimedTaskRecord>, record);
+    found.push_back(record);
+    ReadSideFields(found, 0);
+    record = std::move(found.front());
 }
 
 int CConfigStore::TimedTaskExists(const std::string& name) {

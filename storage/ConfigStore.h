@@ -3,6 +3,7 @@
 // operations on it. Every operation converts texts between the ANSI code
 // page and UTF-8 at this border, catches the access layer's exceptions and
 // returns its failure value; nothing here shows a message.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +126,13 @@ private:
     template <class Record>
     int UpdateChanged(const char* table, const Record& before, const Record& after);
     bool TasksHaveModeType();
+    int InTaskSavepoint(const std::function<int()>& change);
+    // The fields of timed tasks kept beside timer_info (interval, quick
+    // timer), written, removed and read (into the tasks from position `from` on).
+    int WriteSideFields(int id, const TimedTaskRecord& record);
+    int ForgetSideFields(const char* where, const std::string& value);
+    int WriteQuickTimer(int id, const TimedTaskRecord& record);
+    void ReadSideFields(TimedTaskList& tasks, std::size_t from);
     std::string ReadStoredVersion();  // throws, unlike StoredVersion
 
     std::string directory_;

@@ -65,6 +65,26 @@ ProgramLock::~ProgramLock() {
     if (mutex_) CloseHandle(mutex_);
 }
 
+std::unique_ptr<ProgramLock> ProgramLockAtSecond(int first, int last, SYSTEMTIME* at, unsigned timeoutMs) {
+    // Tried only at a usable second, and kept only when it still is one
+    // (waiting for another test to let go may take a few seconds).
+    SYSTEMTIME now{};
+    for (const DWORD end = GetTickCount() + timeoutMs; GetTickCount() < end;) {
+        GetLocalTime(&now);
+        if (now.wSecond < first || now.wSecond > last) {
+            Sleep(200);
+            continue;
+        }
+        auto attempt = std::make_unique<ProgramLock>(3000);
+        GetLocalTime(&now);
+        if (attempt->ok() && now.wSecond >= first && now.wSecond <= last + 3) {
+            if (at) *at = now;
+            return attempt;
+        }
+    }
+    return nullptr;
+}
+
 Process::~Process() { Kill(); }
 
 Process::Process(Process&& other) noexcept

@@ -28,6 +28,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ private:
     HANDLE mutex_ = nullptr;
     bool held_ = false;
 };
+
+// The program lock, taken when the local clock's second is within
+// [first, last] (a test that waits for a minute's first second starts
+// where it knows how long it has), within `timeoutMs`; null when it never
+// was. `at` (may be null) receives the local time it was taken at.
+std::unique_ptr<ProgramLock> ProgramLockAtSecond(int first, int last, SYSTEMTIME* at = nullptr,
+                                                 unsigned timeoutMs = 75000);
 
 // A started process; terminated on destruction if it still runs.
 class Process {

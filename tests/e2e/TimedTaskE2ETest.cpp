@@ -129,18 +129,8 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     // to 20 s away: the start and the five dialogs take about 2 s, so even a
     // machine several times slower adds them in time, and the wait is short.
     // The program's copy runs only while this test holds the program lock.
-    std::unique_ptr<driver::ProgramLock> lock;
     SYSTEMTIME now{};
-    for (const DWORD end = GetTickCount() + 75000; !lock && GetTickCount() < end;) {
-        GetLocalTime(&now);
-        if (now.wSecond < 40 || now.wSecond > 46) {
-            Sleep(200);
-            continue;
-        }
-        auto attempt = std::make_unique<driver::ProgramLock>(3000);
-        GetLocalTime(&now);
-        if (attempt->ok() && now.wSecond >= 40 && now.wSecond <= 48) lock = std::move(attempt);
-    }
+    const std::unique_ptr<driver::ProgramLock> lock = driver::ProgramLockAtSecond(40, 48, &now);
     ASSERT_TRUE(lock) << "the program lock was never free at a usable second";
     FILETIME file{};
     SystemTimeToFileTime(&now, &file);

@@ -88,6 +88,15 @@ for uid, alarmed in (("task-1@tikora", True), ("task-7@tikora", True), ("task-3@
     elif alarms and alarms[0]["TRIGGER"].to_ical() not in (b"PT0S", b"P0D"):
         failures.append(f"{uid}: alarm at {alarms[0]['TRIGGER'].to_ical()!r}")
 
+# An interval a rule says exactly has one; the others list their dates.
+for uid, ruled in (("task-11@tikora", True), ("task-12@tikora", False), ("task-13@tikora", False)):
+    event = events.get(uid)
+    if event is None:
+        continue
+    rule = event["RRULE"].to_ical().decode() if "RRULE" in event else ""
+    if ruled != rule.startswith("FREQ=MINUTELY;INTERVAL=30"):
+        failures.append(f"{uid}: RRULE {rule!r}")
+
 if sorted(unused) != ["已过", "未知"]:
     failures.append(f"left out {unused}, expected the past exact time and the unknown type")
 

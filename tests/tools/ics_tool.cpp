@@ -71,7 +71,15 @@ int main(int argc, char** argv) {
         Task(9, "腊月三十", TimeType::LunarYearly, "20-00-00", "", "12", "30"),
         Task(0, "新加的", TimeType::Daily, "23-59-59"),
         Task(10, "未知", "每隔一天", "08-00-00"),
+        // Intervals: one a rule says exactly, one it cannot (18:45 would be
+        // in the last hour), one on working days.
+        Task(11, "起来活动", TimeType::Interval, "09-00-00", "", "", "", "1`2`3`4`5"),
+        Task(12, "喝水间隔", TimeType::Interval, "09-00-00", "", "", "", "1`2`3`4`5"),
+        Task(13, "打卡间隔", TimeType::Interval, "10-00-00", "", "", "", "1`2`3`4`5"),
     };
+    tasks[11].interval = {30, "17-30-00", false};
+    tasks[12].interval = {45, "18-00-00", false};
+    tasks[13].interval = {60, "16-00-00", true};
     tasks[0].ModeType = ModeType::Pop;
     tasks[0].Comments = "起来走走\\喝一杯水\r\n第二行";
     tasks[6].ModeType = ModeType::ExecutePop;

@@ -13,6 +13,7 @@
 #include "ui/kit/Message.h"
 #include "ui/kit/Scale.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/QuickTimerDlg.h"
 #include "ui/main/resource.h"
 #include "ui/settings/AboutDlg.h"
 #include "ui/settings/FeedBackDlg.h"
@@ -312,6 +313,14 @@ void CMainDlg::FocusActivePage() {
     if (list) SetFocus(list);
 }
 
+namespace {
+// The minutes of a fixed choice of "稍后提醒我…", in the order of the menu.
+int QuickTimerMinutes(WORD id) {
+    static_assert(IDM_QUICK_TIMER_10 == IDM_QUICK_TIMER_5 + 1 && IDM_QUICK_TIMER_60 == IDM_QUICK_TIMER_5 + 3);
+    return TimedTaskControl::kQuickTimerChoices[id - IDM_QUICK_TIMER_5];
+}
+}  // namespace
+
 BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
     // A menu choice while a modal window is open opens nothing new and
     // changes nothing under it; only "退出" still exits.
@@ -352,6 +361,17 @@ BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
     case IDM_ABOUT: {
         CAboutDlg about;
         about.DoModal(hwnd());
+        return TRUE;
+    }
+    case IDM_QUICK_TIMER_5:
+    case IDM_QUICK_TIMER_10:
+    case IDM_QUICK_TIMER_25:
+    case IDM_QUICK_TIMER_60:
+        if (control) control->TimedTasks().CreateQuickTimer(QuickTimerMinutes(id));
+        return TRUE;
+    case IDM_QUICK_TIMER_CUSTOM: {
+        CQuickTimerDlg ask;
+        if (ask.DoModal(hwnd()) == IDOK && control) control->TimedTasks().CreateQuickTimer(ask.Minutes());
         return TRUE;
     }
     case IDM_EXIT:

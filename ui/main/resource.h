@@ -41,6 +41,15 @@
 #define IDM_SETTINGS 32796
 #define IDM_ABOUT 32798
 #define IDM_OPEN_MAIN 32800           // "打开主界面", the menu's default
+// "稍后提醒我…": a one-time reminder after so many minutes.
+#define IDM_QUICK_TIMER_5 32810
+#define IDM_QUICK_TIMER_10 32811
+#define IDM_QUICK_TIMER_25 32812
+#define IDM_QUICK_TIMER_60 32813
+#define IDM_QUICK_TIMER_CUSTOM 32814   // asks for the minutes
+#define IDD_QUICK_TIMER 180
+#define IDC_QUICK_TIMER_MINUTES 1180
+#define IDC_QUICK_TIMER_SPIN 1181
 
 // Controls of the main dialog.
 #define IDC_SHORTCUT_TAB 1002         // made at run time

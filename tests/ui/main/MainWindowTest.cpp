@@ -211,11 +211,21 @@ TEST_F(MainWindowTest, MenuCheckMarks_OnlyStateOneChecks_ForEachSwitch) {
             EXPECT_EQ(((dialog.*c.get)() & MF_CHECKED) != 0, checked) << "state " << state;
         }
     }
-    EXPECT_EQ(GetMenuItemCount(dialog.TrayMenu()), 12);
+    EXPECT_EQ(GetMenuItemCount(dialog.TrayMenu()), 13);
     char text[64] = {};
     GetMenuStringA(dialog.TrayMenu(), 32775, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "退出");
-    EXPECT_EQ(GetMenuItemID(dialog.TrayMenu(), 11), 32775u) << "退出 is the last item";
+    EXPECT_EQ(GetMenuItemID(dialog.TrayMenu(), 12), 32775u) << "退出 is the last item";
+    // After "设置": "稍后提醒我…" with its choices of minutes.
+    GetMenuStringA(dialog.TrayMenu(), 6, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "稍后提醒我…");
+    const HMENU later = GetSubMenu(dialog.TrayMenu(), 6);
+    ASSERT_NE(later, nullptr);
+    std::string choices;
+    for (int i = 0; i < GetMenuItemCount(later); ++i)
+        if (GetMenuStringA(later, i, text, sizeof text, MF_BYPOSITION) > 0)
+            choices += std::string(choices.empty() ? "" : "|") + text;
+    EXPECT_EQ(choices, "5 分钟|10 分钟|25 分钟|60 分钟|自定义…");
     // The first item opens the window and is the default, drawn bold, as a
     // double click on the icon does the same.
     GetMenuStringA(dialog.TrayMenu(), 0, text, sizeof text, MF_BYPOSITION);
