@@ -18,8 +18,9 @@ namespace {
 // year, and at least the next twenty dates (a lunar date comes once a year).
 constexpr days kListedAhead{366};
 constexpr int kListedAtLeast = 20;
-// An interval task without a rule can fall due every minute of a year;
-// the list stops here, well past the first twenty.
+// An interval task without a rule can fall due every minute: its dates
+// are listed for a month ahead, and never more than these.
+constexpr days kIntervalListedAhead{31};
 constexpr int kListedAtMost = 5000;
 // RFC 5545 folds content lines longer than 75 octets.
 constexpr std::size_t kLineOctets = 75;
@@ -189,8 +190,9 @@ CalendarExport ExportCalendar(IClock& clock, const TimedTaskList& tasks, sys_sec
             // The due seconds after the first.
             std::string dates;
             int listed = 1;
+            const days ahead = task.TimeType == TimeType::Interval ? kIntervalListedAhead : kListedAhead;
             for (auto at = NextDueTime(clock, task, *first);
-                 at && listed < kListedAtMost && (listed < kListedAtLeast || *at < from + kListedAhead);
+                 at && listed < kListedAtMost && (listed < kListedAtLeast || *at < from + ahead);
                  at = NextDueTime(clock, task, *at), ++listed) {
                 const auto local = LocalSecondsOf(clock, *at);
                 if (!local) break;

@@ -98,10 +98,12 @@ std::optional<sys_seconds> NextDueTime(IClock& clock, const TimedTaskRecord& tas
         return std::nullopt;
     };
     // From the day before: a repeated hour can put a later second on an
-    // earlier local day. Local times more than a day and the longest gap
-    // before `after` cannot fall due after it.
+    // earlier local day. A local time more than the longest gap and an hour
+    // before `after` cannot fall due after it (only a change of the time
+    // zone moves the clock further), so an interval's earlier counts are
+    // not converted.
     const local_days first = floor<days>(*afterLocal) - days{1};
-    const local_seconds earliest = *afterLocal - days{1} - LocalTimeline::kLongestGap;
+    const local_seconds earliest = *afterLocal - LocalTimeline::kLongestGap - hours{1};
     for (const local_days day : CandidateDays(task, first)) {
         if (!matcher(key, FormatPassTime(day + std::chrono::seconds{seconds.first}))) continue;
         long long second = seconds.first;
