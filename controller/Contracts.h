@@ -104,6 +104,11 @@ public:
     // ShowReminder, once the main thread has shown them in one popup. They
     // are already recorded as shown. The default shows nothing.
     virtual long ShowMissedReminders(const DueReminderList& reminders) { return 0; }
+    // Called on the scheduler thread when a task that runs by itself could
+    // not (its target is gone); `why` names it. The page hands it to
+    // TimedTaskControl::TellTaskFailure on the main thread, without waiting.
+    // The default tells no one.
+    virtual void ReportTaskFailure(const std::string& why) {}
 
     TimedTaskControl* control = nullptr;
 

@@ -249,13 +249,18 @@ int ShortcutControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     for (const ShortcutRecord* shortcut : shortcuts_.WithCombination(HotkeyCombination::Pressed(modifiers, key)))
         if (hotkeys_.StateOf(shortcut->id) == HotkeyState::Registered) pressed.push_back(*shortcut);
     for (const ShortcutRecord& shortcut : pressed) {
-        if (RunShortcut(shared_.system, shortcut) || !page_) continue;
-        // The one target the launcher refuses is a link too long for the shell.
-        shared_.Tell(page_, &IVokimoView::ReportLaunchRefused,
-                     "快捷键" + ControlShared::Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
-                         "，没有执行。");
+        const LaunchStatus status = RunShortcut(shared_.system, shortcut);
+        if (status == LaunchStatus::Started || !page_) continue;
+        shared_.Tell(page_, &IVokimoView::ReportLaunchRefused, LaunchRefusedText(shortcut, status));
     }
     return 1;
+}
+
+std::string ShortcutControl::LaunchRefusedText(const ShortcutRecord& shortcut, LaunchStatus status) {
+    const std::string named = "快捷键" + ControlShared::Quoted(shortcut.Name);
+    if (status == LaunchStatus::TargetMissing)
+        return named + ControlShared::MissingTargetText(MissingTargetPath(shared_.system, shortcut.Type, shortcut.Execute));
+    return named + "的" + LinkTooLongText(shortcut.Execute) + "，没有执行。";
 }
 
 int ShortcutControl::RunSystemOperation(const std::string& operation) {

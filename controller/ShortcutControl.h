@@ -13,6 +13,7 @@
 #include "lists/ShortcutList.h"
 #include "scheduling/HotkeyRegistry.h"
 #include "scheduling/HotkeyRepeat.h"
+#include "scheduling/Launcher.h"
 #include "scheduling/ThreadTimer.h"
 
 class IKeyboard;
@@ -64,6 +65,8 @@ public:
     // combination. Mod is compared without the extended-key bit 8. A
     // WM_HOTKEY that only repeats a combination still held runs nothing
     // (CHotkeyRepeatFilter): the page calls this from its WM_HOTKEY handler.
+    // A target that is refused or gone is told through the page's
+    // ReportLaunchRefused, once per press, naming the shortcut and the path.
     int RunShortcutHotkey(unsigned modifiers, unsigned key);  // main thread
     int RunSystemOperation(const std::string& operation);     // either thread
 
@@ -135,6 +138,7 @@ public:
     static int HotkeyIdOf(unsigned mod, unsigned key) { return CHotkeyRegistry::IdOfStored(mod, key); }
 
 private:
+    std::string LaunchRefusedText(const ShortcutRecord& shortcut, LaunchStatus status);
     void ShowHotkeyStates();
     // Runs the retry timer exactly while a retry is wanted and something is
     // held elsewhere; false only when the system had no timer to give.

@@ -15,9 +15,9 @@
 #include "storage/ReminderJournal.h"
 #include "storage/Settings.h"
 
-TimedTaskControl::TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page,
+TimedTaskControl::TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page, IMainWnd* mainWnd,
                                    CWorkerThread::Starter schedulerThreadStarter)
-    : shared_(shared), page_(page), timedTasks_(shared.store),
+    : shared_(shared), page_(page), mainWnd_(mainWnd), timedTasks_(shared.store),
       scheduler_(shared.clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); },
                  {[this](const TimedTaskRecord& task) { ShowReminderOnPage(task); },
                   [this](const DueReminderList& reminders) { ShowMissedOnPage(reminders); }}) {
@@ -168,12 +168,28 @@ bool TimedTaskControl::ExactTimeHasPassed(const TimedTaskRecord& task) const {
 // --- running and reminders ---
 
 int TimedTaskControl::RunTimedTask(const TimedTaskRecord& task) {
-    ::RunTimedTask(shared_.system, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
+    const LaunchStatus status =
+        ::RunTimedTask(shared_.system, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
+    if (status == LaunchStatus::Started || status == LaunchStatus::NothingToRun || !page_) return 1;
+    // No one waits at the screen for a task that runs by itself: the tray
+    // says it, by way of the page's thread.
+    shared_.Tell(page_, &ICorvaneTimerView::ReportTaskFailure, TaskRefusedText(task, status));
     return 1;
 }
 
+std::string TimedTaskControl::TaskRefusedText(const TimedTaskRecord& task, LaunchStatus status) const {
+    const std::string named = "定时任务" + ControlShared::Quoted(task.Name);
+    if (status == LaunchStatus::TargetMissing)
+        return named + ControlShared::MissingTargetText(MissingTargetPath(shared_.system, task.Type, task.Execute));
+    return named + "的" + LinkTooLongText(task.Execute) + "，没有执行。";
+}
+
+void TimedTaskControl::TellTaskFailure(const std::string& why) {
+    if (mainWnd_) mainWnd_->ShowTrayNotice(why);
+}
+
 int TimedTaskControl::OpenReminderTarget(const TimedTaskRecord& task) {
-    return ::OpenReminderTarget(shared_.system, task) ? 1 : 0;
+    return ::OpenReminderTarget(shared_.system, task) == LaunchStatus::Started ? 1 : 0;
 }
 
 int TimedTaskControl::PlayReminderSound() {
@@ -188,6 +204,19 @@ void TimedTaskControl::ShowReminderOnPage(const TimedTaskRecord& task) {
     // minute, since the dialogs make every time a whole minute.
     const auto local = LocalSecondsOf(shared_.clock, NowSeconds(shared_.clock));
     const std::string dueText = local ? DueTimeText(std::chrono::floor<std::chrono::minutes>(*local)) : std::string();
+    // A reminder that opens a target which is gone says so under its text,
+    // before anyone clicks "打开" in vain.
+    if (task.ModeType == ModeType::ExecutePop) {
+        const std::string missing = MissingTargetPath(shared_.system, task.Type, task.Execute);
+        if (!missing.empty()) {
+            TimedTaskRecord told = task;
+            const std::string note = "此任务" + ControlShared::MissingTargetText(missing);
+            told.Comments += (told.Comments.empty() ? "" : "\r\n") + note;
+            shared_.Log("told in a reminder of " + ControlShared::Quoted(task.Name) + ": " + note);
+            page_->ShowReminder(told, dueText);
+            return;
+        }
+    }
     page_->ShowReminder(task, dueText);
 }
 

@@ -41,7 +41,7 @@ VokimoControl::VokimoControl(CConfigStore* store, const ControlViews& views, Con
       shared_{store, seams.system ? *seams.system : RealSystemCalls(), seams.clock ? *seams.clock : RealClock(),
               seams.appDirectory.empty() ? GetAppDirectory() : seams.appDirectory},
       shortcuts_(shared_, views.shortcutPage, seams.keyboard ? *seams.keyboard : RealKeyboard()),
-      timedTasks_(shared_, views.timerPage, std::move(seams.schedulerThreadStarter)),
+      timedTasks_(shared_, views.timerPage, views.mainWnd, std::move(seams.schedulerThreadStarter)),
       settings_(shared_, views.mainWnd, views.setBasic, shortcuts_, timedTasks_,
                 {std::move(seams.autorunValueName), std::move(seams.autorunExePath), std::move(seams.relaunch)}),
       update_(std::make_unique<CUpdateService>(shared_.system)) {

@@ -9,7 +9,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "controller/Contracts.h"
 #include "controller/ReminderMailbox.h"
@@ -30,6 +32,9 @@ public:
     // reminder, or of the missed reminders, it left in the page's mailbox.
     static constexpr UINT kShowReminderMessage = WM_USER + 1;
     static constexpr UINT kShowMissedMessage = WM_USER + 2;
+    // Posted by the scheduler thread when it left a task's failure in the
+    // page's list of failures to tell.
+    static constexpr UINT kTaskFailureMessage = WM_USER + 3;
 
     // The page opens these two for its add and edit (null: it opens none).
     explicit CCorvaneTimerDlg(CTimerAddDlg* addDialog = nullptr, CTimerEditDlg* editDialog = nullptr);
@@ -42,6 +47,7 @@ public:
     void ClearTaskRows() override;
     void ReportStoreFailure(const std::string& what) override;
     long ShowMissedReminders(const DueReminderList& reminders) override;
+    void ReportTaskFailure(const std::string& why) override;
 
     void AddNewTask();
     void EditSelectedTask();
@@ -71,6 +77,7 @@ private:
     CTimerEditDlg* editDialog_;
     LRESULT OnShowReminder(WPARAM wParam);
     LRESULT OnShowMissed(WPARAM wParam);
+    void OnTaskFailures();
     // Shows `popup` at the lower right of the work area, or above `other`
     // when that one shows there already, so both can be read.
     void ShowStacked(CPopDlg& popup, const CPopDlg& other);
@@ -97,4 +104,8 @@ private:
     CPopDlg popup_;
     CPopDlg missed_{"错过的提醒"};
     ReminderMailbox mailbox_;
+    // The failures the scheduler thread reported and the main thread has
+    // not told yet.
+    std::mutex failuresMutex_;
+    std::vector<std::string> failures_;
 };
