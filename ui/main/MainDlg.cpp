@@ -348,11 +348,9 @@ BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
     case IDM_WEBSITE:
         if (control) control->OpenWebsite();
         return TRUE;
-    case IDM_ABOUT: {
-        CAboutDlg about;
-        about.DoModal(hwnd());
+    case IDM_ABOUT:
+        CAboutDlg::Run(hwnd(), control);
         return TRUE;
-    }
     case IDM_EXIT:
         Exit();
         return TRUE;

@@ -1,0 +1,165 @@
+// Nothing fails silently, on the real Orbqikey.exe: a hotkey whose file is
+// gone says which, once per press; the first start after an update says so
+// once; and the about box's "检查更新" says in the box why it could not
+// check. Keys come from another process through SendInput, as the keyboard
+// gives them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Helpers.h"
+#include "core/VersionReader.h"
+#include "storage/ConfigStore.h"
+#include "storage/CppSQLite3.h"
+#include "tests/driver/Driver.h"
+#include "tests/driver/LoopbackServer.h"
+#include "tests/driver/Tools.h"
+#include "ui/main/resource.h"
+#include "ui/settings/resource.h"
+
+namespace {
+
+constexpr unsigned kModCtrlAlt = MOD_CONTROL | MOD_ALT;
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+    return found;
+}
+
+bool Press(unsigned mod, unsigned key) {
+    return testsupport::RunTool("send_keys", std::to_string(mod) + " " + std::to_string(key)) == 0;
+}
+
+// The program's log, read as ANSI.
+std::string ProgramLog(const driver::AppDir& dir) { return Utf8ToAnsi(dir.Read("Tikora.log")); }
+
+// A message box of `pid` saying `part`; null when none comes in time.
+HWND WaitForBoxSaying(DWORD pid, const std::string& part) {
+    HWND found = nullptr;
+    driver::WaitUntil(
+        [&] {
+            for (HWND box : driver::MessageBoxes(pid))
+                if (driver::ChildTexts(box).find(part) != std::string::npos) found = box;
+            return found != nullptr;
+        },
+        15000);
+    return found;
+}
+
+}  // namespace
+
+TEST(ToldE2E, AHotkeyWhoseFileIsGone_SaysWhichTargetIsMissing_OncePerPress) {
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string gone = dir.File("报告.txt");
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        ShortcutRecord record;
+        record.Name = "周报";
+        record.HotKeyName = "Ctrl + Alt + G";
+        record.Mod = std::to_string(kModCtrlAlt);
+        record.VirtKey = std::to_string('G');
+        record.Execute = gone;
+        record.Value = "无";
+        record.Type = "文件";
+        ASSERT_EQ(store.AddShortcut(record), 1);
+    }
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    const std::string said = "快捷键“周报”的目标“" + gone + "”不存在";
+
+    // The program takes its hotkeys as its page starts: pressed until told.
+    HWND box = nullptr;
+    for (int attempt = 0; attempt < 5 && !box; ++attempt) {
+        ASSERT_TRUE(Press(kModCtrlAlt, 'G'));
+        box = WaitForBoxSaying(app.Pid(), said);
+    }
+    ASSERT_NE(box, nullptr) << "a press of a shortcut whose file is gone said nothing";
+    driver::SaveScreenshot(driver::ScreenshotPath("told-missing-target"));
+    EXPECT_EQ(Count(ProgramLog(dir), "told: " + said), 1u) << ProgramLog(dir);
+    EXPECT_EQ(driver::MessageBoxes(app.Pid()).size(), 1u);
+    ASSERT_TRUE(driver::Click(box, IDOK));
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }));
+
+    // The next press says it again.
+    ASSERT_TRUE(Press(kModCtrlAlt, 'G'));
+    box = WaitForBoxSaying(app.Pid(), said);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(Count(ProgramLog(dir), "told: " + said), 2u);
+    driver::Click(box, IDOK);
+    EXPECT_TRUE(app.Exit());
+}
+
+// config.db records the version that last started on it: a start of
+// another version is the first after an update, and says so once.
+TEST(ToldE2E, TheFirstStartAfterAnUpdate_SaysUpdatedToItsVersion_AndTheNextSaysNothing) {
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", "[basic]\r\nontask=0\r\n"));
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+    }
+    {
+        Corvane::Kernel::DB::CppSQLite3DB db;
+        db.Open(AnsiToUtf8(dir.File("config.db")));
+        db.ExecuteStatement("update config_version set version = '0.9.0.0'");
+        db.Close();
+    }
+    const std::string version = ReadProductVersion(dir.Exe());
+    ASSERT_FALSE(version.empty());
+    const std::string said = "told: 已更新到 " + version;
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        driver::Tikora app(dir);
+        ASSERT_TRUE(app.ok());
+        HWND main = app.WaitForMainDialog();
+        ASSERT_NE(main, nullptr);
+        // The label is set just before the notice is given.
+        ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::Item(main, IDC_VERSION_LABEL)) == "版本:" + version; }));
+        EXPECT_TRUE(driver::WaitUntil([&] { return Count(ProgramLog(dir), said) >= 1; })) << ProgramLog(dir);
+        EXPECT_TRUE(app.Exit());
+        EXPECT_EQ(Count(ProgramLog(dir), said), 1u) << "said at start " << start;
+    }
+}
+
+// "检查更新" runs the updater's check now and waits for it; a server that
+// does not answer is told in the box, and the box can check again.
+TEST(ToldE2E, TheAboutBoxChecksForUpdatesByHand_AndSaysInTheBoxWhyItFailed) {
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    const int port = LoopbackServer::UnusedPort();
+    ASSERT_TRUE(dir.Write("config.ini", "[basic]\r\nontask=0\r\n[server]\r\nupdate=http://127.0.0.1:" +
+                                            std::to_string(port) + "\r\n"));
+    ASSERT_TRUE(CopyFileA(driver::BuildFile("OrbUpdate.exe").c_str(), dir.File("OrbUpdate.exe").c_str(), FALSE));
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    HWND main = app.WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    // The check at start ends (its updater writes its log) before this one.
+    ASSERT_TRUE(driver::WaitUntil([&] { return Count(Utf8ToAnsi(dir.Read("OrbUpdate.log")), "[fetch]") == 1; }, 30000));
+
+    ASSERT_TRUE(driver::Command(main, IDM_ABOUT));
+    HWND about = driver::WaitForWindow({"#32770", "关于 Tikora", app.Pid(), true});
+    ASSERT_NE(about, nullptr);
+    HWND status = driver::Item(about, IDC_ABOUT_STATUS);
+    EXPECT_EQ(driver::Text(driver::Item(about, IDC_ABOUT_VERSION)), "版本 " + ReadProductVersion(dir.Exe()));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(driver::Click(about, IDC_ABOUT_CHECK));
+        EXPECT_TRUE(driver::WaitUntil(
+            [&] { return driver::Text(status).rfind("检查更新失败：更新服务器没有回答", 0) == 0; }, 30000))
+            << driver::Text(status);
+        EXPECT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(driver::Item(about, IDC_ABOUT_CHECK)) != FALSE; }));
+    }
+    driver::SaveScreenshot(driver::ScreenshotPath("about-check-failed"));
+    ASSERT_TRUE(driver::Click(about, IDOK));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(about); }));
+    EXPECT_TRUE(app.Exit());
+}
