@@ -204,20 +204,20 @@ void TimedTaskControl::ShowReminderOnPage(const TimedTaskRecord& task) {
     // minute, since the dialogs make every time a whole minute.
     const auto local = LocalSecondsOf(shared_.clock, NowSeconds(shared_.clock));
     const std::string dueText = local ? DueTimeText(std::chrono::floor<std::chrono::minutes>(*local)) : std::string();
+    page_->ShowReminder(NotingAMissingTarget(task), dueText);
+}
+
+TimedTaskRecord TimedTaskControl::NotingAMissingTarget(const TimedTaskRecord& task) const {
     // A reminder that opens a target which is gone says so under its text,
     // before anyone clicks "打开" in vain.
-    if (task.ModeType == ModeType::ExecutePop) {
-        const std::string missing = MissingTargetPath(shared_.system, task.Type, task.Execute);
-        if (!missing.empty()) {
-            TimedTaskRecord told = task;
-            const std::string note = "此任务" + ControlShared::MissingTargetText(missing);
-            told.Comments += (told.Comments.empty() ? "" : "\r\n") + note;
-            shared_.Log("told in a reminder of " + ControlShared::Quoted(task.Name) + ": " + note);
-            page_->ShowReminder(told, dueText);
-            return;
-        }
-    }
-    page_->ShowReminder(task, dueText);
+    if (task.ModeType != ModeType::ExecutePop) return task;
+    const std::string missing = MissingTargetPath(shared_.system, task.Type, task.Execute);
+    if (missing.empty()) return task;
+    const std::string note = "此任务" + ControlShared::MissingTargetText(missing);
+    shared_.Log("told in a reminder of " + ControlShared::Quoted(task.Name) + ": " + note);
+    TimedTaskRecord told = task;
+    told.Comments += (told.Comments.empty() ? "" : "\r\n") + note;
+    return told;
 }
 
 void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
@@ -230,7 +230,9 @@ void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
                     ControlShared::Quoted(missed.task.Execute);
     }
     shared_.Log(line);
-    page_->ShowMissedReminders(reminders);
+    DueReminderList shown = reminders;
+    for (DueReminder& missed : shown) missed.task = NotingAMissingTarget(missed.task);
+    page_->ShowMissedReminders(shown);
 }
 
 int TimedTaskControl::SnoozeReminder(const TimedTaskRecord& task, int minutes) {

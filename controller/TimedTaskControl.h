@@ -124,6 +124,9 @@ private:
     std::string TaskRefusedText(const TimedTaskRecord& task, LaunchStatus status) const;
     void ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed);
     void ShowReminderOnPage(const TimedTaskRecord& task);
+    // `task`, with a line under its text when it is an "executepop" whose
+    // target is gone.
+    TimedTaskRecord NotingAMissingTarget(const TimedTaskRecord& task) const;
     void ShowMissedOnPage(const DueReminderList& reminders);
 
     ControlShared& shared_;

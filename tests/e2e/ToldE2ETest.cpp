@@ -1,23 +1,30 @@
 // Nothing fails silently, on the real Orbqikey.exe: a hotkey whose file is
-// gone says which, once per press; the first start after an update says so
-// once; and the about box's "检查更新" says in the box why it could not
-// check. Keys come from another process through SendInput, as the keyboard
-// gives them.
+// gone says which, once per press; a reminder's "打开", clicked with the
+// mouse, opens its target and closes that reminder, and one whose target is
+// gone says so; the first start after an update says so once; and the about
+// box's "检查更新" says in the box why it could not check. Keys and clicks
+// come through SendInput, as the keyboard and the mouse give them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "core/Clock.h"
 #include "core/Helpers.h"
 #include "core/VersionReader.h"
 #include "storage/ConfigStore.h"
 #include "storage/CppSQLite3.h"
+#include "storage/ReminderJournal.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/LoopbackServer.h"
 #include "tests/driver/Tools.h"
 #include "ui/main/resource.h"
+#include "ui/kit/Scale.h"
 #include "ui/settings/resource.h"
+#include "ui/timers/PopDlg.h"
+#include "ui/timers/resource.h"
 
 namespace {
 
@@ -48,6 +55,18 @@ HWND WaitForBoxSaying(DWORD pid, const std::string& part) {
         15000);
     return found;
 }
+
+// A real left click at `point` of `window`'s client area.
+bool ClickAt(HWND window, POINT point) {
+    if (!ClientToScreen(window, &point) || !SetCursorPos(point.x, point.y)) return false;
+    INPUT clicks[2]{};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, clicks, sizeof clicks[0]) == 2;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -161,5 +180,68 @@ TEST(ToldE2E, TheAboutBoxChecksForUpdatesByHand_AndSaysInTheBoxWhyItFailed) {
     driver::SaveScreenshot(driver::ScreenshotPath("about-check-failed"));
     ASSERT_TRUE(driver::Click(about, IDOK));
     EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(about); }));
+    EXPECT_TRUE(app.Exit());
+}
+
+// Two reminders that open their targets fell due while the program was not
+// running: the first opens by its "打开", which closes it; the second's file
+// is gone, and its reminder says so under its text.
+TEST(ToldE2E, AReminderOpensItsTargetByItsOpenButton_AndClosesIt_AndOneWhoseFileIsGoneSaysSo) {
+    using namespace std::chrono;
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", "[basic]\r\nontask=0\r\n"));
+    const std::string gone = dir.File("会议纪要.txt");
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        TimedTaskRecord opens;
+        opens.Name = "打开记号";
+        opens.Comments = "点打开";
+        opens.Execute = testsupport::ToolPath("append_mark");
+        opens.Value = "\"" + dir.File("marks.txt") + "\" opened";
+        opens.Type = "自定义";
+        opens.ExactTime = testsupport::ExactTimeMinutesAgo(3);
+        opens.TimeType = "每日";
+        opens.ModeType = "executepop";
+        ASSERT_EQ(store.AddTimedTask(opens), 1);
+        TimedTaskRecord missing = opens;
+        missing.Name = "看纪要";
+        missing.Comments = "纪要";
+        missing.Execute = gone;
+        missing.Value = "无";
+        missing.Type = "文件";
+        missing.ExactTime = testsupport::ExactTimeMinutesAgo(2);
+        ASSERT_EQ(store.AddTimedTask(missing), 1);
+        CReminderJournal journal;
+        ASSERT_TRUE(journal.Open(dir.File("config.db")));
+        ASSERT_TRUE(journal.SaveLastExamined((NowSeconds(RealClock()) - minutes(5)).time_since_epoch().count()));
+    }
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    HWND popup = driver::WaitForWindow({"#32770", "错过的提醒", app.Pid(), true}, 20000);
+    ASSERT_NE(popup, nullptr);
+    HWND text = driver::Item(popup, IDC_REMINDER_TEXT);
+    const std::string told = "此任务的目标“" + gone + "”不存在";
+    ASSERT_TRUE(driver::WaitUntil([&] { return Has(driver::Text(text), "点打开") && Has(driver::Text(text), told); }))
+        << driver::Text(text);
+    driver::SaveScreenshot(driver::ScreenshotPath("told-reminder-open"));
+
+    // The first reminder's heading, then its text with "打开" at its right.
+    const int dpi = kit::ScreenDpi();
+    const int pitch = CLinkStatic::LinePitchOf(kit::Scaled(CLinkStatic::kFontPixels, dpi), dpi);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(text, &client));
+    const POINT open{client.right - kit::Scaled(CLinkStatic::kPadding + CLinkStatic::kOpenWidth / 2, dpi),
+                     kit::Scaled(CLinkStatic::kTopPadding, dpi) + pitch + pitch / 2};
+    ASSERT_TRUE(ClickAt(text, open));
+    EXPECT_TRUE(driver::WaitUntil([&] { return testsupport::MarkerWords(dir.Read("marks.txt")).size() == 1; }))
+        << "the target did not open";
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Has(driver::Text(text), "点打开"); })) << driver::Text(text);
+    EXPECT_TRUE(Has(driver::Text(text), told)) << "the other reminder stays";
+    EXPECT_TRUE(driver::Visible(popup));
+    EXPECT_TRUE(Has(ProgramLog(dir), "told in a reminder of “看纪要”")) << ProgramLog(dir);
+    driver::Click(popup, IDC_REMINDER_CLOSE);
     EXPECT_TRUE(app.Exit());
 }
