@@ -86,8 +86,12 @@ bool CUpdateService::StartCheckByHand(const std::string& directory,
                 // Held shared for reading while it runs, so the program that
                 // runs is the one that verified.
                 CVerifiedProgram program;
-                if (program.Open(updater, BuiltInReleaseKey(), maxBytes) == SignedFileStatus::Verified)
-                    code = system->RunAndWait(updater, "-s", SW_SHOW, stop);
+                if (program.Open(updater, BuiltInReleaseKey(), maxBytes) == SignedFileStatus::Verified) {
+                    code = system->RunAndWait(updater, "-c", SW_SHOW, stop);
+                    // An updater older than the by-hand check knows only
+                    // the start's (3: a command line it does not know).
+                    if (code == 3 && LastWritten(log) == before) code = system->RunAndWait(updater, "-s", SW_SHOW, stop);
+                }
             }
             if (code == ISystemCalls::kRunStopped) return;
             const bool checked = code != ISystemCalls::kRunNotStarted && LastWritten(log) != before;

@@ -29,8 +29,9 @@ public:
     // check was stopped.
     bool StartCheck(const std::string& directory, std::function<void(int)> done = {});
     // A check asked for by hand (the about box): on a thread of its own,
-    // the verified updater in `directory` runs as at start ("-s": it asks
-    // only about a release to offer) and is waited for, Stop ending the
+    // the verified updater in `directory` runs as at start, but offering a
+    // skipped release too ("-c"; an updater that predates it, "-s"): it
+    // asks only about a release to offer. It is waited for, Stop ending the
     // wait. `done` then gets, on that thread, the last line its run wrote to
     // OrbUpdate.log ("[not-newer] ..."), or an empty line when the run wrote
     // none (no verified updater, it could not start, or another check held
