@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "core/Clock.h"
@@ -243,5 +244,48 @@ TEST(ToldE2E, AReminderOpensItsTargetByItsOpenButton_AndClosesIt_AndOneWhoseFile
     EXPECT_TRUE(driver::Visible(popup));
     EXPECT_TRUE(Has(ProgramLog(dir), "told in a reminder of “看纪要”")) << ProgramLog(dir);
     driver::Click(popup, IDC_REMINDER_CLOSE);
+    EXPECT_TRUE(app.Exit());
+}
+
+// A task that runs by itself and finds its file gone says so in the tray,
+// by way of the timed-task page, at its second.
+TEST(ToldE2E, ADueTaskWhoseFileIsGone_IsToldInTheTray) {
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.Write("config.ini", "[basic]\r\nontask=0\r\n"));
+    const std::string gone = dir.File("日报.txt");
+    {
+        // The next whole minute, or the one after when this one nearly ended,
+        // so the program has started by then.
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        FILETIME file{};
+        SystemTimeToFileTime(&now, &file);
+        ULARGE_INTEGER due{{file.dwLowDateTime, file.dwHighDateTime}};
+        due.QuadPart += (now.wSecond < 45 ? 60ull : 120ull) * 10000000ull;
+        file = {due.LowPart, due.HighPart};
+        SYSTEMTIME at{};
+        FileTimeToSystemTime(&file, &at);
+        char exactTime[16];
+        std::snprintf(exactTime, sizeof exactTime, "%02u-%02u-00", at.wHour, at.wMinute);
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        TimedTaskRecord task;
+        task.Name = "写日报";
+        task.Execute = gone;
+        task.Value = "无";
+        task.Type = "文件";
+        task.ExactTime = exactTime;
+        task.TimeType = "每日";
+        task.ModeType = "execute";
+        ASSERT_EQ(store.AddTimedTask(task), 1);
+    }
+    driver::Tikora app(dir);
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    const std::string said = "told: 定时任务“写日报”的目标“" + gone + "”不存在";
+    EXPECT_TRUE(driver::WaitUntil([&] { return Has(ProgramLog(dir), said); }, 150000, 250)) << ProgramLog(dir);
+    driver::SaveScreenshot(driver::ScreenshotPath("told-task-target-gone"));
+    EXPECT_TRUE(driver::MessageBoxes(app.Pid()).empty()) << "a task that runs by itself asks no one";
     EXPECT_TRUE(app.Exit());
 }
