@@ -172,8 +172,8 @@ int TimedTaskControl::RunTimedTask(const TimedTaskRecord& task) {
         ::RunTimedTask(shared_.system, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
     if (status == LaunchStatus::Started || status == LaunchStatus::NothingToRun || !page_) return 1;
     // No one waits at the screen for a task that runs by itself: the tray
-    // says it, by way of the page's thread.
-    shared_.Tell(page_, &ICorvaneTimerView::ReportTaskFailure, TaskRefusedText(task, status));
+    // says it, by way of the page's thread, where TellTaskFailure logs it.
+    page_->ReportTaskFailure(TaskRefusedText(task, status));
     return 1;
 }
 
@@ -185,7 +185,7 @@ std::string TimedTaskControl::TaskRefusedText(const TimedTaskRecord& task, Launc
 }
 
 void TimedTaskControl::TellTaskFailure(const std::string& why) {
-    if (mainWnd_) mainWnd_->ShowTrayNotice(why);
+    shared_.Tell(mainWnd_, &IMainWnd::ShowTrayNotice, why);
 }
 
 int TimedTaskControl::OpenReminderTarget(const TimedTaskRecord& task) {
