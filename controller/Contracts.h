@@ -107,6 +107,11 @@ public:
     // The tasks' next due times may have moved (a holiday calendar came in):
     // the rows show them afresh. The default shows nothing.
     virtual void RefreshNextDueTimes() {}
+    // Called on the scheduler thread when a task that runs by itself could
+    // not (its target is gone); `why` names it. The page hands it to
+    // TimedTaskControl::TellTaskFailure on the main thread, without waiting.
+    // The default tells no one.
+    virtual void ReportTaskFailure(const std::string& why) {}
 
     TimedTaskControl* control = nullptr;
 

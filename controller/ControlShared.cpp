@@ -28,3 +28,7 @@ std::string ControlShared::DeleteRefused(const char* what, const std::string& na
     const std::string reason = store && !store->LastFailure().empty() ? "（" + store->LastFailure() + "）" : "";
     return what + Quoted(name) + "未能从数据库删除" + reason + "，保持原样。";
 }
+
+std::string ControlShared::MissingTargetText(const std::string& path) {
+    return "的目标" + Quoted(path) + "不存在，它可能已被移动或删除。";
+}

@@ -36,6 +36,10 @@ struct ControlShared {
     bool ToldAtStart() const;
     // "“name”", as every text of the controller quotes a name.
     static std::string Quoted(const std::string& name) { return "“" + name + "”"; }
+    // "的目标“path”不存在…", following the name of a shortcut or a task
+    // whose file, folder or program is gone, as Windows tells of a broken
+    // shortcut.
+    static std::string MissingTargetText(const std::string& path);
     // One text for both pages when the store keeps a row the user deleted.
     std::string DeleteRefused(const char* what, const std::string& name) const;
 };

@@ -286,11 +286,9 @@ int ShortcutControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
 }
 
 bool ShortcutControl::Launch(const ShortcutRecord& shortcut) {
-    if (!RunShortcut(shared_.system, shortcut)) {
-        // The one target the launcher refuses is a link too long for the shell.
-        shared_.Tell(page_, &IVokimoView::ReportLaunchRefused,
-                     "快捷键" + ControlShared::Quoted(shortcut.Name) + "的" + LinkTooLongText(shortcut.Execute) +
-                         "，没有执行。");
+    const LaunchStatus status = RunShortcut(shared_.system, shortcut);
+    if (status != LaunchStatus::Started) {
+        shared_.Tell(page_, &IVokimoView::ReportLaunchRefused, LaunchRefusedText(shortcut, status));
         return false;
     }
     ++uses_[shortcut.id];
@@ -337,6 +335,13 @@ void ShortcutControl::UnregisterLauncherHotkey() {
     if (!launcherRegistered_) return;
     if (page_) page_->UnregisterHotkey(kLauncherHotkeyId);
     launcherRegistered_ = false;
+}
+
+std::string ShortcutControl::LaunchRefusedText(const ShortcutRecord& shortcut, LaunchStatus status) {
+    const std::string named = "快捷键" + ControlShared::Quoted(shortcut.Name);
+    if (status == LaunchStatus::TargetMissing)
+        return named + ControlShared::MissingTargetText(MissingTargetPath(shared_.system, shortcut.Type, shortcut.Execute));
+    return named + "的" + LinkTooLongText(shortcut.Execute) + "，没有执行。";
 }
 
 int ShortcutControl::RunSystemOperation(const std::string& operation) {

@@ -17,6 +17,7 @@
 #include "lists/ShortcutList.h"
 #include "scheduling/HotkeyRegistry.h"
 #include "scheduling/HotkeyRepeat.h"
+#include "scheduling/Launcher.h"
 #include "scheduling/ThreadTimer.h"
 
 class IKeyboard;
@@ -81,6 +82,8 @@ public:
     // combination. Mod is compared without the extended-key bit 8. A
     // WM_HOTKEY that only repeats a combination still held runs nothing
     // (CHotkeyRepeatFilter): the page calls this from its WM_HOTKEY handler.
+    // A target that is refused or gone is told through the page's
+    // ReportLaunchRefused, once per press, naming the shortcut and the path.
     int RunShortcutHotkey(unsigned modifiers, unsigned key);  // main thread
     int RunSystemOperation(const std::string& operation);     // either thread
     // Starts the shortcut of row `id` as its hotkey would, whatever its
@@ -192,6 +195,7 @@ private:
     // The entry at `position` of the list takes the combination the list read
     // for it when it came in.
     void TakeCombinationOfEntry(std::size_t position);
+    std::string LaunchRefusedText(const ShortcutRecord& shortcut, LaunchStatus status);
     void ShowHotkeyStates();
     // Runs the retry timer exactly while a retry is wanted and something is
     // held elsewhere; false only when the system had no timer to give.

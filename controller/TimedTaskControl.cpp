@@ -20,9 +20,9 @@
 #include "storage/ReminderJournal.h"
 #include "storage/Settings.h"
 
-TimedTaskControl::TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page,
+TimedTaskControl::TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page, IMainWnd* mainWnd,
                                    CWorkerThread::Starter schedulerThreadStarter)
-    : shared_(shared), page_(page), timedTasks_(shared.store),
+    : shared_(shared), page_(page), mainWnd_(mainWnd), timedTasks_(shared.store),
       scheduler_(shared.clock, timedTasks_, [this](const TimedTaskRecord& task) { RunTimedTask(task); },
                  {[this](const TimedTaskRecord& task) { ShowReminderOnPage(task); },
                   [this](const DueReminderList& reminders) { ShowMissedOnPage(reminders); }}) {
@@ -312,12 +312,28 @@ int TimedTaskControl::RemoveSpentQuickTimers() {
 // --- running and reminders ---
 
 int TimedTaskControl::RunTimedTask(const TimedTaskRecord& task) {
-    ::RunTimedTask(shared_.system, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
+    const LaunchStatus status =
+        ::RunTimedTask(shared_.system, task, [this](const TimedTaskRecord& due) { ShowReminderOnPage(due); });
+    if (status == LaunchStatus::Started || status == LaunchStatus::NothingToRun || !page_) return 1;
+    // No one waits at the screen for a task that runs by itself: the tray
+    // says it, by way of the page's thread, where TellTaskFailure logs it.
+    page_->ReportTaskFailure(TaskRefusedText(task, status));
     return 1;
 }
 
+std::string TimedTaskControl::TaskRefusedText(const TimedTaskRecord& task, LaunchStatus status) const {
+    const std::string named = "定时任务" + ControlShared::Quoted(task.Name);
+    if (status == LaunchStatus::TargetMissing)
+        return named + ControlShared::MissingTargetText(MissingTargetPath(shared_.system, task.Type, task.Execute));
+    return named + "的" + LinkTooLongText(task.Execute) + "，没有执行。";
+}
+
+void TimedTaskControl::TellTaskFailure(const std::string& why) {
+    shared_.Tell(mainWnd_, &IMainWnd::ShowTrayNotice, why);
+}
+
 int TimedTaskControl::OpenReminderTarget(const TimedTaskRecord& task) {
-    return ::OpenReminderTarget(shared_.system, task) ? 1 : 0;
+    return ::OpenReminderTarget(shared_.system, task) == LaunchStatus::Started ? 1 : 0;
 }
 
 int TimedTaskControl::PlayReminderSound() {
@@ -332,7 +348,20 @@ void TimedTaskControl::ShowReminderOnPage(const TimedTaskRecord& task) {
     // minute, since the dialogs make every time a whole minute.
     const auto local = LocalSecondsOf(shared_.clock, NowSeconds(shared_.clock));
     const std::string dueText = local ? DueTimeText(std::chrono::floor<std::chrono::minutes>(*local)) : std::string();
-    page_->ShowReminder(task, dueText);
+    page_->ShowReminder(NotingAMissingTarget(task), dueText);
+}
+
+TimedTaskRecord TimedTaskControl::NotingAMissingTarget(const TimedTaskRecord& task) const {
+    // A reminder that opens a target which is gone says so under its text,
+    // before anyone clicks "打开" in vain.
+    if (task.ModeType != ModeType::ExecutePop) return task;
+    const std::string missing = MissingTargetPath(shared_.system, task.Type, task.Execute);
+    if (missing.empty()) return task;
+    const std::string note = "此任务" + ControlShared::MissingTargetText(missing);
+    shared_.Log("told in a reminder of " + ControlShared::Quoted(task.Name) + ": " + note);
+    TimedTaskRecord told = task;
+    told.Comments += (told.Comments.empty() ? "" : "\r\n") + note;
+    return told;
 }
 
 void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
@@ -345,7 +374,9 @@ void TimedTaskControl::ShowMissedOnPage(const DueReminderList& reminders) {
                     ControlShared::Quoted(missed.task.Execute);
     }
     shared_.Log(line);
-    page_->ShowMissedReminders(reminders);
+    DueReminderList shown = reminders;
+    for (DueReminder& missed : shown) missed.task = NotingAMissingTarget(missed.task);
+    page_->ShowMissedReminders(shown);
 }
 
 void TimedTaskControl::NoticeTimeChange() {

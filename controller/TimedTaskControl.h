@@ -14,6 +14,7 @@
 #include "core/Records.h"
 #include "core/WorkerThread.h"
 #include "lists/TimedTaskList.h"
+#include "scheduling/Launcher.h"
 #include "scheduling/Scheduler.h"
 #include "scheduling/WorkCalendar.h"
 
@@ -22,7 +23,9 @@ struct ControlShared;
 
 class TimedTaskControl {
 public:
-    TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page, CWorkerThread::Starter schedulerThreadStarter);
+    // `mainWnd` (may be null) shows the tray notices of tasks that failed.
+    TimedTaskControl(ControlShared& shared, ICorvaneTimerView* page, IMainWnd* mainWnd,
+                     CWorkerThread::Starter schedulerThreadStarter);
     // The scheduler stops (as it goes) before the journal and the list it reads.
     ~TimedTaskControl();
     TimedTaskControl(const TimedTaskControl&) = delete;
@@ -114,8 +117,15 @@ public:
     int RemoveSpentQuickTimers();
 
     // --- running ---
+    // A task whose target is refused or gone is told through the page's
+    // ReportTaskFailure; an "executepop" reminder whose target is gone says
+    // so under its text.
     int RunTimedTask(const TimedTaskRecord& task);  // scheduler thread
-    // A click on a reminder's text: opens the target of an "executepop" task.
+    // The tray notice of a failed task, once the page brought it to the
+    // main thread.
+    void TellTaskFailure(const std::string& why);
+    // A click on a reminder's text: opens the target of an "executepop"
+    // task; 0 when nothing was opened (none, or gone).
     int OpenReminderTarget(const TimedTaskRecord& task);
     // A reminder popped up: plays the system's notification sound unless
     // "config.ini" turns it off ("popsound" = "0"). 1 when it played.
@@ -178,12 +188,17 @@ private:
     // into the staged file.
     void HandOverInto(const std::string& stagedFile);
 
+    std::string TaskRefusedText(const TimedTaskRecord& task, LaunchStatus status) const;
     void ForgetTimedTasks(const std::vector<TimedTaskRecord>& removed);
     void ShowReminderOnPage(const TimedTaskRecord& task);
+    // `task`, with a line under its text when it is an "executepop" whose
+    // target is gone.
+    TimedTaskRecord NotingAMissingTarget(const TimedTaskRecord& task) const;
     void ShowMissedOnPage(const DueReminderList& reminders);
 
     ControlShared& shared_;
     ICorvaneTimerView* page_;
+    IMainWnd* mainWnd_;
     CTimedTaskList timedTasks_;
     // Where the scheduler's memory outlives the process (null without a
     // store); before the scheduler, which saves into it as it stops.

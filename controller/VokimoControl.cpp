@@ -41,7 +41,7 @@ VokimoControl::VokimoControl(CConfigStore* store, const ControlViews& views, Con
       shared_{store, seams.system ? *seams.system : RealSystemCalls(), seams.clock ? *seams.clock : RealClock(),
               seams.appDirectory.empty() ? GetAppDirectory() : seams.appDirectory},
       shortcuts_(shared_, views.shortcutPage, seams.keyboard ? *seams.keyboard : RealKeyboard()),
-      timedTasks_(shared_, views.timerPage, std::move(seams.schedulerThreadStarter)),
+      timedTasks_(shared_, views.timerPage, views.mainWnd, std::move(seams.schedulerThreadStarter)),
       settings_(shared_, views.mainWnd, views.setBasic, shortcuts_, timedTasks_,
                 {std::move(seams.autorunValueName), std::move(seams.autorunExePath), std::move(seams.relaunch)}),
       update_(std::make_unique<CUpdateService>(shared_.system)) {
@@ -86,6 +86,27 @@ bool VokimoControl::StartUpdateCheck() {
     return started;
 }
 
+bool VokimoControl::CheckForUpdatesByHand(std::function<void(const std::string& said)> done) {
+    return update_->StartCheckByHand(GetAppDirectory(), [this, done = std::move(done)](const std::string& outcome) {
+        const std::string said = ByHandCheckText(outcome);
+        Log("update check by hand: " + (outcome.empty() ? std::string("the updater did not check") : outcome));
+        if (done) done(said);
+    });
+}
+
+std::string VokimoControl::ByHandCheckText(const std::string& outcome) {
+    if (outcome.empty()) return "未能检查更新：更新程序 OrbUpdate.exe 不存在、未通过校验，或另一个检查正在进行。";
+    const std::size_t space = outcome.find(' ');
+    const std::string tag = outcome.substr(0, space);
+    const std::string text = space == std::string::npos ? std::string() : outcome.substr(space + 1);
+    if (tag == "[not-newer]") return "已是最新版本";
+    // The updater asked about the release; its text ends with the version.
+    if (tag == "[later]" || tag == "[skip]" || tag == "[install-started]" || tag == "[portable-by-hand]")
+        return "发现新版本 " + text.substr(text.find_last_of(' ') + 1);
+    if (tag == "[skipped]") return "发现新版本，但已选择跳过：" + text;
+    return "检查更新失败：" + text;
+}
+
 void VokimoControl::LogUpdateCheck(int result) {
     // The updater it starts writes what it found about the program itself
     // to OrbUpdate.log.
@@ -111,9 +132,18 @@ std::string VokimoControl::ProgramVersion() const {
 
 int VokimoControl::ShowVersion() {
     const std::string version = ProgramVersion();
-    if (mainWnd_ != nullptr) mainWnd_->SetVersionText("版本:" + version);
+    if (mainWnd_ == nullptr) return 1;
+    mainWnd_->SetVersionText("版本:" + version);
+    // The start after an update: the version recorded in config.db was
+    // another until this start put the program's own in its place.
+    if (!toldUpdated_ && !version.empty() && shared_.store && !shared_.store->ReplacedVersion().empty()) {
+        toldUpdated_ = true;
+        shared_.Tell(mainWnd_, &IMainWnd::ShowTrayInfo, UpdatedText(version));
+    }
     return 1;
 }
+
+std::string VokimoControl::UpdatedText(const std::string& version) { return "已更新到 " + version; }
 
 int VokimoControl::OpenFolder(const std::string& folder) {
     return shared_.system.ShellExecute("open", folder, "", "", SW_SHOWNORMAL) > 32 ? 1 : 0;

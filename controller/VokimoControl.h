@@ -79,15 +79,28 @@ public:
     // --- update and reporting ---
     int CheckForUpdates();  // the update thread's body, on the calling thread
     bool StartUpdateCheck();
+    // "检查更新" in the about box: the updater's check runs now on the
+    // update thread, as at start, and is waited for; `done` then gets there
+    // the words for what it found (ByHandCheckText). False when it cannot
+    // run now (one runs already, or the program is stopping).
+    bool CheckForUpdatesByHand(std::function<void(const std::string& said)> done);
+    // "已是最新版本", "发现新版本 1.2.0.0", or why the check failed, for the
+    // last outcome line of the updater's log ("[not-newer] ..."; empty: the
+    // updater did not run its check).
+    static std::string ByHandCheckText(const std::string& outcome);
     int ReportUsage(const std::string& action, const std::string& data);
     // The "feedback" report, waited for: `done` hears on the report's thread
     // whether the statistics program sent or kept it. False when no report
     // thread could start (then `done` is never called).
     bool SendFeedback(const std::string& text, std::function<void(FeedbackOutcome)> done);
+    // The version label; at the first start after an update (config.db
+    // recorded another version until this start), also the tray's
+    // "已更新到 VERSION", once.
     int ShowVersion();
-    int OpenWebsite();
-    // The version of the program in the controller's folder; empty without one.
+    static std::string UpdatedText(const std::string& version);
+    // The version of the program file beside the store ("" when unknown).
     std::string ProgramVersion() const;
+    int OpenWebsite();
     // Opens `folder` in the shell's file window (a crash report's folder).
     int OpenFolder(const std::string& folder);
     // Opens the user's guide beside the program in the default browser (F1,
@@ -115,4 +128,5 @@ private:
     TimedTaskControl timedTasks_;
     SettingsControl settings_;
     std::unique_ptr<CUpdateService> update_;
+    bool toldUpdated_ = false;
 };

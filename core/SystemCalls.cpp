@@ -65,6 +65,19 @@ public:
         return static_cast<long>(code);
     }
 
+    bool PathMissing(const std::string& path) override {
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_NOT_READY:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return true;
+        default: return false;
+        }
+    }
+
     bool ExitSession(unsigned flags, unsigned reason) override {
         return ExitWindowsEx(flags, reason) != FALSE;
     }

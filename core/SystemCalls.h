@@ -43,6 +43,11 @@ public:
     virtual long RunAndWait(const std::string& file, const std::string& parameters, int show,
                             void* stop) = 0;
 
+    // GetFileAttributesA(path) fails because nothing is there: the file,
+    // its folder, the drive or the share is not found, or the drive holds no
+    // medium. A path that is there but cannot be read is not missing.
+    virtual bool PathMissing(const std::string& path) = 0;
+
     // --- the system operations' calls ---
 
     // ExitWindowsEx(flags, reason). False when the system refused.

@@ -242,6 +242,7 @@ void CConfigStore::Initialise(const std::string& directory) {
     restoreError_.clear();
     startNotice_.clear();
     keptBeforeRestore_.clear();
+    replacedVersion_.clear();
     ready_ = created_ = restored_ = false;
     guard_ = WriteGuard::Writable;
     try {
@@ -298,10 +299,11 @@ void CConfigStore::Initialise(const std::string& directory) {
         if (!db.TableExists("config_version")) {
             db.ExecuteStatement(kCreateVersion);
             db.ExecuteStatement("insert into config_version (version) values(?)", values);
-        } else if (ReadStoredVersion() != version) {
+        } else if (const std::string stored = ReadStoredVersion(); stored != version) {
             // An emptied table gets its row back; otherwise every row is set.
             if (db.ExecuteStatement("update config_version set version = ?", values) == 0)
                 db.ExecuteStatement("insert into config_version (version) values(?)", values);
+            replacedVersion_ = stored;
         }
     } catch (const CppSQLite3Exception& e) {
         // Half-set-up tables are not to be written; every operation now

@@ -76,6 +76,10 @@ public:
     std::string CurrentVersion();
     std::string StoredVersion();
     int VersionChanged();
+    // The version config_version held before the last Initialise recorded
+    // this program's in its place; empty when it held this one already, or
+    // none (a new database), or nothing was recorded.
+    const std::string& ReplacedVersion() const { return replacedVersion_; }
 
     // Rows are addressed by their id: two names that read alike in the ANSI
     // code page (characters outside it read as "?") are still two rows.
@@ -141,6 +145,7 @@ private:
     std::string restoreError_;
     std::string startNotice_;
     std::string keptBeforeRestore_;
+    std::string replacedVersion_;
     std::string lastFailure_;
     std::string setAside_;
     WriteGuard guard_ = WriteGuard::Writable;

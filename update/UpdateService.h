@@ -28,6 +28,15 @@ public:
     // `done`, when given, gets RunCheck's result on that thread, unless the
     // check was stopped.
     bool StartCheck(const std::string& directory, std::function<void(int)> done = {});
+    // A check asked for by hand (the about box): on a thread of its own,
+    // the verified updater in `directory` runs as at start, but offering a
+    // skipped release too ("-c"; an updater that predates it, "-s"): it
+    // asks only about a release to offer. It is waited for, Stop ending the
+    // wait. `done` then gets, on that thread, the last line its run wrote to
+    // OrbUpdate.log ("[not-newer] ..."), or an empty line when the run wrote
+    // none (no verified updater, it could not start, or another check held
+    // its turn). False while one runs, after Stop, or without a thread.
+    bool StartCheckByHand(const std::string& directory, std::function<void(const std::string& outcome)> done);
     // Starts one usage report on its own thread with its own copies of the
     // texts. A report that cannot get a thread is dropped.
     void StartReport(const std::string& directory, const std::string& action, const std::string& data);
@@ -51,4 +60,5 @@ private:
     bool stopped_ = false;
     std::list<CWorkerThread> reports_;
     CWorkerThread check_;
+    CWorkerThread byHand_;
 };

@@ -467,7 +467,7 @@ void UpdateLog::Write(UpdateOutcome outcome, const std::string& text) const {
 }
 
 UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
-                             const UpdaterUser& user) {
+                             const UpdaterUser& user, bool offerSkipped) {
     const UpdateLog log(places, true);
     // The copy an earlier installation ran from, which could not remove itself.
     os::DeleteFileA(places.InstallCopy().c_str());
@@ -496,7 +496,7 @@ UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& 
         return end(*refused, why, interactive);
 
     const std::string version = FormatVersion(manifest.version);
-    switch (FitOfRelease(manifest, installed, LoadSkippedVersion(places.Settings()))) {
+    switch (FitOfRelease(manifest, installed, offerSkipped ? std::string() : LoadSkippedVersion(places.Settings()))) {
     case ReleaseFit::NotNewer:
         return end(UpdateOutcome::NotNewer, "最新的版本是 " + version + "，已安装 " + FormatVersion(installed) + "，无需更新",
                    interactive);

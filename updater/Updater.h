@@ -130,9 +130,10 @@ struct InstallationSeams {
 
 // The check, against the update server of `settings` and with its roots of
 // trust. `interactive` (started by hand, without "-s") also tells the user
-// when there is nothing to install.
+// when there is nothing to install. `offerSkipped` (asked for in Tikora's
+// about box) offers a release the user skipped again.
 UpdateOutcome RunUpdateCheck(const UpdaterPlaces& places, const ServerSettings& settings, bool interactive,
-                             const UpdaterUser& user);
+                             const UpdaterUser& user, bool offerSkipped = false);
 // The installation of the release in places.ManifestCopy(). The installer
 // is held open, so that nobody can change, replace or delete it, from its
 // check until it has ended: what runs is what was checked.

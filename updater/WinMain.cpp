@@ -5,6 +5,10 @@
 //                                 an update the user chose went wrong
 //   OrbUpdate.exe                 the same check, started by hand: it also says
 //                                 why there is nothing to install
+//   OrbUpdate.exe -c              the check asked for in Tikora's about box: as
+//                                 -s, but a release the user skipped is
+//                                 offered again; Tikora reads the outcome
+//                                 from OrbUpdate.log and says it
 //   OrbUpdate.exe -install DIR    (its own copy, after "立即更新") installs the
 //                                 checked release into the program folder DIR
 //
@@ -67,7 +71,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         if (!TakeTurn(turn, 30000)) return 2;
         return ExitCodeOf(RunInstallation(PlacesFor(appDir), user));
     }
-    if (args.size() > 1 || (args.size() == 1 && args[0] != "-s")) return 3;
+    if (args.size() > 1 || (args.size() == 1 && args[0] != "-s" && args[0] != "-c")) return 3;
     // Another check or installation runs: it does what this one would.
     if (!TakeTurn(turn, 0)) return 0;
 
@@ -75,5 +79,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (appDir.empty()) return 2;
     const bool interactive = args.empty();
     const UpdaterPlaces places = PlacesFor(appDir);
-    return ExitCodeOf(RunUpdateCheck(places, LoadServerSettings(places.Settings()), interactive, user));
+    const bool offerSkipped = args.size() == 1 && args[0] == "-c";
+    return ExitCodeOf(RunUpdateCheck(places, LoadServerSettings(places.Settings()), interactive, user, offerSkipped));
 }

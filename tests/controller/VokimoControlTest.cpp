@@ -272,3 +272,24 @@ TEST(UserGuide, OpensTheGuideBesideTheProgram_OrSaysItIsMissing) {
     EXPECT_EQ(rig.control.OpenUserGuide(), VokimoControl::GuideOutcome::Opened);
     EXPECT_EQ(rig.system.OpenedFiles(), std::vector<std::string>{rig.dir.File("使用说明.html")});
 }
+
+// The about box says what the updater's check ended with, read from the
+// last outcome line of its log.
+TEST(UpdateCheckByHand, SaysUpToDateANewVersionOrWhyNot) {
+    const struct {
+        const char* outcome;
+        const char* said;
+    } cases[] = {
+        {"[not-newer] 最新的版本是 1.0.0.1，已安装 1.0.0.1，无需更新", "已是最新版本"},
+        {"[later] 用户选择稍后更新到 1.2.0.0", "发现新版本 1.2.0.0"},
+        {"[skip] 用户跳过了版本 1.2.0.0", "发现新版本 1.2.0.0"},
+        {"[install-started] 开始安装版本 1.2.0.0", "发现新版本 1.2.0.0"},
+        {"[skipped] 版本 1.2.0.0 已被跳过", "发现新版本，但已选择跳过：版本 1.2.0.0 已被跳过"},
+        {"[fetch] 更新服务器没有回答（传输错误 7）", "检查更新失败：更新服务器没有回答（传输错误 7）"},
+        {"", "未能检查更新：更新程序 OrbUpdate.exe 不存在、未通过校验，或另一个检查正在进行。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        EXPECT_EQ(VokimoControl::ByHandCheckText(c.outcome), c.said);
+    }
+}

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ public:
                                  wait ? "wait" : "nowait"}});
         return true;
     }
+    // The paths PathMissing calls gone; every other path is there. Set
+    // before the calls (it is read unlocked).
+    std::set<std::string> missingPaths;
+    bool PathMissing(const std::string& path) override { return missingPaths.count(path) > 0; }
     // What RunAndWait answers.
     long runExitCode = 0;
     long RunAndWait(const std::string& file, const std::string& parameters, int show, void*) override {

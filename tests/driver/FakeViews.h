@@ -91,6 +91,16 @@ public:
         changed_.notify_all();
         return 0;
     }
+    void ReportTaskFailure(const std::string& why) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taskFailures_.push_back(why);
+        changed_.notify_all();
+    }
+    // Every ReportTaskFailure text, in order.
+    std::vector<std::string> TaskFailures() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return taskFailures_;
+    }
     // Every list of missed reminders shown, in order.
     std::vector<DueReminderList> Missed() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -112,6 +122,7 @@ private:
     std::condition_variable changed_;
     std::vector<std::string> reminders_;
     std::vector<DueReminderList> missed_;
+    std::vector<std::string> taskFailures_;
 };
 
 // The main window: its three menu marks (-1 until set; a Get reads

@@ -136,7 +136,7 @@ publish_build() {
 # its dialog answered by control ANSWER ("-": no dialog expected). Sets rc.
 run_updater() {
   rm -f "$work/answer.txt"
-  wine "$app/OrbUpdate.exe" -s >/dev/null 2>&1 &
+  wine "$app/OrbUpdate.exe" "${updater_flag:--s}" >/dev/null 2>&1 &
   local pid=$!
   if [ -n "${shot:-}" ]; then
     # Control 0 does not exist: this only waits for the dialog.
@@ -386,6 +386,11 @@ check "跳过此版本: remembered in config.ini" "yes" "$(grep -q '^skip=1.0.0.
 run_updater -
 check "跳过此版本: not asked again for 1.0.0.3" "0 yes" \
   "$rc $(grep -qF '[skipped]' "$app/OrbUpdate.log" && echo yes)"
+# The about box's "检查更新" ("-c") asks about the skipped one all the same;
+# "稍后" keeps it skipped.
+updater_flag=-c run_updater 2
+check "检查更新 by hand: the skipped 1.0.0.3 is offered" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.3' "$work/answer.txt" && echo yes)"
+check "检查更新 by hand: still skipped at start" "yes" "$(grep -q '^skip=1.0.0.3' "$app/config.ini" && echo yes)"
 publish 1.0.0.4 "$(fake_setup 1.0.0.4)"
 run_updater 2
 check "跳过此版本: the next version is asked for" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.4' "$work/answer.txt" && echo yes)"

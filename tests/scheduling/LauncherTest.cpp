@@ -285,3 +285,102 @@ TEST(Launcher, ReminderClickOpensTheTargetOnlyForExecutePop) {
         EXPECT_EQ(rig.system.Calls(), twice);
     }
 }
+
+// A file, folder or program that is gone is told as Windows tells of a
+// broken shortcut, naming the shortcut and the path, and nothing starts.
+// Only full paths of those three types are looked at.
+TEST(Launcher, AHotkeyWhoseFileFolderOrProgramIsGone_IsToldNamingItsPath_AndStartsNothing) {
+    struct Case {
+        const char* what;
+        ShortcutRecord shortcut;
+        std::string missing;  // the path told; empty: the target is opened
+    } cases[] = {
+        {"a file", MakeShortcut("笔记", "2", "65", LinkType::File, "C:\\gone\\笔记.txt"), "C:\\gone\\笔记.txt"},
+        {"a folder", MakeShortcut("work", "2", "65", LinkType::Folder, "D:\\work"), "D:\\work"},
+        {"a program", MakeShortcut("tool", "2", "65", LinkType::Custom, "C:\\tools\\tool.exe", "-x"),
+         "C:\\tools\\tool.exe"},
+        {"a quoted program", MakeShortcut("q", "2", "65", LinkType::Custom, "\"C:\\tools\\tool.exe\""),
+         "C:\\tools\\tool.exe"},
+        {"a share", MakeShortcut("share", "2", "65", LinkType::Folder, "\\\\server\\gone"), "\\\\server\\gone"},
+        {"a web address is never looked at", MakeShortcut("web", "2", "65", LinkType::Web, "C:\\gone\\笔记.txt"), ""},
+        {"a system item is never looked at", MakeShortcut("sys", "2", "65", LinkType::System, "D:\\work"), ""},
+        {"a program found through the search path", MakeShortcut("np", "2", "65", LinkType::Custom, "notepad.exe"),
+         ""},
+        {"a relative path", MakeShortcut("rel", "2", "65", LinkType::File, "gone\\a.txt"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerRig rig;
+        rig.system.missingPaths = {"C:\\gone\\笔记.txt", "D:\\work", "C:\\tools\\tool.exe", "\\\\server\\gone",
+                                   "notepad.exe", "gone\\a.txt"};
+        rig.SeedShortcuts({c.shortcut});
+        rig.control.Shortcuts().RegisterAllHotkeys();
+        rig.control.Shortcuts().RunShortcutHotkey(2, 65);
+        if (c.missing.empty()) {
+            EXPECT_EQ(rig.system.OpenedFiles(), std::vector<std::string>{c.shortcut.Execute});
+            EXPECT_TRUE(rig.shortcutPage.refusals.empty());
+            continue;
+        }
+        EXPECT_TRUE(rig.system.Calls().empty());
+        EXPECT_EQ(rig.shortcutPage.refusals,
+                  std::vector<std::string>{"快捷键“" + c.shortcut.Name + "”的目标“" + c.missing +
+                                           "”不存在，它可能已被移动或删除。"});
+    }
+}
+
+// Held down, the combination comes again with each repeat of its key: the
+// message comes once for the press, not once per repeat.
+TEST(Launcher, AGoneTargetIsToldOncePerPress_NotOncePerRepeatOfAHeldKey) {
+    ControllerRig rig;
+    rig.system.missingPaths = {"C:\\gone.txt"};
+    rig.SeedShortcuts({MakeShortcut("gone", "2", "65", LinkType::File, "C:\\gone.txt")});
+    rig.control.Shortcuts().RegisterAllHotkeys();
+    rig.keyboard.Next(1000, 1001, 'A', true);
+    rig.control.Shortcuts().RunShortcutHotkey(2, 'A');
+    for (std::uint32_t posted = 1500; posted < 1800; posted += 33) {
+        rig.keyboard.Next(posted, posted + 1, 'A', true);
+        rig.control.Shortcuts().RunShortcutHotkey(2, 'A');
+    }
+    EXPECT_EQ(rig.shortcutPage.refusals.size(), 1u);
+    rig.keyboard.Next(5000, 5001, 'A', false);  // let go, then pressed again
+    rig.control.Shortcuts().RunShortcutHotkey(2, 'A');
+    EXPECT_EQ(rig.shortcutPage.refusals.size(), 2u);
+}
+
+// A task that runs by itself and finds its target gone says so in the tray;
+// a reminder that would open it says so under its text, and its "打开"
+// opens nothing, so the reminder stays.
+TEST(Launcher, ADueTaskWhoseTargetIsGone_IsToldInTheTrayOrInItsReminder) {
+    TempDir dir{"gone"};
+    CConfigStore store;
+    FakeSystemCalls system;
+    system.missingPaths = {"C:\\task.txt"};
+    FakeClock clock;
+    FakeKeyboard keyboard;
+    FakeTimerView page;
+    FakeMainWnd tray;
+    VokimoControl control(&store, {.mainWnd = &tray, .timerPage = &page},
+                          {.system = &system, .clock = &clock, .keyboard = &keyboard, .appDirectory = dir.Path()});
+    const std::string told = "定时任务“备份”的目标“C:\\task.txt”不存在，它可能已被移动或删除。";
+
+    control.TimedTasks().RunTimedTask(MakeTask("备份", "08-00-00", ModeType::Execute));
+    EXPECT_TRUE(system.Calls().empty());
+    ASSERT_EQ(page.TaskFailures(), std::vector<std::string>{told});
+    // The page hands it over on the main thread, and the tray shows it.
+    control.TimedTasks().TellTaskFailure(page.TaskFailures()[0]);
+    EXPECT_EQ(tray.notices, std::vector<std::string>{told});
+
+    TimedTaskRecord shown;
+    page.onReminder = [&](const TimedTaskRecord& task) { shown = task; };
+    const TimedTaskRecord reminder = MakeTask("备份", "08-00-00", ModeType::ExecutePop);
+    control.TimedTasks().RunTimedTask(reminder);
+    EXPECT_EQ(shown.Comments, reminder.Comments + "\r\n此任务的目标“C:\\task.txt”不存在，它可能已被移动或删除。");
+    EXPECT_EQ(control.TimedTasks().OpenReminderTarget(shown), 0);
+    EXPECT_TRUE(system.Calls().empty());
+    EXPECT_EQ(page.TaskFailures().size(), 1u);  // the reminder itself said it
+
+    // A reminder that only reminds names no target, and nothing is looked at.
+    shown = {};
+    control.TimedTasks().RunTimedTask(MakeTask("水", "08-00-00", ModeType::Pop));
+    EXPECT_EQ(shown.Comments, "reminder of 水");
+}

@@ -100,3 +100,12 @@ TEST(RealSystemCalls, ReportsTheNtFamilyAndEnablesTheShutdownPrivilege) {
     RealSystemCalls().EnableShutdownPrivilege();
     EXPECT_TRUE(ShutdownPrivilegeEnabled());
 }
+
+TEST(RealSystemCalls, PathMissing_OnlyForWhatIsNotThere) {
+    TempDir dir("gone");
+    ASSERT_TRUE(dir.Write("here.txt", "x"));
+    EXPECT_FALSE(RealSystemCalls().PathMissing(dir.File("here.txt")));
+    EXPECT_FALSE(RealSystemCalls().PathMissing(dir.Path()));
+    EXPECT_TRUE(RealSystemCalls().PathMissing(dir.File("gone.txt")));
+    EXPECT_TRUE(RealSystemCalls().PathMissing(dir.File("gone\\inside.txt")));
+}

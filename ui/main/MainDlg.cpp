@@ -358,11 +358,9 @@ BOOL CMainDlg::OnCommand(WORD id, WORD code, HWND controlWindow) {
     case IDM_WEBSITE:
         if (control) control->OpenWebsite();
         return TRUE;
-    case IDM_ABOUT: {
-        CAboutDlg about;
-        about.DoModal(hwnd());
+    case IDM_ABOUT:
+        CAboutDlg::Run(hwnd(), control);
         return TRUE;
-    }
     case IDM_QUICK_TIMER_5:
     case IDM_QUICK_TIMER_10:
     case IDM_QUICK_TIMER_25:

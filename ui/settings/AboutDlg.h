@@ -1,11 +1,45 @@
 #pragma once
-// The about box: the program's icon, its name and one line about it.
+// The about box: the program's icon, its name, one line about it, its
+// version, and "检查更新", which runs the update check now and says in the
+// box what it found.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
 #include "ui/kit/DialogBase.h"
+
+class VokimoControl;
 
 class CAboutDlg : public CDialogBase {
 public:
+    // Starts a check; `done` gets the words for its outcome on any thread.
+    // False when no check could start.
+    using Checker = std::function<bool(std::function<void(const std::string& said)> done)>;
+
     CAboutDlg();
+    // The version shown, and the check "检查更新" runs (none: the button is
+    // off).
+    std::string version;
+    Checker check;
+
+    // The box as the main window opens it, checking through the controller.
+    static INT_PTR Run(HWND owner, VokimoControl* control);
+
+    // Posted by the checker's thread once the words wait in the box's answer.
+    static constexpr UINT kCheckedMessage = WM_APP + 1;
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL OnCommand(WORD id, WORD code, HWND sender) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+private:
+    void Check();
+    // Shared with the checker's thread, which may outlive the box.
+    struct Answer {
+        std::mutex mutex;
+        std::string said;
+    };
+    std::shared_ptr<Answer> answer_ = std::make_shared<Answer>();
 };

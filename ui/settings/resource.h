@@ -37,3 +37,6 @@
 // The about box: the program icon's picture control and the second line.
 #define IDC_ABOUT_ICON 1200
 #define IDC_ABOUT_TAGLINE 1201
+#define IDC_ABOUT_VERSION 1202
+#define IDC_ABOUT_CHECK 1203
+#define IDC_ABOUT_STATUS 1204

@@ -374,6 +374,10 @@ bool CCorvaneTimerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT
     case kShowMissedMessage:
         result = OnShowMissed(wParam);
         return true;
+    case kTaskFailureMessage:
+        OnTaskFailures();
+        result = 0;
+        return true;
     case WM_SIZE:
         FitToPage(LOWORD(lParam), HIWORD(lParam));
         return false;
@@ -415,6 +419,27 @@ LRESULT CCorvaneTimerDlg::OnShowReminder(WPARAM wParam) {
     popup_.AddReminder(task, due.empty() ? std::string() : due + "  " + task.Name);
     ShowStacked(popup_, missed_);
     return 0;
+}
+
+void CCorvaneTimerDlg::ReportTaskFailure(const std::string& why) {
+    if (!IsWindowCreated()) return;
+    {
+        const std::lock_guard<std::mutex> lock(failuresMutex_);
+        failures_.push_back(why);
+    }
+    // Posted: a failure waits for no one, and the message carries nothing
+    // another process could forge.
+    PostMessageA(hwnd(), kTaskFailureMessage, 0, 0);
+}
+
+void CCorvaneTimerDlg::OnTaskFailures() {
+    std::vector<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(failuresMutex_);
+        told.swap(failures_);
+    }
+    if (!control) return;
+    for (const std::string& why : told) control->TellTaskFailure(why);
 }
 
 LRESULT CCorvaneTimerDlg::OnShowMissed(WPARAM wParam) {

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <optional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "controller/Contracts.h"
 #include "controller/ReminderMailbox.h"
@@ -33,6 +35,9 @@ public:
     // reminder, or of the missed reminders, it left in the page's mailbox.
     static constexpr UINT kShowReminderMessage = WM_USER + 1;
     static constexpr UINT kShowMissedMessage = WM_USER + 2;
+    // Posted by the scheduler thread when it left a task's failure in the
+    // page's list of failures to tell.
+    static constexpr UINT kTaskFailureMessage = WM_USER + 3;
 
     // The page opens these two for its add and edit (null: it opens none).
     explicit CCorvaneTimerDlg(CTimerAddDlg* addDialog = nullptr, CTimerEditDlg* editDialog = nullptr);
@@ -48,6 +53,7 @@ public:
     // The "下次" column of every row afresh; also when the soonest of them
     // has passed.
     void RefreshNextDueTimes() override;
+    void ReportTaskFailure(const std::string& why) override;
 
     void AddNewTask();
     void EditSelectedTask();
@@ -81,6 +87,7 @@ private:
     CTimerEditDlg* editDialog_;
     LRESULT OnShowReminder(WPARAM wParam);
     LRESULT OnShowMissed(WPARAM wParam);
+    void OnTaskFailures();
     // Shows `popup` at the lower right of the work area, or above `other`
     // when that one shows there already, so both can be read.
     void ShowStacked(CPopDlg& popup, const CPopDlg& other);
@@ -116,4 +123,8 @@ private:
     // The soonest next due time shown since the column was last refreshed.
     std::optional<std::chrono::sys_seconds> soonestNextDue_;
     bool nextDueArmPending_ = false;
+    // The failures the scheduler thread reported and the main thread has
+    // not told yet.
+    std::mutex failuresMutex_;
+    std::vector<std::string> failures_;
 };
