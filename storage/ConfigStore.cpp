@@ -37,9 +37,10 @@ constexpr const char* kCreateTasks =
     "Execute varchar(255),Value varchar(50),Type varchar(50),Year varchar(255),Month varchar(255),"
     "Day varchar(255),Week varchar(255),ExactTime varchar(255),TimeType varchar(255),ModeType varchar(255))";
 // How often each shortcut was started, by its row id in config_info, beside
-// the original tables so that older copies read the file as before. The
-// trigger deletes a count with its shortcut, also when another copy of the
-// program deletes the row.
+// the original tables so that older copies read the file as before; made
+// with the first count, so a start writes nothing into a file that needs
+// nothing. The trigger deletes a count with its shortcut, also when another
+// copy of the program deletes the row.
 constexpr const char* kCreateUses =
     "create table if not exists shortcut_uses (ShortcutId INTEGER PRIMARY KEY, Uses INTEGER NOT NULL)";
 constexpr const char* kCreateUsesTrigger =
@@ -289,9 +290,6 @@ void CConfigStore::Initialise(const std::string& directory) {
         } else {
             db.ExecuteStatement(kCreateTasks);
         }
-        stage = "建使用次数表";
-        db.ExecuteStatement(kCreateUses);
-        db.ExecuteStatement(kCreateUsesTrigger);
         stage = "记录版本";
         // The version is bound, never written into the statement, so no
         // version text can change what the statement does.
@@ -624,6 +622,8 @@ int CConfigStore::ShortcutExists(const std::string& name) {
 
 int CConfigStore::CountShortcutUse(int id) {
     lastFailure_.clear();
+    if (!HoldsTable("shortcut_uses") && (!Change(kCreateUses, {}, false) || !Change(kCreateUsesTrigger, {}, false)))
+        return 0;
     return Change("insert into shortcut_uses (ShortcutId, Uses) values(?, 1) "
                   "on conflict(ShortcutId) do update set Uses = Uses + 1",
                   {std::to_string(id)}, true);
@@ -631,7 +631,7 @@ int CConfigStore::CountShortcutUse(int id) {
 
 int CConfigStore::LoadShortcutUses(std::unordered_map<int, unsigned>& into) {
     lastFailure_.clear();
-    // A guarded file was never given the table: nothing was counted in it.
+    // A file without the table has counted nothing yet.
     if (!HoldsTable("shortcut_uses")) return 1;
     try {
         CppSQLite3Query query = db.ExecuteQuery("select ShortcutId, Uses from shortcut_uses");

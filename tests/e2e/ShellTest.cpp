@@ -190,9 +190,10 @@ TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
     }();
     const std::string scale = std::to_string(dpi * 100 / 96);
     const struct {
-        int tab, tree, list, columns;
+        int tab, tree, list, columns, nodes;
         const char* name;
-    } pages[] = {{kShortcutTab, 1097, kShortcutList, 4, "shortcut-page-at-"}, {kTimerTab, 1098, kTimerList, 4, "timer-page-at-"}};
+    } pages[] = {{kShortcutTab, 1097, kShortcutList, 4, 6, "shortcut-page-at-"},
+                 {kTimerTab, 1098, kTimerList, 6, 8, "timer-page-at-"}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);
         driver::Command(main, p.tab);
@@ -207,7 +208,7 @@ TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
         RECT treeClient{};
         GetClientRect(tree, &treeClient);
         const int count = static_cast<int>(driver::Send(tree, TVM_GETCOUNT));
-        EXPECT_EQ(count, 6);
+        EXPECT_EQ(count, p.nodes);
         const RECT pageRect = driver::WindowRectOf(page), listRect = driver::WindowRectOf(list);
         EXPECT_LE(pageRect.right - listRect.right, 8 * dpi / 96) << "the list reaches the page's right edge";
         EXPECT_LE(pageRect.bottom - listRect.bottom, 8 * dpi / 96) << "the list reaches the page's bottom";

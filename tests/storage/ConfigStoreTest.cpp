@@ -60,7 +60,6 @@ TEST_F(StoreTest, FreshStart_CreatesTheTablesFromTheirTemplates_AndOneVersionRow
     EXPECT_EQ(Rows(db, "select name, sql from sqlite_master where type='table' and name not like 'sqlite_%' order by name"),
               (Rowset{{"config_info", AsSqliteKeepsIt(kShortcutTable)},
                       {"config_version", AsSqliteKeepsIt(kVersionTable)},
-                      {"shortcut_uses", AsSqliteKeepsIt(kShortcutUsesTable)},
                       {"timer_info", AsSqliteKeepsIt(kTaskTable)}}));
     EXPECT_EQ(Rows(db, "select * from config_version"), (Rowset{{"2.5.0.17"}}));
     EXPECT_EQ(store.StoredVersion(), "2.5.0.17");

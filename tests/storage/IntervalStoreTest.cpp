@@ -48,7 +48,7 @@ TEST(IntervalStore, TheFieldsGoWithTheirTasksRow_InATableMadeWhenTheFirstIsWritt
     daily.TimeType = TimeType::Daily;
     daily.interval = {};
     ASSERT_EQ(store.AddTimedTask(daily), 1);
-    EXPECT_EQ(Tables(store), (Rowset{{"config_info"}, {"config_version"}, {"shortcut_uses"}, {"timer_info"}})) << "no interval task yet";
+    EXPECT_EQ(Tables(store), (Rowset{{"config_info"}, {"config_version"}, {"timer_info"}})) << "no interval task yet";
 
     TimedTaskRecord water = WaterTask();
     ASSERT_EQ(store.AddTimedTask(water, &water.id), 1) << store.LastFailure();

@@ -505,7 +505,7 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) return true;
     // F1 anywhere in the window opens the user's guide.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
-        OpenUserGuide();
+        ::OpenUserGuide(hwnd(), control);
         return true;
     }
     // Ctrl+Tab and Ctrl+Shift+Tab go to the other page, as in a tabbed window.
@@ -514,19 +514,6 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
         return true;
     }
     return false;
-}
-
-void CMainDlg::OpenUserGuide() {
-    if (!control) return;
-    switch (control->OpenUserGuide()) {
-    case VokimoControl::GuideOutcome::Opened: return;
-    case VokimoControl::GuideOutcome::Missing:
-        kit::Warn(hwnd(), "找不到使用说明：" + control->UserGuidePath() + "\n请重新安装 " + kProductName + " 后再试。");
-        return;
-    case VokimoControl::GuideOutcome::NotOpened:
-        kit::Warn(hwnd(), "无法打开使用说明：" + control->UserGuidePath());
-        return;
-    }
 }
 
 int CMainDlg::CheckItem(UINT id, int state) {

@@ -100,8 +100,6 @@ protected:
     BOOL OnCommand(WORD id, WORD code, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
     bool PreTranslateMessage(MSG& msg) override;
-    // Opens the user's guide, or says why it cannot.
-    void OpenUserGuide();
     // Enter and Escape never close the main window.
     void OnOK() override {}
     void OnCancel() override {}

@@ -1,6 +1,8 @@
 #include "ui/settings/AboutDlg.h"
 
 #include "controller/VokimoControl.h"
+#include "core/ProductName.h"
+#include "ui/kit/Message.h"
 #include "ui/settings/resource.h"
 
 namespace {
@@ -10,6 +12,19 @@ constexpr int kProgramIcon = 128;
 
 CAboutDlg::CAboutDlg() : CDialogBase(IDD_ABOUT) {}
 
+void OpenUserGuide(HWND owner, VokimoControl* control) {
+    if (!control) return;
+    switch (control->OpenUserGuide()) {
+    case VokimoControl::GuideOutcome::Opened: return;
+    case VokimoControl::GuideOutcome::Missing:
+        kit::Warn(owner, "找不到使用说明：" + control->UserGuidePath() + "\n请重新安装 " + kProductName + " 后再试。");
+        return;
+    case VokimoControl::GuideOutcome::NotOpened:
+        kit::Warn(owner, "无法打开使用说明：" + control->UserGuidePath());
+        return;
+    }
+}
+
 INT_PTR CAboutDlg::Run(HWND owner, VokimoControl* control) {
     CAboutDlg about;
     if (control) {
@@ -17,6 +32,7 @@ INT_PTR CAboutDlg::Run(HWND owner, VokimoControl* control) {
         about.check = [control](std::function<void(const std::string&)> done) {
             return control->CheckForUpdatesByHand(std::move(done));
         };
+        about.openGuide = [control](HWND box) { OpenUserGuide(box, control); };
     }
     return about.DoModal(owner);
 }
@@ -28,12 +44,17 @@ BOOL CAboutDlg::OnInitDialog() {
     SendDlgItemMessageA(hwnd(), IDC_ABOUT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     SetDlgItemTextA(hwnd(), IDC_ABOUT_VERSION, ("版本 " + version).c_str());
     EnableWindow(Item(IDC_ABOUT_CHECK), check ? TRUE : FALSE);
+    EnableWindow(Item(IDC_ABOUT_GUIDE), openGuide ? TRUE : FALSE);
     return TRUE;
 }
 
 BOOL CAboutDlg::OnCommand(WORD id, WORD code, HWND sender) {
     if (id == IDC_ABOUT_CHECK && code == BN_CLICKED) {
         Check();
+        return TRUE;
+    }
+    if (id == IDC_ABOUT_GUIDE && code == BN_CLICKED) {
+        if (openGuide) openGuide(hwnd());
         return TRUE;
     }
     return CDialogBase::OnCommand(id, code, sender);

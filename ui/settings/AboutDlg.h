@@ -11,6 +11,10 @@
 
 class VokimoControl;
 
+// Opens the user's guide beside the program, or says in a message owned by
+// `owner` why it cannot: F1 in the main window and the about box.
+void OpenUserGuide(HWND owner, VokimoControl* control);
+
 class CAboutDlg : public CDialogBase {
 public:
     // Starts a check; `done` gets the words for its outcome on any thread.
@@ -22,6 +26,8 @@ public:
     // off).
     std::string version;
     Checker check;
+    // What "使用说明" does (none: the button is off).
+    std::function<void(HWND owner)> openGuide;
 
     // The box as the main window opens it, checking through the controller.
     static INT_PTR Run(HWND owner, VokimoControl* control);
