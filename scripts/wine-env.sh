@@ -124,7 +124,7 @@ tikora_python() {
 # Each lane is a prefix copied from the template (so it starts from nothing
 # any earlier run left), its own wineserver (one per prefix) and its own
 # virtual display. ctest hands a lane to a test through its resource
-# allocation (RESOURCE_GROUPS "lanes:1"; the spec file is
+# allocation (RESOURCE_GROUPS "lanes:1"; the resources it hands out are in
 # $TIKORA_LANES_DIR/lanes.json), and scripts/wine-lane.sh points the test at
 # it with $TIKORA_LANES_DIR/laneN.env.
 tikora_lane_count() {
