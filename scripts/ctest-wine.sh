@@ -12,18 +12,23 @@ build=$(realpath "$1"); shift
 . "$here/wine-env.sh"
 tikora_wine_env "$build"
 started=$SECONDS
-trap 'tikora_stop_lanes; tikora_stop_all' EXIT
+# The lanes of this run, where ctest looks for them (the build's
+# CTEST_RESOURCE_SPEC_FILE); at the end the build has none again.
+lane_list="$build/Testing/lanes.json"
+no_lanes='{"version": {"major": 1, "minor": 0}, "local": [{"lanes": []}]}'
+trap 'printf "%s\n" "$no_lanes" > "$lane_list"; tikora_stop_lanes; tikora_stop_all' EXIT
 tikora_start_display
 tikora_start_wineserver
 lanes=$(tikora_lane_count)
 tikora_start_lanes "$build" "$lanes" || exit 1
+mkdir -p "$build/Testing"
+cp "$TIKORA_LANES_DIR/lanes.json" "$lane_list"
 cd "$build"
 results=Testing/results.xml
 rm -f "$results"
 status=0
 # A lane's test mostly waits on another process's windows, so the lanes come
 # on top of one test per core (a later -j among the arguments wins).
-ctest --output-on-failure --timeout 300 -j "$(( $(nproc) + lanes ))" --resource-spec-file "$TIKORA_LANES_DIR/lanes.json" \
-  --output-junit "$results" "$@" || status=$?
+ctest --output-on-failure --timeout 300 -j "$(( $(nproc) + lanes ))" --output-junit "$results" "$@" || status=$?
 python3 "$here/test-summary.py" "$build/$results" $((SECONDS - started))
 exit "$status"
