@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <thread>
@@ -16,6 +17,31 @@
 #include "tests/driver/Tools.h"
 
 using namespace testsupport;
+
+namespace {
+
+// Ends and waits for the processes this test program started that still
+// run: a test that leaves one behind keeps its output open, and the test
+// runner then waits for it long after the test itself has ended.
+int EndOurChildren() {
+    int ended = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
+        if (const HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            if (TerminateProcess(child, 1)) ++ended;
+            WaitForSingleObject(child, 10000);
+            CloseHandle(child);
+        }
+    }
+    CloseHandle(snapshot);
+    return ended;
+}
+
+}  // namespace
 
 TEST(RealSystemCalls, StartProcessWaitsForTheProcessToEndWhenAsked) {
     TempDir dir("proc");
@@ -46,6 +72,7 @@ TEST(RealSystemCalls, RunAndWait_StopsWaitingWhenTheStopIsSet) {
     EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "3000 \"" + dir.File("late.txt") + "\"",
                                            SW_HIDE, stop),
               ISystemCalls::kRunStopped);
+    EXPECT_EQ(EndOurChildren(), 1) << "the program it stopped waiting for runs on";
     CloseHandle(stop);
 }
 
