@@ -27,8 +27,13 @@ cd "$build"
 results=Testing/results.xml
 rm -f "$results"
 status=0
-# A lane's test mostly waits on another process's windows, so the lanes come
-# on top of one test per core (a later -j among the arguments wins).
-ctest --output-on-failure --timeout 300 -j "$(( $(nproc) + lanes ))" --output-junit "$results" "$@" || status=$?
+# A lane's test mostly waits on another process's windows, and so do the
+# tests labelled "waits" (the end-to-end program's shuffled shards), so they
+# come on top of one test per core: with two cores, four such tests would
+# otherwise fill every slot while the cores idle (a later -j among the
+# arguments wins).
+waiting=$(ctest -N -L '^waits$' | sed -n 's/^Total Tests: //p')
+ctest --output-on-failure --timeout 300 -j "$(( $(nproc) + lanes + ${waiting:-0} ))" \
+  --output-junit "$results" "$@" || status=$?
 python3 "$here/test-summary.py" "$build/$results" $((SECONDS - started))
 exit "$status"

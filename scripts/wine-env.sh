@@ -130,11 +130,12 @@ tikora_python() {
 tikora_lane_count() {
   if [ -n "${TIKORA_LANES:-}" ]; then echo "$TIKORA_LANES"; return; fi
   # A lane mostly waits (for a window, a second, a download), so even two
-  # cores gain from two; more than three shorten no run, as the program of
-  # end-to-end tests run whole (shuffled, in a session of its own) is then
+  # cores gain from three: their tests' waits, a minute's at most, are the
+  # longest chain of a run. More than three shorten no run, as the program
+  # of end-to-end tests run whole (shuffled, in sessions of its own) is then
   # the longest chain.
   local cores; cores=$(nproc)
-  if [ "$cores" -ge 8 ]; then echo 3; elif [ "$cores" -ge 2 ]; then echo 2; else echo 1; fi
+  if [ "$cores" -ge 2 ]; then echo 3; else echo 1; fi
 }
 
 tikora_start_lanes() {
