@@ -204,6 +204,17 @@ INT_PTR RunFeedback(CFeedBackDlg& dialog, const std::function<void(HWND)>& drive
     driver.join();
     return result;
 }
+
+// Clicks "提交" of `window` and answers the message it gives; returns the
+// message's text (empty: none came).
+std::string SubmitAndAnswer(HWND window) {
+    PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    HWND box = WaitForDialog("Tikora");
+    if (!box) return {};
+    const std::string message = MessageBoxText(box);
+    SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return message;
+}
 }  // namespace
 
 TEST_F(FeedbackDialog, EmptySuggestion_IsRefusedWithAMessage_AndTheTextsStay) {
@@ -278,11 +289,8 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
         const INT_PTR result = RunFeedback(dialog, [&](HWND window) {
             SetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, "希望增加皮肤");
             SetDlgItemTextA(window, IDC_FEEDBACK_CONTACT, "qq 1");
-            PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
-            HWND box = WaitForDialog("Tikora");
-            if (!box) return;
-            message = MessageBoxText(box);
-            SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            message = SubmitAndAnswer(window);
+            if (message.empty()) return;
             stillOpen = IsWindowVisible(window) != FALSE;
             char text[64] = {};
             GetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, text, sizeof(text));
@@ -415,11 +423,7 @@ TEST_F(FeedbackDialog, AnAttachmentBeyondItsBoundOrGone_IsRefusedWithAMessage_An
         const INT_PTR result = RunFeedback(run.dialog, [&](HWND window) {
             if (log) SendDlgItemMessageA(window, IDC_FEEDBACK_ATTACH_LOG, BM_CLICK, 0, 0);
             Suggest(window);
-            PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
-            HWND box = WaitForDialog("Tikora");
-            if (!box) return;
-            message = MessageBoxText(box);
-            SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            message = SubmitAndAnswer(window);
             stillOpen = IsWindowVisible(window) != FALSE;
         });
         EXPECT_EQ(message, CFeedBackDlg::AttachmentRefusedText(log ? tooLarge : gone));
