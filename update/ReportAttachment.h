@@ -23,8 +23,9 @@ struct ReportAttachments {
 };
 
 // A small dump (threads, stacks and modules, no heap) of the program stays
-// far below this; a larger file is not one of ours.
-inline constexpr std::uint64_t kMaxAttachedDumpBytes = 1024 * 1024;
+// below this (about 2 MB under Wine, whose dbghelp writes whole stacks); a
+// larger file is not one of ours.
+inline constexpr std::uint64_t kMaxAttachedDumpBytes = 4 * 1024 * 1024;
 // A crash report's text is one line.
 inline constexpr std::uint64_t kMaxAttachedCrashLineBytes = 4096;
 // All that the log's rotation keeps (3 x 256 KiB).

@@ -35,8 +35,8 @@ import urllib.parse
 
 ACTIONS = {"open", "feedback"}
 MAX_BODY = 256 * 1024
-# The program's log (3 x 256 KiB) or a small dump (1 MiB) at most.
-MAX_ATTACHMENT = 2 * 1024 * 1024
+# The program's log (3 x 256 KiB) or a small dump (4 MiB) at most.
+MAX_ATTACHMENT = 4 * 1024 * 1024
 REPORT_ID = re.compile(r"^[0-9a-f]{16,64}$")
 FILE_NAME = re.compile(r"^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$")
 
