@@ -67,9 +67,9 @@ std::string CFeedBackDlg::LogCheckText(const FeedbackAttachmentSize& size) {
     return "附上程序日志（" + SizeText(size.bytes) + "）";
 }
 
-std::string CFeedBackDlg::CrashReportText(const std::string& name, const FeedbackAttachmentSize& size) {
-    if (size.status == FeedbackAttachmentSize::Status::Missing) return "附件：错误报告 " + name + "（已不存在）";
-    return "附件：错误报告 " + name + "（" + SizeText(size.bytes) + "）";
+std::string CFeedBackDlg::CrashReportText(const FeedbackAttachmentSize& size) {
+    if (size.status == FeedbackAttachmentSize::Status::Missing) return "附件：错误报告（已不存在）";
+    return "附件：错误报告（" + SizeText(size.bytes) + "）";
 }
 
 std::string CFeedBackDlg::AttachmentRefusedText(const FeedbackAttachmentSize& size) {
@@ -86,9 +86,32 @@ std::string CFeedBackDlg::AttachmentRefusedText(const FeedbackAttachmentSize& si
 
 void CFeedBackDlg::ShowCrashReport() {
     const bool shown = !crashReportName.empty();
-    if (shown) SetDlgItemTextA(hwnd(), IDC_FEEDBACK_CRASH, CrashReportText(crashReportName, crashReport).c_str());
-    ShowWindow(Item(IDC_FEEDBACK_CRASH), shown ? SW_SHOW : SW_HIDE);
-    ShowWindow(Item(IDC_FEEDBACK_CRASH_REMOVE), shown ? SW_SHOW : SW_HIDE);
+    if (shown) {
+        SetDlgItemTextA(hwnd(), IDC_FEEDBACK_CRASH, CrashReportText(crashReport).c_str());
+        SetDlgItemTextA(hwnd(), IDC_FEEDBACK_CRASH_NAME, crashReportName.c_str());
+    }
+    for (int id : {IDC_FEEDBACK_CRASH, IDC_FEEDBACK_CRASH_REMOVE, IDC_FEEDBACK_CRASH_NAME})
+        ShowWindow(Item(id), shown ? SW_SHOW : SW_HIDE);
+}
+
+void CFeedBackDlg::CloseUpOverCrashReport() {
+    // "提交" and the status move up to where the report's lines begin, and
+    // the dialog loses what they took.
+    RECT top{};
+    RECT button{};
+    GetWindowRect(Item(IDC_FEEDBACK_CRASH_REMOVE), &top);
+    GetWindowRect(Item(IDOK), &button);
+    const int lift = button.top - top.top;
+    for (int id : {IDOK, IDC_FEEDBACK_STATUS}) {
+        RECT place{};
+        GetWindowRect(Item(id), &place);
+        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(Item(id), nullptr, place.left, place.top - lift, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    RECT frame{};
+    GetWindowRect(hwnd(), &frame);
+    SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - lift,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }
 
 BOOL CFeedBackDlg::OnCommand(WORD id, WORD code, HWND control) {
@@ -113,6 +136,7 @@ BOOL CFeedBackDlg::OnInitDialog() {
     CheckDlgButton(hwnd(), IDC_FEEDBACK_ATTACH_LOG, BST_UNCHECKED);
     EnableWindow(Item(IDC_FEEDBACK_ATTACH_LOG), log.status != FeedbackAttachmentSize::Status::Missing);
     ShowCrashReport();
+    if (crashReportName.empty()) CloseUpOverCrashReport();
     return TRUE;
 }
 

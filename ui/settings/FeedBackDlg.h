@@ -40,9 +40,9 @@ public:
     // What went with the report when "提交" was accepted.
     FeedbackAttachments attachments;
 
-    // "附上程序日志（12 KB）"; the crash report's line.
+    // "附上程序日志（12 KB）"; "附件：错误报告（40 KB）" above the report's name.
     static std::string LogCheckText(const FeedbackAttachmentSize& size);
-    static std::string CrashReportText(const std::string& name, const FeedbackAttachmentSize& size);
+    static std::string CrashReportText(const FeedbackAttachmentSize& size);
     // Why an attachment cannot go (empty when it can).
     static std::string AttachmentRefusedText(const FeedbackAttachmentSize& size);
     // A size as the dialog writes it: "850 字节", "12 KB", "1.2 MB".
@@ -76,5 +76,6 @@ protected:
 private:
     void ShowSending(bool sending);
     void ShowCrashReport();
+    void CloseUpOverCrashReport();
     bool sending_ = false;
 };

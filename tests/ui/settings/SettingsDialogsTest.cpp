@@ -363,6 +363,7 @@ TEST_F(FeedbackDialog, TheLogBox_IsOffAtTheOpening_ShowsTheLogsSize_AndOnlyTicke
             enabled = IsWindowEnabled(GetDlgItem(window, IDC_FEEDBACK_ATTACH_LOG)) != FALSE;
             if (c.tick) SendDlgItemMessageA(window, IDC_FEEDBACK_ATTACH_LOG, BM_CLICK, 0, 0);
             Suggest(window);
+            if (&c == &cases[1]) driver::SaveScreenshot(driver::ScreenshotPath("feedback_log_ticked"));
             SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
         });
         EXPECT_EQ(text, c.text);
@@ -385,18 +386,22 @@ TEST_F(FeedbackDialog, TheCrashReportAttached_IsNamed_AndGoesUnlessRemoved) {
         run.dialog.crashReport = {FeedbackAttachmentSize::Status::Ready, std::string(kCrashName) + ".dmp", 40000,
                                   1048576};
         std::string line;
+        std::string name;
         bool shown = false;
         bool shownAfter = true;
         RunFeedback(run.dialog, [&](HWND window) {
             line = TextOf(GetDlgItem(window, IDC_FEEDBACK_CRASH));
+            name = TextOf(GetDlgItem(window, IDC_FEEDBACK_CRASH_NAME));
             shown = IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH)) &&
+                    IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH_NAME)) &&
                     IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH_REMOVE));
             if (remove) SendDlgItemMessageA(window, IDC_FEEDBACK_CRASH_REMOVE, BM_CLICK, 0, 0);
             shownAfter = IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH)) != FALSE;
             Suggest(window);
             SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
         });
-        EXPECT_EQ(line, std::string("附件：错误报告 ") + kCrashName + "（40 KB）");
+        EXPECT_EQ(line, "附件：错误报告（40 KB）");
+        EXPECT_EQ(name, kCrashName);
         EXPECT_TRUE(shown);
         EXPECT_EQ(shownAfter, !remove);
         ASSERT_EQ(run.sent.size(), 1u);
