@@ -144,9 +144,9 @@ bool VokimoControl::SendFeedback(const std::string& text, const FeedbackAttachme
     }
     return update_->StartReport(directory, "feedback", text,
                                 [directory, done = std::move(done)](ReportOutcome outcome) {
-                                    // A run that never started leaves its hand-over behind.
-                                    if (outcome == ReportOutcome::NoProgram || outcome == ReportOutcome::NotStarted ||
-                                        outcome == ReportOutcome::Stopped)
+                                    // A run that never started leaves its hand-over behind. One
+                                    // no longer waited for (Stopped) may still be about to take it.
+                                    if (outcome == ReportOutcome::NoProgram || outcome == ReportOutcome::NotStarted)
                                         DropAttachmentHandOver(directory);
                                     if (done) done(FeedbackOutcomeOf(outcome));
                                 });

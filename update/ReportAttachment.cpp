@@ -166,18 +166,24 @@ bool HandOverAttachments(const std::string& appDir, const std::string& utf8Text,
     std::string text = kHandOverFor + TextDigest(utf8Text) + "\n";
     if (chosen.log) text += std::string(kHandOverLog) + "\n";
     if (!chosen.crashReport.empty()) text += kHandOverCrash + chosen.crashReport + "\n";
-    os::CreateDirectoryA(DataPlaces{appDir}.ReportAttachments().c_str(), nullptr);
     const std::string path = AttachmentHandOverIn(appDir);
-    bool written = false;
-    {
-        const UniqueFile file(
-            os::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD wrote = 0;
-        written = file && os::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) &&
-                  wrote == text.size();
+    // Twice: a statistics run that just sent the last kept file removes
+    // the folder, and may do so between its making and the file's.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        os::CreateDirectoryA(DataPlaces{appDir}.ReportAttachments().c_str(), nullptr);
+        bool written = false;
+        {
+            const UniqueFile file(os::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD wrote = 0;
+            written = file &&
+                      os::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) &&
+                      wrote == text.size();
+        }
+        if (written) return true;
+        DropAttachmentHandOver(appDir);
     }
-    if (!written) DropAttachmentHandOver(appDir);
-    return written;
+    return false;
 }
 
 void DropAttachmentHandOver(const std::string& appDir) { os::DeleteFileA(AttachmentHandOverIn(appDir).c_str()); }

@@ -15,8 +15,8 @@ class VokimoControl;
 
 class CFeedBackDlg : public CDialogBase {
 public:
-    // Hands the report text over; `done` gets the outcome on any thread.
-    // False when it could not even start.
+    // Hands the report text and what goes with it over; `done` gets the
+    // outcome on any thread. False when it could not even start.
     using Sender = std::function<bool(const std::string& text, const FeedbackAttachments& attachments,
                                       std::function<void(FeedbackOutcome)> done)>;
 

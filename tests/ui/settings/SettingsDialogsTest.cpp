@@ -271,6 +271,7 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
     } failures[] = {
         {FeedbackOutcome::NoProgram, true}, {FeedbackOutcome::NotStarted, true}, {FeedbackOutcome::Refused, true},
         {FeedbackOutcome::Lost, true},      {FeedbackOutcome::Sent, false},
+        {FeedbackOutcome::AttachmentRefused, true},
     };
     for (const auto& failure : failures) {
         CFeedBackDlg dialog;
