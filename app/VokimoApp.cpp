@@ -20,6 +20,7 @@
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/resource.h"
+#include "ui/settings/FeedBackDlg.h"
 #include "ui/settings/SetBasicDlg.h"
 #include "ui/settings/SetDlg.h"
 #include "ui/shortcuts/TaskAddDlg.h"
@@ -217,12 +218,16 @@ void CVokimoApp::ShowCrashNotice() {
     control.Log("the last run ended unexpectedly: " + last);
     const std::string folder = CrashFolderIn(directory);
     const std::string text = TIKORA_PRODUCT_NAME " 上次意外退出。\n\n错误报告只保存在这台电脑上，不会自动发送：\n" + folder +
-                             "\n\n要打开这个文件夹吗？";
+                             "\n\n可以打开这个文件夹，或把最新的错误报告附到“意见反馈”中，由您决定是否发送。";
     HWND main = objects_->mainDlg.hwnd();
-    if (kit::Ask(main && IsWindowVisible(main) ? main : nullptr, text,
-                 {.buttons = kit::Question::Buttons::YesNo, .warning = true, .firstIsDefault = true,
-                  .front = kit::Front::Foreground}))
-        control.OpenFolder(folder);
+    HWND owner = main && IsWindowVisible(main) ? main : nullptr;
+    static const std::string kAnswers[3] = {"打开文件夹", "附到意见反馈", "关闭"};
+    switch (kit::Choose(owner, text, kAnswers, {.warning = true, .front = kit::Front::Foreground})) {
+    case 0: control.OpenFolder(folder); break;
+    // Only attached: the dialog sends nothing before its "提交".
+    case 1: CFeedBackDlg::Run(owner, &control, control.NewestCrashReport()); break;
+    default: break;
+    }
 }
 
 void CVokimoApp::Stop() {

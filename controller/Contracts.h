@@ -10,6 +10,7 @@
 // window the whole controller, the shortcut page and its dialogs the
 // shortcuts, the timed-task page and its dialogs the timed tasks, the
 // settings pages the settings.
+#include <cstdint>
 #include <string>
 
 #include "core/Records.h"
@@ -22,7 +23,23 @@ class SettingsControl;
 
 // What became of a feedback report: sent, kept for a later start, or why
 // neither.
-enum class FeedbackOutcome { Sent, Queued, Refused, Lost, NoProgram, NotStarted, Stopped };
+// AttachmentRefused: an attachment was gone or beyond its bound when the
+// statistics program read it.
+enum class FeedbackOutcome { Sent, Queued, Refused, Lost, NoProgram, NotStarted, Stopped, AttachmentRefused };
+
+// What a feedback carries beside its text, as the user chose it.
+struct FeedbackAttachments {
+    bool log = false;         // the program's log
+    std::string crashReport;  // a crash report's name (crash\NAME.txt and .dmp); empty: none
+};
+// One attachment as the feedback dialog shows it, or why it cannot go.
+struct FeedbackAttachmentSize {
+    enum class Status { Ready, Missing, TooLarge, Unreadable };
+    Status status = Status::Missing;
+    std::string name;  // as the receiver gets it
+    std::uint64_t bytes = 0;
+    std::uint64_t limit = 0;
+};
 
 // The main dialog: its tray menu's check marks, showing and hiding, and the
 // version label.

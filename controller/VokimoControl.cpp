@@ -12,6 +12,7 @@
 #include "core/SystemCalls.h"
 #include "storage/ConfigStore.h"
 #include "storage/Settings.h"
+#include "update/ReportAttachment.h"
 #include "update/ServerSettings.h"
 #include "update/UpdateService.h"
 #include "update/UsageReport.h"
@@ -30,9 +31,22 @@ FeedbackOutcome FeedbackOutcomeOf(ReportOutcome outcome) {
     case ReportOutcome::NoProgram: return FeedbackOutcome::NoProgram;
     case ReportOutcome::NotStarted: return FeedbackOutcome::NotStarted;
     case ReportOutcome::Stopped: return FeedbackOutcome::Stopped;
+    case ReportOutcome::AttachmentRefused: return FeedbackOutcome::AttachmentRefused;
     case ReportOutcome::Lost: break;
     }
     return FeedbackOutcome::Lost;
+}
+
+FeedbackAttachmentSize ShownSize(const AttachmentSize& size) {
+    FeedbackAttachmentSize shown{FeedbackAttachmentSize::Status::Missing, size.name, size.bytes, size.limit};
+    switch (size.status) {
+    case AttachmentStatus::Ready: shown.status = FeedbackAttachmentSize::Status::Ready; break;
+    case AttachmentStatus::TooLarge: shown.status = FeedbackAttachmentSize::Status::TooLarge; break;
+    case AttachmentStatus::Unreadable: shown.status = FeedbackAttachmentSize::Status::Unreadable; break;
+    case AttachmentStatus::Missing:
+    case AttachmentStatus::Foreign: break;
+    }
+    return shown;
 }
 }  // namespace
 
@@ -119,12 +133,34 @@ int VokimoControl::ReportUsage(const std::string& action, const std::string& dat
     return 1;
 }
 
-bool VokimoControl::SendFeedback(const std::string& text, std::function<void(FeedbackOutcome)> done) {
-    return update_->StartReport(GetAppDirectory(), "feedback", text,
-                                [done = std::move(done)](ReportOutcome outcome) {
+bool VokimoControl::SendFeedback(const std::string& text, const FeedbackAttachments& attachments,
+                                 std::function<void(FeedbackOutcome)> done) {
+    const std::string directory = shared_.appDirectory;
+    // Written or removed at every "提交", so that only what the user chose
+    // this time goes with this text.
+    if (!HandOverAttachments(directory, AnsiToUtf8(text), {attachments.log, attachments.crashReport})) {
+        if (done) done(FeedbackOutcome::Lost);
+        return true;
+    }
+    return update_->StartReport(directory, "feedback", text,
+                                [directory, done = std::move(done)](ReportOutcome outcome) {
+                                    // A run that never started leaves its hand-over behind. One
+                                    // no longer waited for (Stopped) may still be about to take it.
+                                    if (outcome == ReportOutcome::NoProgram || outcome == ReportOutcome::NotStarted)
+                                        DropAttachmentHandOver(directory);
                                     if (done) done(FeedbackOutcomeOf(outcome));
                                 });
 }
+
+FeedbackAttachmentSize VokimoControl::ProgramLogSize() const {
+    return ShownSize(::ProgramLogSize(shared_.appDirectory));
+}
+
+FeedbackAttachmentSize VokimoControl::CrashReportSize(const std::string& crashReport) const {
+    return ShownSize(::CrashReportSize(shared_.appDirectory, crashReport));
+}
+
+std::string VokimoControl::NewestCrashReport() const { return ::NewestCrashReport(shared_.appDirectory); }
 
 std::string VokimoControl::ProgramVersion() const {
     return shared_.store != nullptr ? shared_.store->CurrentVersion() : std::string();

@@ -92,7 +92,15 @@ public:
     // The "feedback" report, waited for: `done` hears on the report's thread
     // whether the statistics program sent or kept it. False when no report
     // thread could start (then `done` is never called).
-    bool SendFeedback(const std::string& text, std::function<void(FeedbackOutcome)> done);
+    // With `attachments`, their hand-over is written for this text first,
+    // and removed again when the report never reached the statistics program.
+    bool SendFeedback(const std::string& text, const FeedbackAttachments& attachments,
+                      std::function<void(FeedbackOutcome)> done);
+    // What the feedback dialog offers to attach: the log's size, a crash
+    // report's, and the newest crash report's name (empty: none).
+    FeedbackAttachmentSize ProgramLogSize() const;
+    FeedbackAttachmentSize CrashReportSize(const std::string& crashReport) const;
+    std::string NewestCrashReport() const;
     // The version label; at the first start after an update (config.db
     // recorded another version until this start), also the tray's
     // "已更新到 VERSION", once.

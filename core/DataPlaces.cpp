@@ -28,7 +28,8 @@ std::vector<std::string> MakeUserDataNames() {
                                    kHolidayCalendarFileName,
                                    kBackupFolderName,
                                    queue,
-                                   queue + ".new"};
+                                   queue + ".new",
+                                   kReportAttachmentsFolderName};
     // The program's log and the files it rotates into (see CRotatingLog).
     const std::string log = kProgramLogName;
     names.push_back(log + ".log");
@@ -44,6 +45,7 @@ std::string DataPlaces::Backups() const { return In(directory, kBackupFolderName
 std::string DataPlaces::PendingRestore() const { return In(directory, kPendingRestoreFileName); }
 std::string DataPlaces::HolidayCalendar() const { return In(directory, kHolidayCalendarFileName); }
 std::string DataPlaces::StatisticsQueue() const { return In(directory, kStatisticsQueueFileName); }
+std::string DataPlaces::ReportAttachments() const { return In(directory, kReportAttachmentsFolderName); }
 
 const std::vector<std::string>& DataPlaces::UserDataNames() {
     static const std::vector<std::string> names = MakeUserDataNames();

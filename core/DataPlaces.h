@@ -16,6 +16,10 @@ inline constexpr char kPendingRestoreFileName[] = "config.obbak";
 inline constexpr char kHolidayCalendarFileName[] = "holidays.ics";
 // Usage reports not sent yet, the user's feedback among them.
 inline constexpr char kStatisticsQueueFileName[] = "Orbstatistics.queue";
+// What a feedback carries beside its text (the log, a crash report): handed
+// from the program to the statistics program, then kept by the report's id
+// until it is sent with it.
+inline constexpr char kReportAttachmentsFolderName[] = "Orbstatistics.attachments";
 
 struct DataPlaces {
     std::string directory;  // the program's folder, without a trailing backslash
@@ -26,6 +30,7 @@ struct DataPlaces {
     std::string PendingRestore() const;   // directory\config.obbak
     std::string HolidayCalendar() const;  // directory\holidays.ics
     std::string StatisticsQueue() const;  // directory\Orbstatistics.queue
+    std::string ReportAttachments() const;  // directory\Orbstatistics.attachments
 
     // The names in the program's folder that are the user's data, folders
     // (bak, crash) among them: the database with SQLite's side files and the

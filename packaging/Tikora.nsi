@@ -86,6 +86,8 @@ SetCompressor /SOLID lzma
   ; Usage reports not sent yet: the user's feedback among them.
   !insertmacro ${action} "Orbstatistics.queue"
   !insertmacro ${action} "Orbstatistics.queue.new"
+  ; What unsent feedback carries beside its text (the log, a crash report).
+  !insertmacro ${action} "Orbstatistics.attachments"
   !insertmacro ${action} "Tikora.log"
   !insertmacro ${action} "Tikora.1.log"
   !insertmacro ${action} "Tikora.2.log"
@@ -869,6 +871,8 @@ FunctionEnd
   !if "${name}" == "bak"
     RMDir /r "$INSTDIR\${name}"
   !else if "${name}" == "crash"
+    RMDir /r "$INSTDIR\${name}"
+  !else if "${name}" == "Orbstatistics.attachments"
     RMDir /r "$INSTDIR\${name}"
   !else
     Delete "$INSTDIR\${name}"

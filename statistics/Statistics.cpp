@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -89,6 +90,118 @@ std::string Describe(const std::string& body) {
     return BodyField(body, "action") + " " + BodyField(body, "id");
 }
 
+// The kept files of the report `id` (ID-N-NAME, N keeping their order),
+// by file name.
+std::vector<std::string> KeptFileNames(const StatisticsPlaces& places, const std::string& id) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const UniqueFind search(FindFirstFileA((places.Attachments() + "\\" + id + "-*").c_str(), &found));
+    if (!search) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// NAME of ID-N-NAME.
+std::string ReceiverName(const std::string& fileName) {
+    const std::size_t first = fileName.find('-');
+    const std::size_t second = first == std::string::npos ? first : fileName.find('-', first + 1);
+    return second == std::string::npos ? std::string() : fileName.substr(second + 1);
+}
+
+void DropKept(const StatisticsPlaces& places, const std::string& id) {
+    for (const std::string& name : KeptFileNames(places, id))
+        os::DeleteFileA((places.Attachments() + "\\" + name).c_str());
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    const UniqueFile file(
+        os::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && os::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size() && os::FlushFileBuffers(file.get());
+}
+
+// Keeps `attachments` for the report `id` until they are sent; all or none.
+bool KeepAttachments(const StatisticsPlaces& places, const std::string& id,
+                     const std::vector<Attachment>& attachments) {
+    os::CreateDirectoryA(places.Attachments().c_str(), nullptr);
+    for (std::size_t i = 0; i < attachments.size(); ++i) {
+        const std::string path =
+            places.Attachments() + "\\" + id + "-" + std::to_string(i) + "-" + attachments[i].name;
+        if (!WriteWhole(path, attachments[i].bytes)) {
+            os::DeleteFileA(path.c_str());
+            DropKept(places, id);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the kept files of reports no longer queued (dropped when the
+// queue was full, or lost), and the folder once it is empty.
+void DropUnqueued(const StatisticsPlaces& places, const std::vector<std::string>& queue) {
+    std::vector<std::string> ids;
+    for (const std::string& body : queue) ids.push_back(BodyField(body, "id"));
+    std::vector<std::string> names;
+    {
+        WIN32_FIND_DATAA found{};
+        const UniqueFind search(FindFirstFileA((places.Attachments() + "\\*").c_str(), &found));
+        if (!search) return;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        } while (FindNextFileA(search.get(), &found));
+    }
+    const std::string handOver = AttachmentHandOverIn(places.appDir);
+    for (const std::string& name : names) {
+        const std::string path = places.Attachments() + "\\" + name;
+        if (path == handOver) continue;
+        const std::string id = name.substr(0, name.find('-'));
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) os::DeleteFileA(path.c_str());
+    }
+    os::RemoveDirectoryA(places.Attachments().c_str());
+}
+
+std::string AttachmentText(AttachmentStatus status) {
+    switch (status) {
+    case AttachmentStatus::Ready: break;
+    case AttachmentStatus::Missing: return "不存在";
+    case AttachmentStatus::TooLarge: return "超过大小上限";
+    case AttachmentStatus::Unreadable: return "无法读取";
+    case AttachmentStatus::Foreign: return "不是错误报告的名称";
+    }
+    return "可以发送";
+}
+
+// Sends the attachments kept for `body`'s report after it, each one leaving
+// the folder once taken. False when one was not taken: the report then
+// stays queued with what is left.
+bool SendKept(const StatisticsPlaces& places, const std::string& body, const std::string& url,
+              TransferState& transfer, const StatisticsLog& log) {
+    const std::string id = BodyField(body, "id");
+    const std::vector<std::string> names = KeptFileNames(places, id);
+    const std::vector<Attachment> kept = KeptAttachments(places, id);
+    if (kept.size() != names.size()) log.Note("附件无法读取，未随 " + Describe(body) + " 发送");
+    for (const Attachment& attachment : kept) {
+        std::string answer;
+        const int code = PostText(url + "?id=" + id + "&attachment=" + FormEncode(attachment.name), attachment.bytes,
+                                  "application/octet-stream", transfer, answer);
+        if (code != 0) {
+            log.Note("未能发送 " + Describe(body) + " 的附件 " + Utf8ToAnsi(attachment.name) + "（错误 " +
+                     std::to_string(code) + "），留在队列中");
+            return false;
+        }
+        log.Note("已发送 " + Describe(body) + " 的附件 " + Utf8ToAnsi(attachment.name));
+        for (const std::string& name : names)
+            if (ReceiverName(name) == attachment.name) os::DeleteFileA((places.Attachments() + "\\" + name).c_str());
+    }
+    // What could not be read is never sent; it must not hold the report.
+    DropKept(places, id);
+    return true;
+}
+
 }  // namespace
 
 std::string FormEncode(const std::string& text) {
@@ -124,6 +237,25 @@ std::string BodyField(const std::string& body, const std::string& field) {
         start = end + 1;
     }
     return {};
+}
+
+std::vector<Attachment> KeptAttachments(const StatisticsPlaces& places, const std::string& id) {
+    std::vector<Attachment> kept;
+    const std::uint64_t limit = std::max(MaxAttachedLogBytes(), kMaxAttachedDumpBytes);
+    for (const std::string& name : KeptFileNames(places, id)) {
+        Attachment attachment{ReceiverName(name), {}};
+        const UniqueFile file(os::CreateFileA((places.Attachments() + "\\" + name).c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) continue;
+        const DWORD size = GetFileSize(file.get(), nullptr);
+        if (size == INVALID_FILE_SIZE || size > limit) continue;
+        attachment.bytes.resize(size);
+        DWORD got = 0;
+        if (size > 0 && (!os::ReadFile(file.get(), attachment.bytes.data(), size, &got, nullptr) || got != size))
+            continue;
+        kept.push_back(std::move(attachment));
+    }
+    return kept;
 }
 
 std::vector<std::string> ReadQueue(const std::string& path) {
@@ -218,14 +350,33 @@ int RunStatistics(const StatisticsPlaces& places, const std::vector<std::string>
         return kReportLost;
     }
 
+    // Only a feedback takes the hand-over: the program wrote it for this
+    // very text, just before it started this run.
+    std::vector<Attachment> attachments;
+    if (request.action == "feedback") {
+        const ReportAttachments chosen = TakeAttachmentHandOver(places.appDir, request.data);
+        const AttachmentStatus status = ReadAttachments(places.appDir, chosen, attachments);
+        if (status != AttachmentStatus::Ready) {
+            log.Note("拒绝：feedback 的附件" + AttachmentText(status) + "，反馈没有发送");
+            return kReportAttachmentRefused;
+        }
+    }
+
     std::vector<std::string> queue = ReadQueue(places.Queue());
     std::string fresh;
     bool queued = false;
     if (request.action == "open" && !OpenReportOn(places.Settings())) {
         log.Note("open：设置中已关闭使用统计，不发送");
     } else {
-        fresh = ReportBody(NewReportId(), request.action, ReadProductVersion(places.Program()), UtcNow(),
-                           request.data);
+        const std::string id = NewReportId();
+        // Kept before the report is, so a queued report never lacks them.
+        if (!attachments.empty() && !KeepAttachments(places, id, attachments)) {
+            log.Note("无法保存 feedback 的附件到 " + places.Attachments() + "，反馈没有发送");
+            return kReportLost;
+        }
+        for (const Attachment& attachment : attachments)
+            log.Note("附件 " + Utf8ToAnsi(attachment.name) + "（" + std::to_string(attachment.bytes.size()) + " 字节）");
+        fresh = ReportBody(id, request.action, ReadProductVersion(places.Program()), UtcNow(), request.data);
         std::vector<std::string> next = queue;
         next.push_back(fresh);
         while (next.size() > kQueueCapacity) {
@@ -258,11 +409,13 @@ int RunStatistics(const StatisticsPlaces& places, const std::vector<std::string>
                      "），留在队列中");
             break;
         }
+        if (!SendKept(places, body, url, transfer, log)) break;
         log.Note("已发送 " + Describe(body));
         if (body == fresh) freshSent = true;
         std::erase(queue, body);
         if (!WriteQueue(places.Queue(), queue)) log.Note("无法写入队列 " + places.Queue());
     }
+    DropUnqueued(places, queue);
     if (fresh.empty() || freshSent) return kReportSent;
     return queued ? kReportQueued : kReportLost;
 }

@@ -10,12 +10,22 @@
 //     &time=<UTC, YYYY-MM-DDTHH:MM:SSZ>&data=<the text, UTF-8>
 // Only a 2xx answer counts as delivered. The id lets the receiver drop a
 // report it got twice (one whose answer was lost on the way back).
+//
+// A feedback's attachments (update/ReportAttachment.h) follow their report,
+// each in a request of its own, so that a server that knows only the form
+// above still takes every report, and a form never has to carry a file:
+//   POST <update server>/report.php?id=<the report's id>&attachment=<name>
+//   Content-Type: application/octet-stream
+//   <the file's bytes>
+// A report stays queued until it and each of its attachments were taken; it
+// is sent again with what is left (the receiver drops the repeat by its id).
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "core/ProgramFiles.h"
 #include "core/DataPlaces.h"
+#include "update/ReportAttachment.h"
 #include "update/Transfer.h"
 
 // Where one run works: the program folder and its files.
@@ -25,6 +35,8 @@ struct StatisticsPlaces {
     std::string Settings() const { return SettingsFileIn(appDir); }
     std::string Queue() const { return DataPlaces{appDir}.StatisticsQueue(); }
     std::string Log() const { return appDir + "\\Orbstatistics.log"; }
+    // The attachments kept with queued reports, ID-NAME each.
+    std::string Attachments() const { return DataPlaces{appDir}.ReportAttachments(); }
 };
 
 // Reports kept at most; the oldest goes first when a new one would make more.
@@ -57,6 +69,10 @@ std::vector<std::string> ReadQueue(const std::string& path);
 // when it could not be written.
 bool WriteQueue(const std::string& path, const std::vector<std::string>& bodies);
 
+// The attachments kept for the report `id`, by their names at the receiver,
+// in the order they were kept.
+std::vector<Attachment> KeptAttachments(const StatisticsPlaces& places, const std::string& id);
+
 // The UTF-8 log beside the program, one dated line per event.
 class StatisticsLog {
 public:
@@ -79,7 +95,8 @@ struct StatisticsRequest {
 bool ParseStatisticsArguments(const std::vector<std::string>& words, StatisticsRequest& request);
 
 // One run: checks the pass phrase against the settings, makes the report
-// (none for "open" when the settings stop it), queues it, then sends it and
-// what waited in the queue, oldest first after it, until one fails.
+// (none for "open" when the settings stop it) with what the program's
+// hand-over attaches to a feedback, queues it, then sends it and what
+// waited in the queue, oldest first after it, until one fails.
 // Returns the exit code (kReportSent ... kReportLost of update/UsageReport.h).
 int RunStatistics(const StatisticsPlaces& places, const std::vector<std::string>& words, TransferState& transfer);

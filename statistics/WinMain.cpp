@@ -4,8 +4,10 @@
 //   Orbstatistics.exe <pass phrase> feedback TEXT  with the user's feedback
 //
 // and it sends the report to the update server, or keeps it beside itself
-// for a later start (statistics/Statistics.h). Exit code: 0 sent, 1 kept
-// for later, 2 not Tikora's command line, 3 neither sent nor kept.
+// for a later start (statistics/Statistics.h), with what the program
+// handed over to go with a feedback. Exit code: 0 sent, 1 kept for later,
+// 2 not Tikora's command line, 3 neither sent nor kept, 4 an attachment
+// missing or beyond its bound (nothing sent or kept).
 #include <windows.h>
 #include <shellapi.h>
 

@@ -72,6 +72,7 @@ ReportOutcome DeliverUsageReport(ISystemCalls& system, const std::string& direct
     case kReportSent: return ReportOutcome::Sent;
     case kReportQueued: return ReportOutcome::Queued;
     case kReportRefused: return ReportOutcome::Refused;
+    case kReportAttachmentRefused: return ReportOutcome::AttachmentRefused;
     case ISystemCalls::kRunNotStarted: return ReportOutcome::NotStarted;
     case ISystemCalls::kRunStopped: return ReportOutcome::Stopped;
     default: return ReportOutcome::Lost;

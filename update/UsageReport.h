@@ -30,11 +30,14 @@ inline constexpr int kReportSent = 0;     // the server took it
 inline constexpr int kReportQueued = 1;   // kept beside the program, sent at a later start
 inline constexpr int kReportRefused = 2;  // not this program's command line (pass phrase, action)
 inline constexpr int kReportLost = 3;     // neither sent nor kept
+// A feedback whose attachment was missing or beyond its bound when the
+// statistics program read it: neither sent nor kept.
+inline constexpr int kReportAttachmentRefused = 4;
 
 
 // What became of a report handed to the statistics program, as its caller
 // sees it.
-enum class ReportOutcome { Sent, Queued, Refused, Lost, NoProgram, NotStarted, Stopped };
+enum class ReportOutcome { Sent, Queued, Refused, Lost, NoProgram, NotStarted, Stopped, AttachmentRefused };
 
 // The statistics program's path in `directory`.
 std::string StatisticsProgramIn(const std::string& directory);

@@ -12,18 +12,33 @@ update server's address (a reverse proxy for /report.php), or run it with
                         [--cert server.pem --key server.key] [--port-file F]
 
 --port 0 takes a free port and writes it to --port-file (for tests).
+
+A feedback's attachments (the program's log, a crash report) follow their
+report, each as a request of its own:
+
+    POST /report.php?id=<the report's id>&attachment=<file name>
+    Content-Type: application/octet-stream
+
+The file goes to OUT.files/<id>/<file name> (once: a repeat is dropped) and
+a JSON line {"id", "attachment", "bytes", "sha256", "received"} to OUT.
 """
 import argparse
 import datetime
+import hashlib
 import http.server
 import json
 import os
+import re
 import ssl
 import threading
 import urllib.parse
 
 ACTIONS = {"open", "feedback"}
 MAX_BODY = 256 * 1024
+# The program's log (3 x 256 KiB) or a small dump (4 MiB) at most.
+MAX_ATTACHMENT = 4 * 1024 * 1024
+REPORT_ID = re.compile(r"^[0-9a-f]{16,64}$")
+FILE_NAME = re.compile(r"^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$")
 
 
 class Store:
@@ -31,11 +46,14 @@ class Store:
         self.path = path
         self.lock = threading.Lock()
         self.ids = set()
+        self.files = path + ".files"
         if os.path.exists(path):
             with open(path, encoding="utf-8") as f:
                 for line in f:
                     try:
-                        self.ids.add(json.loads(line)["id"])
+                        entry = json.loads(line)
+                        if "attachment" not in entry:
+                            self.ids.add(entry["id"])
                     except (ValueError, KeyError):
                         pass
 
@@ -45,8 +63,27 @@ class Store:
             if report["id"] in self.ids:
                 return False
             self.ids.add(report["id"])
-            with open(self.path, "a", encoding="utf-8") as f:
-                f.write(json.dumps(report, ensure_ascii=False) + "\n")
+            self.append(report)
+            return True
+
+    def append(self, entry):
+        with open(self.path, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+    def attach(self, report_id, name, data):
+        """True when the attachment is new."""
+        with self.lock:
+            folder = os.path.join(self.files, report_id)
+            target = os.path.join(folder, name)
+            if os.path.exists(target):
+                return False
+            os.makedirs(folder, exist_ok=True)
+            with open(target + ".part", "wb") as f:
+                f.write(data)
+            os.replace(target + ".part", target)
+            self.append({"id": report_id, "attachment": name, "bytes": len(data),
+                         "sha256": hashlib.sha256(data).hexdigest(),
+                         "received": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")})
             return True
 
 
@@ -61,12 +98,16 @@ def handler_for(store):
             self.wfile.write(body)
 
         def do_POST(self):
-            if urllib.parse.urlsplit(self.path).path != "/report.php":
+            url = urllib.parse.urlsplit(self.path)
+            if url.path != "/report.php":
                 return self.answer(404, "not found")
             try:
                 length = int(self.headers.get("Content-Length", ""))
             except ValueError:
                 return self.answer(411, "length required")
+            query = urllib.parse.parse_qs(url.query)
+            if "attachment" in query:
+                return self.take_attachment(query, length)
             if length < 0 or length > MAX_BODY:
                 return self.answer(413, "too large")
             raw = self.rfile.read(length).decode("ascii", "replace")
@@ -76,6 +117,19 @@ def handler_for(store):
                 return self.answer(400, "not a report")
             report["received"] = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
             new = store.add(report)
+            self.answer(200, "ok" if new else "ok (already received)")
+
+        def take_attachment(self, query, length):
+            report_id = query.get("id", [""])[0]
+            name = query["attachment"][0]
+            if not REPORT_ID.match(report_id) or not FILE_NAME.match(name):
+                return self.answer(400, "not an attachment")
+            if length < 0 or length > MAX_ATTACHMENT:
+                return self.answer(413, "too large")
+            data = self.rfile.read(length)
+            if len(data) != length:
+                return self.answer(400, "cut short")
+            new = store.attach(report_id, name, data)
             self.answer(200, "ok" if new else "ok (already received)")
 
         def do_GET(self):

@@ -3,8 +3,11 @@
 // that refuses a write leaves behind.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "core/Helpers.h"
 #include "tests/driver/ControllerRig.h"
+#include "update/ReportAttachment.h"
 
 using namespace testsupport;
 using Strings = std::vector<std::string>;
@@ -292,4 +295,55 @@ TEST(UpdateCheckByHand, SaysUpToDateANewVersionOrWhyNot) {
         SCOPED_TRACE(c.outcome);
         EXPECT_EQ(VokimoControl::ByHandCheckText(c.outcome), c.said);
     }
+}
+
+namespace {
+// Sends a feedback through the controller and waits for its outcome.
+FeedbackOutcome SendAndWait(ControllerRig& rig, const std::string& text, const FeedbackAttachments& attachments) {
+    std::promise<FeedbackOutcome> told;
+    if (!rig.control.SendFeedback(text, attachments, [&](FeedbackOutcome outcome) { told.set_value(outcome); }))
+        return FeedbackOutcome::NotStarted;
+    return told.get_future().get();
+}
+}  // namespace
+
+// What the feedback dialog attaches reaches the statistics program through
+// the hand-over beside it, written for that text alone, and never outlives
+// a run that did not start.
+TEST(FeedbackAttachments, AreMeasured_AndHandedOverForTheirText_OnlyWhileARunTakesThem) {
+    ControllerRig rig;
+    const std::string crash = "Tikora-20270103-101500-042-777";
+    EXPECT_EQ(rig.control.NewestCrashReport(), "");
+    EXPECT_EQ(rig.control.ProgramLogSize().status, FeedbackAttachmentSize::Status::Missing);
+    ASSERT_TRUE(WriteFileBytes(rig.dir.File("Tikora.log"), std::string(1000, 'l')));
+    ASSERT_TRUE(WriteFileBytes(rig.dir.File("Tikora.1.log"), std::string(24, 'l')));
+    ASSERT_TRUE(CreateDirectoryA(rig.dir.File("crash").c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(rig.dir.File("crash\\" + crash + ".txt"), "line"));
+    ASSERT_TRUE(WriteFileBytes(rig.dir.File("crash\\" + crash + ".dmp"), std::string(96, 'd')));
+    const FeedbackAttachmentSize log = rig.control.ProgramLogSize();
+    EXPECT_EQ(log.status, FeedbackAttachmentSize::Status::Ready);
+    EXPECT_EQ(log.bytes, 1024u);
+    EXPECT_EQ(log.limit, 3u * 256 * 1024);
+    EXPECT_EQ(rig.control.NewestCrashReport(), crash);
+    EXPECT_EQ(rig.control.CrashReportSize(crash).bytes, 100u);
+    EXPECT_EQ(rig.control.CrashReportSize("gone").status, FeedbackAttachmentSize::Status::Missing);
+
+    // No statistics program: nothing ran, so nothing is left handed over.
+    EXPECT_EQ(SendAndWait(rig, "希望增加皮肤+qq 1", {true, crash}), FeedbackOutcome::NoProgram);
+    EXPECT_FALSE(PathExists(AttachmentHandOverIn(rig.dir.Path())));
+
+    ASSERT_TRUE(WriteFileBytes(rig.dir.File("Orbstatistics.exe"), "MZ"));
+    EXPECT_EQ(SendAndWait(rig, "希望增加皮肤+qq 1", {true, crash}), FeedbackOutcome::Sent);
+    const ReportAttachments handed = TakeAttachmentHandOver(rig.dir.Path(), AnsiToUtf8("希望增加皮肤+qq 1"));
+    EXPECT_TRUE(handed.log);
+    EXPECT_EQ(handed.crashReport, crash);
+
+    // The next "提交" without attachments takes away what an earlier one left.
+    ASSERT_TRUE(HandOverAttachments(rig.dir.Path(), AnsiToUtf8("again+"), {true, ""}));
+    EXPECT_EQ(SendAndWait(rig, "again+", {}), FeedbackOutcome::Sent);
+    EXPECT_FALSE(PathExists(AttachmentHandOverIn(rig.dir.Path())));
+
+    rig.system.runExitCode = ISystemCalls::kRunNotStarted;
+    EXPECT_EQ(SendAndWait(rig, "again+", {true, ""}), FeedbackOutcome::NotStarted);
+    EXPECT_FALSE(PathExists(AttachmentHandOverIn(rig.dir.Path())));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The crash notice of `pid` (a question with "是" and "否"), or null.
+// The crash notice of `pid` (a question with three buttons), or null.
 HWND CrashNotice(DWORD pid) {
     for (HWND box : driver::FindWindows(driver::WindowQuery{"#32770", "Tikora", pid, true}))
         if (GetDlgItem(box, IDYES) && driver::ChildTexts(box).find("Tikora 上次意外退出") != std::string::npos)
@@ -60,9 +60,19 @@ TEST(CrashReportE2E, AnAccessViolationLeavesOneDumpAndOneLine_AndTheNextStartSay
         ASSERT_TRUE(driver::WaitUntil([&] { return (notice = CrashNotice(app.Pid())) != nullptr; }, 20000));
         EXPECT_NE(driver::ChildTexts(notice).find(crash), std::string::npos) << driver::ChildTexts(notice);
         driver::SaveScreenshot(driver::ScreenshotPath("crash-notice"));
-        ASSERT_NE(driver::Item(notice, IDYES), nullptr) << "no button that opens the folder";
+        EXPECT_EQ(driver::Text(driver::Item(notice, IDYES)), "打开文件夹");
+        EXPECT_EQ(driver::Text(driver::Item(notice, IDNO)), "附到意见反馈");
+        EXPECT_EQ(driver::Text(driver::Item(notice, IDCANCEL)), "关闭");
+        // The report is only attached: the dialog sends nothing before "提交".
         ASSERT_TRUE(driver::Click(notice, IDNO));
-        EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(notice); }));
+        HWND feedback = driver::WaitForWindow({"#32770", "意见反馈", app.Pid(), true});
+        ASSERT_NE(feedback, nullptr);
+        const std::string report = lines[0].substr(0, lines[0].size() - 4);
+        EXPECT_NE(driver::ChildTexts(feedback).find(report), std::string::npos)
+            << driver::ChildTexts(feedback);
+        driver::SaveScreenshot(driver::ScreenshotPath("feedback-crash-report"));
+        PostMessageA(feedback, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(feedback) && !IsWindow(notice); }));
         ASSERT_TRUE(app.WaitForMainDialog());
         EXPECT_TRUE(app.Exit());
     }

@@ -23,6 +23,8 @@
 
 namespace {
 constexpr int kSettingsMenu = 32796, kFeedbackMenu = 32787, kAboutMenu = 32798;
+// The feedback dialog's "附上程序日志".
+constexpr int kAttachLogBox = 1220;
 constexpr int kHotkeysMenu = 32790, kTimedTasksMenu = 32791;
 constexpr int kAutorunBox = 1095, kAutoBackupBox = 1096, kHotkeysBox = 1112, kTimedTasksBox = 1113;
 constexpr int kBackupButton = 1007, kRestoreButton = 1091, kImportButton = 1035, kExportButton = 1031;
@@ -547,9 +549,22 @@ int ReceivedReports(const Receiver& receiver, const std::string& action, const s
     return count;
 }
 
-// Runs the feedback dialog of `app` with `suggestion` and returns what the
-// program said after "提交".
-std::string SubmitFeedback(driver::Tikora& app, const std::string& suggestion) {
+// The bytes of the attachment `name` the receiver took with a report, or
+// "<none>".
+std::string ReceivedAttachment(const Receiver& receiver, const std::string& name) {
+    const std::string lines = testsupport::ReadFileBytes(receiver.out);
+    const std::size_t entry = lines.find("\"attachment\": \"" + name + "\"");
+    if (entry == std::string::npos) return "<none>";
+    const std::size_t start = lines.rfind('\n', entry) == std::string::npos ? 0 : lines.rfind('\n', entry) + 1;
+    const std::string key = "{\"id\": \"";
+    if (lines.compare(start, key.size(), key) != 0) return "<none>";
+    const std::string id = lines.substr(start + key.size(), lines.find('"', start + key.size()) - start - key.size());
+    return testsupport::ReadFileBytes(receiver.out + ".files\\" + id + "\\" + name);
+}
+
+// Runs the feedback dialog of `app` with `suggestion` (and "附上程序日志"
+// ticked when `attachLog`) and returns what the program said after "提交".
+std::string SubmitFeedback(driver::Tikora& app, const std::string& suggestion, bool attachLog = false) {
     HWND main = app.WaitForMainDialog();
     if (!main) return "<no main window>";
     driver::Command(main, kFeedbackMenu);
@@ -557,6 +572,7 @@ std::string SubmitFeedback(driver::Tikora& app, const std::string& suggestion) {
     if (!feedback) return "<no feedback dialog>";
     driver::Send(driver::Item(feedback, 1114), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(suggestion.c_str()));
     driver::Send(driver::Item(feedback, 1115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("qq 10001"));
+    if (attachLog) driver::Click(feedback, kAttachLogBox);
     driver::Click(feedback, IDOK);
     return TakeMessage(app.Pid());
 }
@@ -571,9 +587,14 @@ TEST(ReportReceiver, FeedbackAndTheOpenReport_ReachTheReceiverOverHttps) {
     driver::Tikora app(dir);
     ASSERT_TRUE(app.ok());
 
-    EXPECT_EQ(SubmitFeedback(app, "希望支持皮肤 一"), "谢谢您的反馈！");
+    EXPECT_EQ(SubmitFeedback(app, "希望支持皮肤 一", true), "谢谢您的反馈！");
     EXPECT_EQ(ReceivedReports(receiver, "feedback", AnsiToUtf8("希望支持皮肤 一+qq 10001")), 1)
         << testsupport::ReadFileBytes(receiver.out);
+    // The log as it was at "提交": what the program wrote since comes after.
+    const std::string attached = ReceivedAttachment(receiver, "Tikora.log");
+    EXPECT_NE(attached.find("start: Tikora"), std::string::npos) << attached;
+    EXPECT_EQ(dir.Read("Tikora.log").rfind(attached, 0), 0u) << attached;
+    EXPECT_FALSE(dir.Exists("Orbstatistics.attachments")) << "nothing kept once sent";
     EXPECT_TRUE(driver::WaitUntil([&] { return ReceivedReports(receiver, "open", "") >= 1; }))
         << "the start's report";
     EXPECT_FALSE(dir.Exists("Orbstatistics.queue"));

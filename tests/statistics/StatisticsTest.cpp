@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Helpers.h"
@@ -13,6 +15,7 @@
 #include "tests/driver/InjectedFailure.h"
 #include "tests/driver/LoopbackServer.h"
 #include "tests/driver/TempDir.h"
+#include "update/ReportAttachment.h"
 #include "update/UsageReport.h"
 
 using testsupport::TempDir;
@@ -171,4 +174,138 @@ TEST_F(StatisticsRun, TornOrForeignQueueLines_AreDropped) {
     const std::string good = ReportBody("abc", "feedback", "1.0.0.1", "t", "kept");
     ASSERT_TRUE(dir_.Write("Orbstatistics.queue", "garbage\n" + good + "\r\nid=&action=open\nid=x&ac"));
     EXPECT_EQ(Queued("data"), std::vector<std::string>{"kept"});
+}
+
+namespace {
+// A feedback that carries attachments, as the program hands it over.
+class AttachedFeedback : public StatisticsRun {
+protected:
+    void SetUp() override {
+        StatisticsRun::SetUp();
+        ASSERT_TRUE(CreateDirectoryA(dir_.File("crash").c_str(), nullptr));
+    }
+    int FeedbackWith(const ReportAttachments& chosen, const std::string& text = kSuggestion) {
+        EXPECT_TRUE(HandOverAttachments(dir_.Path(), text, chosen));
+        return Feedback(text);
+    }
+    void CrashReport(const std::string& name, const std::string& line, const std::string& dump) {
+        ASSERT_TRUE(dir_.Write("crash\\" + name + ".txt", line));
+        if (!dump.empty()) {
+            ASSERT_TRUE(dir_.Write("crash\\" + name + ".dmp", dump));
+        }
+    }
+    // The attachments posted: target and body.
+    std::vector<std::pair<std::string, std::string>> PostedAttachments() const {
+        std::vector<std::pair<std::string, std::string>> posted;
+        for (const LoopbackRequest& request : server_.Requests("POST"))
+            if (request.target.find("attachment=") != std::string::npos) {
+                EXPECT_EQ(request.contentType, "application/octet-stream");
+                posted.emplace_back(request.target, request.body);
+            }
+        return posted;
+    }
+    std::string AttachmentTarget(const std::string& id, const std::string& name) const {
+        return "/report.php?id=" + id + "&attachment=" + name;
+    }
+};
+const std::string kCrash = "Tikora-20270103-101500-042-777";
+}  // namespace
+
+TEST_F(AttachedFeedback, TheLogAndACrashReport_FollowTheirReport_EachWithItsBytes) {
+    ASSERT_TRUE(dir_.Write("Tikora.2.log", "oldest\r\n"));
+    ASSERT_TRUE(dir_.Write("Tikora.log", "newest\r\n"));
+    CrashReport("Tikora-20270101-000000-000-1", "older crash", "MDMP old");
+    CrashReport(kCrash, "the crash line", std::string("MDMP\0\x01\xff", 7));
+    EXPECT_EQ(NewestCrashReport(dir_.Path()), kCrash);
+
+    EXPECT_EQ(FeedbackWith({true, kCrash}), kReportSent);
+    const std::string id = Posted("id")[0];
+    EXPECT_EQ(Posted("action")[0], "feedback") << "the report first, as any server takes it";
+    EXPECT_EQ(PostedAttachments(), (std::vector<std::pair<std::string, std::string>>{
+                                       {AttachmentTarget(id, "Tikora.log"), "oldest\r\nnewest\r\n"},
+                                       {AttachmentTarget(id, kCrash + ".txt"), "the crash line"},
+                                       {AttachmentTarget(id, kCrash + ".dmp"), std::string("MDMP\0\x01\xff", 7)},
+                                   }));
+    EXPECT_FALSE(Exists("Orbstatistics.attachments")) << "nothing kept once sent";
+    EXPECT_FALSE(Exists("Orbstatistics.queue"));
+}
+
+TEST_F(AttachedFeedback, WithTheServerDown_TheAttachmentIsKeptWithItsReport_AndBothGoAtTheNextStart) {
+    ASSERT_TRUE(dir_.Write("Tikora.log", "as it was at the click\r\n"));
+    ServerDown();
+    EXPECT_EQ(FeedbackWith({true, ""}), kReportQueued);
+    const std::string id = Queued("id")[0];
+    const std::vector<Attachment> kept = KeptAttachments(StatisticsPlaces{dir_.Path()}, id);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].name, "Tikora.log");
+    EXPECT_EQ(kept[0].bytes, "as it was at the click\r\n");
+    ASSERT_TRUE(dir_.Write("Tikora.log", "written since"));
+
+    PointAt("http://127.0.0.1:" + std::to_string(server_.Port()));
+    EXPECT_EQ(Run({kPhrase, "open"}), kReportSent);
+    EXPECT_EQ(Posted("action"), (std::vector<std::string>{"open", "feedback", ""}));
+    EXPECT_EQ(PostedAttachments(), (std::vector<std::pair<std::string, std::string>>{
+                                       {AttachmentTarget(id, "Tikora.log"), "as it was at the click\r\n"}}));
+    EXPECT_FALSE(Exists("Orbstatistics.queue"));
+    EXPECT_FALSE(Exists("Orbstatistics.attachments"));
+}
+
+TEST_F(AttachedFeedback, AReportDroppedFromAFullQueue_TakesItsAttachmentsAlong) {
+    ASSERT_TRUE(dir_.Write("Tikora.log", "log"));
+    ServerDown();
+    EXPECT_EQ(FeedbackWith({true, ""}, "first"), kReportQueued);
+    EXPECT_TRUE(Exists("Orbstatistics.attachments"));
+    for (std::size_t i = 0; i < kQueueCapacity; ++i) EXPECT_EQ(Feedback("n" + std::to_string(i)), kReportQueued);
+    EXPECT_EQ(Queued("data")[0], "n0");
+    EXPECT_FALSE(Exists("Orbstatistics.attachments"));
+}
+
+TEST_F(AttachedFeedback, AHandOverWrittenForAnotherText_AttachesNothing_AndIsTakenAway) {
+    ASSERT_TRUE(dir_.Write("Tikora.log", "log"));
+    ASSERT_TRUE(HandOverAttachments(dir_.Path(), "another text", {true, ""}));
+    EXPECT_EQ(Feedback(kSuggestion), kReportSent);
+    EXPECT_EQ(server_.Requests("POST").size(), 1u);
+    EXPECT_TRUE(PostedAttachments().empty());
+    EXPECT_FALSE(Exists("Orbstatistics.attachments\\feedback.next"));
+    EXPECT_EQ(Run({kPhrase, "open"}), kReportSent) << "an open report takes no hand-over either";
+}
+
+// What the program's dialog measured may have changed by the time the
+// statistics program reads it: then nothing is sent or kept.
+TEST_F(AttachedFeedback, AMissingOrOversizeAttachment_IsRefusedWithItsStatus_AndNothingIsSentOrKept) {
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        ReportAttachments chosen;
+        AttachmentStatus status;
+    } cases[] = {
+        {"no log at all", [] {}, {true, ""}, AttachmentStatus::Missing},
+        {"a log beyond 3 x 256 KiB",
+         [&] { ASSERT_TRUE(dir_.Write("Tikora.log", std::string(MaxAttachedLogBytes() + 1, 'x'))); },
+         {true, ""},
+         AttachmentStatus::TooLarge},
+        {"a crash report that is gone", [] {}, {false, kCrash}, AttachmentStatus::Missing},
+        {"a dump beyond the small type's bound",
+         [&] { CrashReport(kCrash, "line", std::string(kMaxAttachedDumpBytes + 1, 'd')); },
+         {false, kCrash},
+         AttachmentStatus::TooLarge},
+    };
+    EXPECT_EQ(MaxAttachedLogBytes(), 3u * 256 * 1024);
+    for (const auto& c : cases) {
+        c.make();
+        std::vector<Attachment> read;
+        EXPECT_EQ(ReadAttachments(dir_.Path(), c.chosen, read), c.status) << c.what;
+        EXPECT_EQ(FeedbackWith(c.chosen), kReportAttachmentRefused) << c.what;
+        EXPECT_TRUE(server_.Requests("POST").empty()) << c.what;
+        EXPECT_FALSE(Exists("Orbstatistics.queue")) << c.what;
+        EXPECT_FALSE(Exists("Orbstatistics.attachments\\feedback.next")) << c.what;
+        DeleteFileA(dir_.File("Tikora.log").c_str());
+        DeleteFileA(dir_.File("crash\\" + kCrash + ".txt").c_str());
+        DeleteFileA(dir_.File("crash\\" + kCrash + ".dmp").c_str());
+    }
+    EXPECT_NE(dir_.Read("Orbstatistics.log").find(AnsiToUtf8("附件超过大小上限")), std::string::npos)
+        << dir_.Read("Orbstatistics.log");
+    std::vector<Attachment> read;
+    EXPECT_EQ(ReadAttachments(dir_.Path(), {false, "..\\config"}, read), AttachmentStatus::Foreign);
+    EXPECT_FALSE(HandOverAttachments(dir_.Path(), "x", {false, "..\\config"})) << "only a report's bare name";
 }

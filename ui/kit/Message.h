@@ -32,6 +32,12 @@ struct Question {
 // True when the user chose "确定" or "是".
 bool Ask(HWND owner, const std::string& question, const Question& how = {});
 
+// A question with three answers, whose buttons (those of "是", "否" and
+// "取消", in that order) say what each does. Returns the index of the one
+// chosen; closing the box chooses the last. The first is the default;
+// `how` gives the icon and the foreground.
+int Choose(HWND owner, const std::string& question, const std::string (&answers)[3], const Question& how = {});
+
 // The window a message of this program's should belong to: the active one
 // of ours when there is one (a dialog may be up), else `fallback`.
 HWND ActiveOr(HWND fallback);

@@ -33,6 +33,12 @@
 #define IDC_FEEDBACK_CONTACT 1115
 // Says that the report is on its way.
 #define IDC_FEEDBACK_STATUS 1116
+// "附上程序日志" with the log's size; the crash report attached (its size, its
+// "移除", its name).
+#define IDC_FEEDBACK_ATTACH_LOG 1220
+#define IDC_FEEDBACK_CRASH 1221
+#define IDC_FEEDBACK_CRASH_REMOVE 1222
+#define IDC_FEEDBACK_CRASH_NAME 1223
 
 // The about box: the program icon's picture control and the second line.
 #define IDC_ABOUT_ICON 1200

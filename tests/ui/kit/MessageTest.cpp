@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/ModalScript.h"
@@ -92,5 +93,53 @@ const MessageCase kMessageCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, Messages, testing::ValuesIn(kMessageCases),
                          [](const testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.what); });
+
+// A question of three answers names its buttons by them, wide enough for
+// each, side by side within the box, and answers with the one chosen.
+TEST(Choose, NamesItsButtonsByTheAnswers_FitsThem_AndGivesTheOneChosen) {
+    const std::string answers[3] = {"打开文件夹", "附到意见反馈", "关闭"};
+    for (const auto& [press, chosen] : {std::pair{IDNO, 1}, std::pair{IDYES, 0}, std::pair{IDCANCEL, 2}}) {
+        HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+        std::vector<std::string> labels;
+        std::vector<RECT> places;
+        std::vector<bool> fits;
+        RECT client{};
+        uitest::ModalScript script({[&] {
+            HWND box = uitest::OwnedDialog(host);
+            ASSERT_NE(box, nullptr);
+            GetClientRect(box, &client);
+            for (int id : {IDYES, IDNO, IDCANCEL}) {
+                HWND button = GetDlgItem(box, id);
+                ASSERT_NE(button, nullptr);
+                char text[64] = {};
+                GetWindowTextA(button, text, sizeof text);
+                labels.push_back(text);
+                RECT place{};
+                GetWindowRect(button, &place);
+                MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+                places.push_back(place);
+                HDC dc = GetDC(button);
+                const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0)));
+                SIZE extent{};
+                GetTextExtentPoint32A(dc, text, lstrlenA(text), &extent);
+                SelectObject(dc, old);
+                ReleaseDC(button, dc);
+                fits.push_back(extent.cx < place.right - place.left);
+            }
+            PostMessageA(box, WM_COMMAND, press, 0);
+        }});
+        EXPECT_EQ(kit::Choose(host, "文字", answers, {.warning = true}), chosen);
+        EXPECT_TRUE(script.Done());
+        DestroyWindow(host);
+        EXPECT_EQ(labels, (std::vector<std::string>{answers[0], answers[1], answers[2]}));
+        EXPECT_EQ(fits, (std::vector<bool>{true, true, true}));
+        ASSERT_EQ(places.size(), 3u);
+        EXPECT_LE(places[0].right, places[1].left);
+        EXPECT_LE(places[1].right, places[2].left);
+        EXPECT_GE(places[0].left, client.left);
+        EXPECT_LE(places[2].right, client.right);
+    }
+}
 
 }  // namespace

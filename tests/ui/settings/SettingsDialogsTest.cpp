@@ -204,6 +204,17 @@ INT_PTR RunFeedback(CFeedBackDlg& dialog, const std::function<void(HWND)>& drive
     driver.join();
     return result;
 }
+
+// Clicks "提交" of `window` and answers the message it gives; returns the
+// message's text (empty: none came).
+std::string SubmitAndAnswer(HWND window) {
+    PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    HWND box = WaitForDialog("Tikora");
+    if (!box) return {};
+    const std::string message = MessageBoxText(box);
+    SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return message;
+}
 }  // namespace
 
 TEST_F(FeedbackDialog, EmptySuggestion_IsRefusedWithAMessage_AndTheTextsStay) {
@@ -260,13 +271,14 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
     } failures[] = {
         {FeedbackOutcome::NoProgram, true}, {FeedbackOutcome::NotStarted, true}, {FeedbackOutcome::Refused, true},
         {FeedbackOutcome::Lost, true},      {FeedbackOutcome::Sent, false},
+        {FeedbackOutcome::AttachmentRefused, true},
     };
     for (const auto& failure : failures) {
         CFeedBackDlg dialog;
         FeedbackOutcome answer = failure.outcome;
         bool starts = failure.started;
         std::vector<std::string> sent;
-        dialog.send = [&](const std::string& text, std::function<void(FeedbackOutcome)> done) {
+        dialog.send = [&](const std::string& text, const FeedbackAttachments&, std::function<void(FeedbackOutcome)> done) {
             sent.push_back(text);
             if (!starts) return false;
             std::thread([done, result = answer] { done(result); }).join();
@@ -278,11 +290,8 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
         const INT_PTR result = RunFeedback(dialog, [&](HWND window) {
             SetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, "希望增加皮肤");
             SetDlgItemTextA(window, IDC_FEEDBACK_CONTACT, "qq 1");
-            PostMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
-            HWND box = WaitForDialog("Tikora");
-            if (!box) return;
-            message = MessageBoxText(box);
-            SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            message = SubmitAndAnswer(window);
+            if (message.empty()) return;
             stillOpen = IsWindowVisible(window) != FALSE;
             char text[64] = {};
             GetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, text, sizeof(text));
@@ -305,6 +314,130 @@ TEST_F(FeedbackDialog, AReportNotHandedOver_IsTold_AndTheDialogStaysWithItsTexts
     EXPECT_EQ(CFeedBackDlg::ThanksText(FeedbackOutcome::Queued).rfind("谢谢您的反馈！\n", 0), 0u);
     EXPECT_EQ(CFeedBackDlg::NotSentText(FeedbackOutcome::Sent), "");
     EXPECT_EQ(CFeedBackDlg::NotSentText(FeedbackOutcome::Queued), "");
+}
+
+namespace {
+constexpr char kCrashName[] = "Tikora-20270103-101500-042-777";
+// A dialog whose sender records what it was handed and sends it.
+struct AttachingDialog {
+    CFeedBackDlg dialog;
+    std::vector<FeedbackAttachments> sent;
+    AttachingDialog() {
+        dialog.send = [this](const std::string&, const FeedbackAttachments& attachments,
+                             std::function<void(FeedbackOutcome)> done) {
+            sent.push_back(attachments);
+            done(FeedbackOutcome::Sent);
+            return true;
+        };
+    }
+};
+void Suggest(HWND window) { SetDlgItemTextA(window, IDC_FEEDBACK_SUGGESTIONS, "希望增加皮肤"); }
+}  // namespace
+
+// The log goes only when its box is ticked, which it never is at the
+// opening; its size stands beside it, and a missing log cannot be ticked.
+TEST_F(FeedbackDialog, TheLogBox_IsOffAtTheOpening_ShowsTheLogsSize_AndOnlyTickedSendsTheLog) {
+    const struct {
+        FeedbackAttachmentSize log;
+        bool tick;
+        const char* text;
+        bool enabled;
+        bool sent;
+    } cases[] = {
+        {{FeedbackAttachmentSize::Status::Ready, "Tikora.log", 12345, 786432}, false, "附上程序日志（13 KB）", true, false},
+        {{FeedbackAttachmentSize::Status::Ready, "Tikora.log", 12345, 786432}, true, "附上程序日志（13 KB）", true, true},
+        {{FeedbackAttachmentSize::Status::Ready, "Tikora.log", 800, 786432}, true, "附上程序日志（800 字节）", true, true},
+        {{FeedbackAttachmentSize::Status::Missing, "Tikora.log", 0, 786432}, false, "附上程序日志（还没有日志）", false, false},
+    };
+    for (const auto& c : cases) {
+        AttachingDialog run;
+        run.dialog.log = c.log;
+        std::string text;
+        bool checked = true;
+        bool enabled = false;
+        bool crashShown = true;
+        const INT_PTR result = RunFeedback(run.dialog, [&](HWND window) {
+            text = TextOf(GetDlgItem(window, IDC_FEEDBACK_ATTACH_LOG));
+            crashShown = IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH)) ||
+                         IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH_REMOVE));
+            checked = IsDlgButtonChecked(window, IDC_FEEDBACK_ATTACH_LOG) == BST_CHECKED;
+            enabled = IsWindowEnabled(GetDlgItem(window, IDC_FEEDBACK_ATTACH_LOG)) != FALSE;
+            if (c.tick) SendDlgItemMessageA(window, IDC_FEEDBACK_ATTACH_LOG, BM_CLICK, 0, 0);
+            Suggest(window);
+            if (&c == &cases[1]) driver::SaveScreenshot(driver::ScreenshotPath("feedback_log_ticked"));
+            SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(text, c.text);
+        EXPECT_FALSE(checked) << c.text;
+        EXPECT_EQ(enabled, c.enabled) << c.text;
+        EXPECT_FALSE(crashShown) << "no crash report offered";
+        EXPECT_EQ(result, IDOK) << c.text;
+        ASSERT_EQ(run.sent.size(), 1u) << c.text;
+        EXPECT_EQ(run.sent[0].log, c.sent) << c.text;
+        EXPECT_EQ(run.sent[0].crashReport, "");
+    }
+}
+
+// The crash notice's report is named in the dialog and goes with "提交"
+// unless the user removes it first.
+TEST_F(FeedbackDialog, TheCrashReportAttached_IsNamed_AndGoesUnlessRemoved) {
+    for (const bool remove : {false, true}) {
+        AttachingDialog run;
+        run.dialog.crashReportName = kCrashName;
+        run.dialog.crashReport = {FeedbackAttachmentSize::Status::Ready, std::string(kCrashName) + ".dmp", 40000,
+                                  1048576};
+        std::string line;
+        std::string name;
+        bool shown = false;
+        bool shownAfter = true;
+        RunFeedback(run.dialog, [&](HWND window) {
+            line = TextOf(GetDlgItem(window, IDC_FEEDBACK_CRASH));
+            name = TextOf(GetDlgItem(window, IDC_FEEDBACK_CRASH_NAME));
+            shown = IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH)) &&
+                    IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH_NAME)) &&
+                    IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH_REMOVE));
+            if (remove) SendDlgItemMessageA(window, IDC_FEEDBACK_CRASH_REMOVE, BM_CLICK, 0, 0);
+            shownAfter = IsWindowVisible(GetDlgItem(window, IDC_FEEDBACK_CRASH)) != FALSE;
+            Suggest(window);
+            SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(line, "附件：错误报告（40 KB）");
+        EXPECT_EQ(name, kCrashName);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(shownAfter, !remove);
+        ASSERT_EQ(run.sent.size(), 1u);
+        EXPECT_EQ(run.sent[0].crashReport, remove ? "" : kCrashName);
+        EXPECT_FALSE(run.sent[0].log) << "the log box stays off";
+    }
+}
+
+TEST_F(FeedbackDialog, AnAttachmentBeyondItsBoundOrGone_IsRefusedWithAMessage_AndNothingIsHandedOver) {
+    const FeedbackAttachmentSize tooLarge{FeedbackAttachmentSize::Status::TooLarge, "Tikora.log", 900 * 1024,
+                                          768 * 1024};
+    const FeedbackAttachmentSize gone{FeedbackAttachmentSize::Status::Missing, std::string(kCrashName) + ".dmp", 0,
+                                      1048576};
+    for (const bool log : {true, false}) {
+        AttachingDialog run;
+        if (log) {
+            run.dialog.log = tooLarge;
+        } else {
+            run.dialog.crashReportName = kCrashName;
+            run.dialog.crashReport = gone;
+        }
+        std::string message;
+        bool stillOpen = false;
+        const INT_PTR result = RunFeedback(run.dialog, [&](HWND window) {
+            if (log) SendDlgItemMessageA(window, IDC_FEEDBACK_ATTACH_LOG, BM_CLICK, 0, 0);
+            Suggest(window);
+            message = SubmitAndAnswer(window);
+            stillOpen = IsWindowVisible(window) != FALSE;
+        });
+        EXPECT_EQ(message, CFeedBackDlg::AttachmentRefusedText(log ? tooLarge : gone));
+        EXPECT_NE(message.find(log ? "超过了可以附上的 768 KB" : "已不存在"), std::string::npos) << message;
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(run.sent.empty()) << "nothing handed over";
+        EXPECT_EQ(result, IDCANCEL);
+    }
 }
 
 // "导入节假日日历" sits with the import and export buttons and says which
