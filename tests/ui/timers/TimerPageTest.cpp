@@ -516,6 +516,17 @@ void Pick(HWND dialog, int id, int index) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// The start of a new reminder in the add dialog: its name and text, its
+// time type, at 09:00.
+void StartReminder(HWND dialog, const std::string& name, const std::string& text, int timeType) {
+    Type(dialog, IDC_TADD_NAME, name);
+    Click(dialog, IDC_TADD_MODE_POP);
+    Type(dialog, IDC_TADD_COMMENTS, text);
+    Click(dialog, timeType);
+    Pick(dialog, IDC_TADD_HOUR, 9);
+    Pick(dialog, IDC_TADD_MINUTE, 0);
+}
+
 std::vector<std::string> ListEntries(HWND dialog, int id) {
     std::vector<std::string> entries;
     const int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
@@ -637,19 +648,14 @@ TEST_F(TimerPageTest, AddDialogMakesAnIntervalTaskOnChosenWeekdaysOrOnWorkdays_A
         RunModal([&] { page.AddNewTask(); },
                  {[&] {
                       HWND d = Dialog();
-                      Type(d, IDC_TADD_NAME, c.name);
-                      Click(d, IDC_TADD_MODE_POP);
-                      Type(d, IDC_TADD_COMMENTS, "起来走走");
-                      Click(d, IDC_TADD_INTERVAL);
+                      startMinutes = static_cast<int>(GetDlgItemInt(d, IDC_TADD_MINUTES, nullptr, FALSE));
+                      StartReminder(d, c.name, "起来走走", IDC_TADD_INTERVAL);
                       shown = Checked(d, IDC_TADD_INTERVAL) && !Checked(d, IDC_TADD_DAILY) &&
                               Visible(d, IDC_TADD_MINUTES) && Visible(d, IDC_TADD_MINUTES_SPIN) &&
                               Visible(d, IDC_TADD_LAST_HOUR) && Visible(d, IDC_TADD_LAST_MINUTE) &&
                               Visible(d, IDC_TADD_LAST_LABEL) && Visible(d, IDC_TADD_WORKDAYS) &&
                               Visible(d, IDC_TADD_MONDAY) && Visible(d, IDC_TADD_NEXT_DUE);
                       othersHidden = !Visible(d, IDC_TADD_DATE) && !Visible(d, IDC_TADD_LUNAR_MONTH);
-                      startMinutes = static_cast<int>(GetDlgItemInt(d, IDC_TADD_MINUTES, nullptr, FALSE));
-                      Pick(d, IDC_TADD_HOUR, 9);
-                      Pick(d, IDC_TADD_MINUTE, 0);
                       Type(d, IDC_TADD_MINUTES, "45");
                       Pick(d, IDC_TADD_LAST_HOUR, 18);
                       Pick(d, IDC_TADD_LAST_MINUTE, 0);
@@ -713,12 +719,7 @@ TEST_F(TimerPageTest, EachIntervalVerdictIsSaid_TheDialogKeepsWhatWasTyped_AndNo
         RunModal([&] { page.AddNewTask(); },
                  {[&] {
                       HWND d = Dialog();
-                      Type(d, IDC_TADD_NAME, "不完整");
-                      Click(d, IDC_TADD_MODE_POP);
-                      Type(d, IDC_TADD_COMMENTS, "提醒");
-                      Click(d, IDC_TADD_INTERVAL);
-                      Pick(d, IDC_TADD_HOUR, 9);
-                      Pick(d, IDC_TADD_MINUTE, 0);
+                      StartReminder(d, "不完整", "提醒", IDC_TADD_INTERVAL);
                       Type(d, IDC_TADD_MINUTES, c.minutes);
                       Pick(d, IDC_TADD_LAST_HOUR, c.lastHour);
                       Pick(d, IDC_TADD_LAST_MINUTE, 0);
