@@ -175,16 +175,21 @@ void CTimerTaskDlg::ShowTimeControls(int radio) {
     for (int id : ids_.weekdays) ShowWindow(Item(id), week ? SW_SHOW : SW_HIDE);
     const bool lunar = radio == TimerFields::kLunarYearlyRadio;
     for (int id : {ids_.lunarLabel, ids_.lunarMonth, ids_.lunarDay}) ShowWindow(Item(id), lunar ? SW_SHOW : SW_HIDE);
-    for (int id : {ids_.lastHour, ids_.lastMinute, ids_.minutes, ids_.minutesSpin, ids_.workdays})
+    for (int id : {ids_.lastHour, ids_.lastMinute, ids_.everyLabel, ids_.minutes, ids_.minutesSpin, ids_.workdays})
         ShowWindow(Item(id), interval ? SW_SHOW : SW_HIDE);
     for (int id : ids_.intervalLabels) ShowWindow(Item(id), interval ? SW_SHOW : SW_HIDE);
     EnableWeekdays();
-    // The weekday boxes take the next due time's row; an interval's goes
-    // beside its number box.
-    RECT next{160, interval ? 229 : 209, 160 + 135, (interval ? 229 : 209) + 10};
-    MapDialogRect(hwnd(), &next);
-    SetWindowPos(Item(ids_.nextDue), nullptr, next.left, next.top, next.right - next.left, next.bottom - next.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // The next due time shares the row of the weekday boxes, which an
+    // interval needs for its days: its next time goes beside its number box.
+    const auto inDialog = [this](int id) {
+        RECT rect{};
+        GetWindowRect(Item(id), &rect);
+        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const RECT next = inDialog(ids_.nextDue);
+    const RECT row = inDialog(interval ? ids_.everyLabel : ids_.weekLabel);
+    SetWindowPos(Item(ids_.nextDue), nullptr, next.left, row.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowNextDue();
 }
 
@@ -233,8 +238,9 @@ TimerFields::IntervalFields CTimerTaskDlg::IntervalShown() const {
 }
 
 void CTimerTaskDlg::ShowNextDue() {
-    // The two types whose days no calendar picker shows: the solar date of
-    // a lunar one, and whether a workday's year has holiday data.
+    // The types whose days no calendar picker shows: the solar date of a
+    // lunar one, whether a workday's year has holiday data, and an
+    // interval's next firing.
     const int radio = TimerFields::RadioOfTimeType(TimeType);
     const bool shown = radio == TimerFields::kLunarYearlyRadio || radio == TimerFields::kWorkdayRadio ||
                        radio == TimerFields::kIntervalRadio;

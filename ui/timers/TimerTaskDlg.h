@@ -26,10 +26,10 @@ struct TimerTaskIds {
     std::array<int, 7> weekdays;       // Monday to Sunday
     int confirm;
     int lunarLabel, lunarMonth, lunarDay, nextDue;
-    // "间隔": the last time's lists, the number box with its arrows, "工作日",
-    // and the labels "至：", "小时", "分", "每", "分钟".
-    int lastHour, lastMinute, minutes, minutesSpin, workdays;
-    std::array<int, 5> intervalLabels;
+    // "间隔": the last time's lists, the number box with its label "每",
+    // its arrows and "工作日", and the labels "至：", "小时", "分", "分钟".
+    int lastHour, lastMinute, everyLabel, minutes, minutesSpin, workdays;
+    std::array<int, 4> intervalLabels;
 };
 
 // The ids of a dialog whose controls are named PREFIX##NAME, as the
@@ -45,8 +45,8 @@ struct TimerTaskIds {
             p##HOUR, p##MINUTE, p##DATE_LABEL, p##DATE, p##WEEK_LABEL,                                  \
             {p##MONDAY, p##TUESDAY, p##WEDNESDAY, p##THURSDAY, p##FRIDAY, p##SATURDAY, p##SUNDAY},      \
             p##CONFIRM, p##LUNAR_LABEL, p##LUNAR_MONTH, p##LUNAR_DAY, p##NEXT_DUE,                      \
-            p##LAST_HOUR, p##LAST_MINUTE, p##MINUTES, p##MINUTES_SPIN, p##WORKDAYS,                     \
-            {p##LAST_LABEL, p##LAST_HOUR_UNIT, p##LAST_MINUTE_UNIT, p##EVERY_LABEL, p##MINUTES_UNIT}    \
+            p##LAST_HOUR, p##LAST_MINUTE, p##EVERY_LABEL, p##MINUTES, p##MINUTES_SPIN, p##WORKDAYS,     \
+            {p##LAST_LABEL, p##LAST_HOUR_UNIT, p##LAST_MINUTE_UNIT, p##MINUTES_UNIT}                    \
     }
 
 class CTimerTaskDlg : public CDialogBase {
