@@ -353,7 +353,8 @@ TEST_F(TimedTaskE2E, AnIntervalTaskAddedByTheDialogListsItsTimeAndItsNextDueTime
              SetText(driver::Item(dialog, IDC_TADD_MINUTES), "720");
              driver::Send(driver::Item(dialog, IDC_TADD_LAST_HOUR), CB_SETCURSEL, 12);
              driver::Send(driver::Item(dialog, IDC_TADD_LAST_MINUTE), CB_SETCURSEL, 0);
-             for (int day = IDC_TADD_MONDAY; day <= IDC_TADD_SUNDAY; ++day) driver::Send(driver::Item(dialog, day), BM_CLICK);
+             for (int day = IDC_TADD_MONDAY; day <= IDC_TADD_SUNDAY; ++day)
+                 driver::Send(driver::Item(dialog, day), BM_CLICK);
              driver::SaveScreenshot(driver::ScreenshotPath("timer_add_interval_exe"));
          }});
     HWND list = driver::Item(page_, kTimerPageList);
