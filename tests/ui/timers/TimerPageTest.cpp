@@ -312,7 +312,8 @@ TEST_F(TimerPageTest, TreeHoldsAllWithEveryTimeTypeAndNeverCollapses) {
     for (auto node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
          node; node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(node))))
         children.push_back(textOf(node));
-    EXPECT_EQ(children, (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年", "工作日", "农历每年"}));
+    EXPECT_EQ(children,
+              (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年", "工作日", "农历每年", "间隔"}));
 
     // The keyboard's collapse asks the page first, which refuses.
     SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
