@@ -193,7 +193,7 @@ TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
         int tab, tree, list, columns, nodes;
         const char* name;
     } pages[] = {{kShortcutTab, 1097, kShortcutList, 4, 6, "shortcut-page-at-"},
-                 {kTimerTab, 1098, kTimerList, 6, 8, "timer-page-at-"}};
+                 {kTimerTab, 1098, kTimerList, 6, 9, "timer-page-at-"}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);
         driver::Command(main, p.tab);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,6 +44,7 @@ struct NewTask {
     std::string program;  // custom target; empty: none chosen
     std::string arguments;
     int hour = 0, minute = 0;
+    std::function<void(HWND)> fill;  // the fields of its time type, if any, before "添加"
 };
 
 // A daily 09:00 reminder "晨会" that opens a file when its text is clicked.
@@ -103,6 +105,7 @@ protected:
         if (!task.comments.empty()) SetText(driver::Item(dialog, IDC_TADD_COMMENTS), task.comments);
         driver::Send(driver::Item(dialog, IDC_TADD_HOUR), CB_SETCURSEL, task.hour);
         driver::Send(driver::Item(dialog, IDC_TADD_MINUTE), CB_SETCURSEL, task.minute);
+        if (task.fill) task.fill(dialog);
         driver::Click(dialog, IDC_TADD_CONFIRM);
         ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << task.name << " was refused";
     }
@@ -319,6 +322,51 @@ TEST_F(TimedTaskE2E, ScreenshotsOfThePageAndOfTheAddDialogInEachTimeType) {
     }
     driver::Click(dialog, IDCANCEL);
     EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }));
+}
+
+// "间隔" every 720 minutes from 00:00 to 12:00 on every day falls due at
+// 00:00 and at 12:00: its row reads the next of the two on the machine's clock.
+TEST_F(TimedTaskE2E, AnIntervalTaskAddedByTheDialogListsItsTimeAndItsNextDueTime) {
+    ASSERT_TRUE(dir_.ok());
+    Start("");
+    driver::Command(app_->MainDialog(), 1003);  // the "任务计划" tab
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Visible(page_); }));
+    const auto expectedNext = [] {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        if (now.wHour >= 12) {
+            // The day after: through the file time, which knows the month's length.
+            FILETIME file{};
+            SystemTimeToFileTime(&now, &file);
+            ULARGE_INTEGER ticks{{file.dwLowDateTime, file.dwHighDateTime}};
+            ticks.QuadPart += 24ULL * 3600 * 10000000;
+            file = {ticks.LowPart, ticks.HighPart};
+            FileTimeToSystemTime(&file, &now);
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %s", now.wYear, now.wMonth, now.wDay,
+                      now.wHour >= 12 ? "00:00" : "12:00");
+        return std::string(text);
+    };
+    const std::string before = expectedNext();
+    Add({"喝水", IDC_TADD_MODE_POP, IDC_TADD_INTERVAL, "该喝水了", "", "", 0, 0, [](HWND dialog) {
+             SetText(driver::Item(dialog, IDC_TADD_MINUTES), "720");
+             driver::Send(driver::Item(dialog, IDC_TADD_LAST_HOUR), CB_SETCURSEL, 12);
+             driver::Send(driver::Item(dialog, IDC_TADD_LAST_MINUTE), CB_SETCURSEL, 0);
+             for (int day = IDC_TADD_MONDAY; day <= IDC_TADD_SUNDAY; ++day)
+                 driver::Send(driver::Item(dialog, day), BM_CLICK);
+             driver::SaveScreenshot(driver::ScreenshotPath("timer_add_interval_exe"));
+         }});
+    HWND list = driver::Item(page_, kTimerPageList);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 1; }));
+    const std::vector<std::vector<std::string>> rows = driver::ListRows(list, 6);
+    const std::string after = expectedNext();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "喝水");
+    EXPECT_EQ(rows[0][3], "间隔");
+    EXPECT_EQ(rows[0][4], "间隔 一、二、三、四、五、六、日 00:00至12:00 每720分钟");
+    // Read across 12:00 or midnight, either is right.
+    EXPECT_TRUE(rows[0][5] == before || rows[0][5] == after) << rows[0][5] << " for " << before << " / " << after;
 }
 
 TEST_F(TimedTaskE2E, EditingAnExecutepopTasksTargetKeepsItsReminder_NoSelectionEditsNothing_BoxesStopAt255) {

@@ -24,8 +24,8 @@
 
 namespace {
 // The tree's children, in order, under the root "全部".
-const char* const kCategories[] = {TimeType::Exact,  TimeType::Daily,   TimeType::Weekly,     TimeType::Monthly,
-                                   TimeType::Yearly, TimeType::Workday, TimeType::LunarYearly};
+const char* const kCategories[] = {TimeType::Exact,  TimeType::Daily,   TimeType::Weekly,      TimeType::Monthly,
+                                   TimeType::Yearly, TimeType::Workday, TimeType::LunarYearly, TimeType::Interval};
 // Grid lines, header drag and drop, full-row select, one-click activate,
 // flat scroll bars.
 constexpr DWORD kListStyles = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |

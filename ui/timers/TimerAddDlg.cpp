@@ -27,6 +27,7 @@ BOOL CTimerAddDlg::OnInitDialog() {
     std::snprintf(minute, sizeof minute, "%02u", now.wMinute);
     FillTimeLists(hour, minute);
     FillLunarLists(1, 1);  // 正月初一
+    ShowInterval(TimerFields::StoredInterval(Record()));
     // The values were reset before this showing, so the controls start as a
     // new daily, execute-only task without a target.
     SelectTimeType(TimerFields::RadioOfTimeType(TimeType::Daily));

@@ -30,6 +30,7 @@ BOOL CTimerEditDlg::OnInitDialog() {
     int lunarMonth = 1, lunarDay = 1;
     if (TimeType == TimeType::LunarYearly) TimerFields::StoredLunarDate(Record(), lunarMonth, lunarDay);
     FillLunarLists(lunarMonth, lunarDay);
+    ShowInterval(TimerFields::StoredInterval(Record()));
 
     const int timeType = TimerFields::RadioOfTimeType(TimeType);
     SelectTimeType(timeType);

@@ -124,11 +124,35 @@ bool StoredLunarDate(const TimedTaskRecord& task, int& month, int& day) {
     return true;
 }
 
+void ApplyInterval(TimedTaskRecord& task, const IntervalFields& fields) {
+    TaskInterval interval;
+    // Three digits at most fit the box; more would only be refused anyway.
+    if (!ReadNumber(fields.minutes, interval.minutes)) interval.minutes = 0;
+    interval.lastTime = BuildExactTime(fields.lastHour, fields.lastMinute);
+    interval.workdays = fields.workdays;
+    const std::string firstTime = task.ExactTime;
+    TimedTaskControl::MakeInterval(task, interval, firstTime, JoinWeek(fields.week));
+}
+
+IntervalFields StoredInterval(const TimedTaskRecord& task) {
+    IntervalFields fields{.minutes = "30", .lastHour = "23", .lastMinute = "59"};
+    fields.week = WeekBoxesOf(task.Week);
+    if (task.TimeType != TimeType::Interval) return fields;
+    const TaskInterval& interval = task.interval;
+    // What is stored is shown as it is, also where the check would refuse it.
+    fields.minutes = interval.minutes > 0 ? std::to_string(interval.minutes) : std::string();
+    fields.lastHour.clear();
+    fields.lastMinute.clear();
+    SplitExactTime(interval.lastTime, fields.lastHour, fields.lastMinute);
+    fields.workdays = interval.workdays;
+    return fields;
+}
+
 namespace {
 const char* const kModes[] = {ModeType::Execute, ModeType::Pop, ModeType::ExecutePop};
 const char* const kTimeTypes[kTimeTypeRadios] = {TimeType::Daily,  TimeType::Weekly, TimeType::Monthly,
                                                   TimeType::Yearly, TimeType::Exact,  TimeType::Workday,
-                                                  TimeType::LunarYearly};
+                                                  TimeType::LunarYearly, TimeType::Interval};
 }  // namespace
 
 std::string ModeOfRadio(int radio) {
@@ -238,8 +262,34 @@ std::string ScheduleText(const TimedTaskRecord& task) {
         date = text;
     } else if (type == TimeType::LunarYearly && LunarMonthName(month) && LunarDayName(day)) {
         date = std::string(LunarMonthName(month)) + LunarDayName(day);
+    } else if (type == TimeType::Interval) {
+        // Its days, its hours and its step; an interval the check refuses
+        // reads as its type alone, as it never fires.
+        if (TimedTaskControl::CheckInterval(task) != TimedTaskControl::IntervalCheck::Ok) return type;
+        const std::string days = task.interval.workdays ? std::string(TimeType::Workday) : WeekdaysText(task.Week);
+        return type + " " + days + " " + clock + "至" + ClockText(task.interval.lastTime) + " 每" +
+               std::to_string(task.interval.minutes) + "分钟";
     }
     return date.empty() ? type : type + " " + date + " " + clock;
+}
+
+std::string IntervalCheckText(TimedTaskControl::IntervalCheck check, const TimedTaskRecord& task) {
+    using Check = TimedTaskControl::IntervalCheck;
+    switch (check) {
+    case Check::Ok:
+        return {};
+    case Check::Minutes:
+        return "间隔须是 " + std::to_string(TaskInterval::kShortest) + " 到 " + std::to_string(TaskInterval::kLongest) +
+               " 之间的分钟数。";
+    case Check::Time:
+        return "请选择开始时间和结束时间。";
+    case Check::LastBeforeFirst:
+        return "结束时间 " + ClockText(task.interval.lastTime) + " 早于开始时间 " + ClockText(task.ExactTime) +
+               "，请重新选择。";
+    case Check::NoDay:
+        return "请至少勾选一天，或选择“工作日”。";
+    }
+    return {};
 }
 
 }  // namespace TimerFields

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "controller/TimedTaskControl.h"
 #include "core/Records.h"
 
 namespace TimerFields {
@@ -55,21 +56,41 @@ void ApplyLunarDate(TimedTaskRecord& task, int month, int day);
 // none (the lists then show 正月初一).
 bool StoredLunarDate(const TimedTaskRecord& task, int& month, int& day);
 
+// The fields of "间隔" beside the time of day (its first time): the number
+// box's text, the last time's lists, the weekday boxes and "工作日".
+struct IntervalFields {
+    std::string minutes;
+    std::string lastHour, lastMinute;
+    WeekBoxes week{};
+    bool workdays = false;
+    bool operator==(const IntervalFields&) const = default;
+};
+// Makes `task`, whose ExactTime is the first time, the interval task the
+// fields say. A number box that holds no number gives 0 minutes, which
+// CheckInterval refuses as it refuses 721.
+void ApplyInterval(TimedTaskRecord& task, const IntervalFields& fields);
+// The fields a stored interval task shows. A task of another type (a new
+// one too) starts every 30 minutes until 23:59, on its weekdays.
+IntervalFields StoredInterval(const TimedTaskRecord& task);
+// What the dialog says of a verdict of CheckInterval on `task`; empty for Ok.
+std::string IntervalCheckText(TimedTaskControl::IntervalCheck check, const TimedTaskRecord& task);
+
 // When a task falls due, as a person reads it: "每日 09:30", "每周 一、三、五
 // 09:30", "每月 18日 09:30", "每年 12月18日 08:00", "精确时间 2027-03-04
-// 10:20", "工作日 09:00", "农历每年 正月初一 09:00" (the seconds only where
-// they are not 00). A type or fields the program cannot read give the
+// 10:20", "工作日 09:00", "农历每年 正月初一 09:00", "间隔 一、三、五 09:00至18:00
+// 每45分钟", "间隔 工作日 09:00至18:00 每45分钟" (the seconds only where they
+// are not 00). A type or fields the program cannot read give the
 // stored TimeType alone.
 std::string ScheduleText(const TimedTaskRecord& task);
 
 // The mode radio's ModeType: 0 execute, 1 pop, 2 executepop; empty for none.
 std::string ModeOfRadio(int radio);
 // The time-type radios, in the order the dialogs show them: the five the
-// program always had, then "工作日" and "农历每年".
+// program always had, then "工作日", "农历每年" and, in the second row, "间隔".
 enum TimeTypeRadio { kDailyRadio, kWeeklyRadio, kMonthlyRadio, kYearlyRadio, kExactRadio, kWorkdayRadio,
-                     kLunarYearlyRadio, kTimeTypeRadios };
+                     kLunarYearlyRadio, kIntervalRadio, kTimeTypeRadios };
 // The TimeType stored by the time-type radio: 0 "每天" .. 4 "准确时间",
-// 5 "工作日", 6 "农历每年".
+// 5 "工作日", 6 "农历每年", 7 "间隔".
 const char* TimeTypeOfRadio(int radio);
 // The radio of a stored text; -1 for an unknown one.
 int RadioOfMode(const std::string& mode);

@@ -13,7 +13,7 @@
 #include "ui/pickers/TypeCustomDlg.h"
 #include "ui/pickers/TypeSystemDlg.h"
 #include "ui/pickers/TypeWebDlg.h"
-#include "ui/timers/TimerFields.h"
+#include "ui/kit/Message.h"
 
 using TimerFields::Target;
 
@@ -32,7 +32,7 @@ const char* DateFormat(int timeTypeRadio) {
 CTimerTaskDlg::CTimerTaskDlg(UINT templateId, const TimerTaskIds& ids)
     : CDialogBase(templateId), ids_(ids) {
     // The date picker's window class must exist before the template is made.
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
 }
 
@@ -49,11 +49,13 @@ static_assert(std::size(kTexts) == std::size(kTimedTaskFields));
 TimedTaskRecord CTimerTaskDlg::Record() const {
     TimedTaskRecord record;
     for (std::size_t i = 0; i < std::size(kTexts); ++i) record.*kTimedTaskFields[i].field = this->*kTexts[i];
+    record.interval = Interval;
     return record;
 }
 
 void CTimerTaskDlg::SetRecord(const TimedTaskRecord& record) {
     for (std::size_t i = 0; i < std::size(kTexts); ++i) this->*kTexts[i] = record.*kTimedTaskFields[i].field;
+    Interval = record.interval;
 }
 
 BOOL CTimerTaskDlg::OnCommand(WORD id, WORD code, HWND control) {
@@ -78,23 +80,37 @@ BOOL CTimerTaskDlg::OnCommand(WORD id, WORD code, HWND control) {
             Confirm();
             return TRUE;
         }
+        if (id == ids_.workdays) {
+            EnableWeekdays();
+            ShowNextDue();
+            return TRUE;
+        }
+        for (int weekday : ids_.weekdays)
+            if (id == weekday) {
+                ShowNextDue();
+                return TRUE;
+            }
         // Enter lands on the confirm button, never on a bare IDOK.
         if (id == IDOK) return TRUE;
     }
     // The next due time follows the time and the lunar date as they are picked.
-    if (code == CBN_SELCHANGE &&
-        (id == ids_.hour || id == ids_.minute || id == ids_.lunarMonth || id == ids_.lunarDay)) {
+    if ((code == CBN_SELCHANGE && (id == ids_.hour || id == ids_.minute || id == ids_.lunarMonth ||
+                                   id == ids_.lunarDay || id == ids_.lastHour || id == ids_.lastMinute)) ||
+        (code == EN_CHANGE && id == ids_.minutes)) {
         ShowNextDue();
         return TRUE;
     }
     return CDialogBase::OnCommand(id, code, control);
 }
 
-void CTimerTaskDlg::FillTimeLists(const std::string& hour, const std::string& minute) {
-    const struct { int id; int count; const std::string& selected; } lists[] = {
-        {ids_.hour, 24, hour}, {ids_.minute, 60, minute}};
+namespace {
+// An hour and a minute list ("00".."23", "00".."59"), with the given texts
+// selected.
+void FillClockLists(HWND hourList, HWND minuteList, const std::string& hour, const std::string& minute) {
+    const struct { HWND box; int count; const std::string& selected; } lists[] = {
+        {hourList, 24, hour}, {minuteList, 60, minute}};
     for (const auto& list : lists) {
-        HWND box = Item(list.id);
+        HWND box = list.box;
         SendMessageA(box, CB_RESETCONTENT, 0, 0);
         for (int i = 0; i < list.count; ++i) {
             char text[4];
@@ -106,6 +122,27 @@ void CTimerTaskDlg::FillTimeLists(const std::string& hour, const std::string& mi
                                            reinterpret_cast<LPARAM>(list.selected.c_str()));
         SendMessageA(box, CB_SETCURSEL, found == CB_ERR ? static_cast<WPARAM>(-1) : found, 0);
     }
+}
+}  // namespace
+
+void CTimerTaskDlg::FillTimeLists(const std::string& hour, const std::string& minute) {
+    FillClockLists(Item(ids_.hour), Item(ids_.minute), hour, minute);
+}
+
+void CTimerTaskDlg::ShowInterval(const TimerFields::IntervalFields& fields) {
+    FillClockLists(Item(ids_.lastHour), Item(ids_.lastMinute), fields.lastHour, fields.lastMinute);
+    // Three digits hold the longest interval; the arrows stay within the range.
+    SendMessageA(Item(ids_.minutes), EM_LIMITTEXT, 3, 0);
+    SendMessageA(Item(ids_.minutesSpin), UDM_SETRANGE32, TaskInterval::kShortest, TaskInterval::kLongest);
+    SetDlgItemTextA(hwnd(), ids_.minutes, fields.minutes.c_str());
+    CheckDlgButton(hwnd(), ids_.workdays, fields.workdays ? BST_CHECKED : BST_UNCHECKED);
+    EnableWeekdays();
+}
+
+void CTimerTaskDlg::EnableWeekdays() {
+    const bool byWeekday = TimeType != TimeType::Interval || IsDlgButtonChecked(hwnd(), ids_.workdays) != BST_CHECKED;
+    EnableWindow(Item(ids_.weekLabel), byWeekday);
+    for (int id : ids_.weekdays) EnableWindow(Item(id), byWeekday);
 }
 
 void CTimerTaskDlg::SelectMode(int radio) {
@@ -128,7 +165,8 @@ void CTimerTaskDlg::ApplyMode(int radio) {
 }
 
 void CTimerTaskDlg::ShowTimeControls(int radio) {
-    const bool week = radio == 1;
+    const bool interval = radio == TimerFields::kIntervalRadio;
+    const bool week = radio == TimerFields::kWeeklyRadio || interval;
     const char* format = DateFormat(radio);
     if (format) SendMessageA(Item(ids_.date), DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(format));
     ShowWindow(Item(ids_.dateLabel), format ? SW_SHOW : SW_HIDE);
@@ -137,6 +175,21 @@ void CTimerTaskDlg::ShowTimeControls(int radio) {
     for (int id : ids_.weekdays) ShowWindow(Item(id), week ? SW_SHOW : SW_HIDE);
     const bool lunar = radio == TimerFields::kLunarYearlyRadio;
     for (int id : {ids_.lunarLabel, ids_.lunarMonth, ids_.lunarDay}) ShowWindow(Item(id), lunar ? SW_SHOW : SW_HIDE);
+    for (int id : {ids_.lastHour, ids_.lastMinute, ids_.everyLabel, ids_.minutes, ids_.minutesSpin, ids_.workdays})
+        ShowWindow(Item(id), interval ? SW_SHOW : SW_HIDE);
+    for (int id : ids_.intervalLabels) ShowWindow(Item(id), interval ? SW_SHOW : SW_HIDE);
+    EnableWeekdays();
+    // The next due time shares the row of the weekday boxes, which an
+    // interval needs for its days: its next time goes beside its number box.
+    const auto inDialog = [this](int id) {
+        RECT rect{};
+        GetWindowRect(Item(id), &rect);
+        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const RECT next = inDialog(ids_.nextDue);
+    const RECT row = inDialog(interval ? ids_.everyLabel : ids_.weekLabel);
+    SetWindowPos(Item(ids_.nextDue), nullptr, next.left, row.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowNextDue();
 }
 
@@ -161,18 +214,44 @@ TimedTaskRecord CTimerTaskDlg::FieldsShown() const {
         // With nothing picked the stored date stays.
         if (month > 0 && day > 0) TimerFields::ApplyLunarDate(task, month, day);
     }
+    if (task.TimeType == TimeType::Interval)
+        TimerFields::ApplyInterval(task, IntervalShown());
+    else
+        task.interval = {};  // a task that is no longer one keeps no interval
     return task;
 }
 
+TimerFields::WeekBoxes CTimerTaskDlg::WeekdaysShown() const {
+    TimerFields::WeekBoxes boxes{};
+    for (int i = 0; i < 7; ++i) boxes[i] = IsDlgButtonChecked(hwnd(), ids_.weekdays[i]) == BST_CHECKED;
+    return boxes;
+}
+
+TimerFields::IntervalFields CTimerTaskDlg::IntervalShown() const {
+    TimerFields::IntervalFields fields;
+    fields.minutes = ItemText(ids_.minutes);
+    fields.lastHour = ItemText(ids_.lastHour);
+    fields.lastMinute = ItemText(ids_.lastMinute);
+    fields.week = WeekdaysShown();
+    fields.workdays = IsDlgButtonChecked(hwnd(), ids_.workdays) == BST_CHECKED;
+    return fields;
+}
+
 void CTimerTaskDlg::ShowNextDue() {
-    // The two types whose days no calendar picker shows: the solar date of
-    // a lunar one, and whether a workday's year has holiday data.
+    // The types whose days no calendar picker shows: the solar date of a
+    // lunar one, whether a workday's year has holiday data, and an
+    // interval's next firing.
     const int radio = TimerFields::RadioOfTimeType(TimeType);
-    const bool shown = radio == TimerFields::kLunarYearlyRadio || radio == TimerFields::kWorkdayRadio;
+    const bool shown = radio == TimerFields::kLunarYearlyRadio || radio == TimerFields::kWorkdayRadio ||
+                       radio == TimerFields::kIntervalRadio;
     TimedTaskControl* control = Controller();
     std::string text;
-    if (shown && control) {
-        const TimedTaskControl::NextDue next = control->NextDueOf(FieldsShown());
+    const TimedTaskRecord task = FieldsShown();
+    // An interval not yet complete has no next time to tell; confirming says why.
+    const bool complete = task.TimeType != TimeType::Interval ||
+                          TimedTaskControl::CheckInterval(task) == TimedTaskControl::IntervalCheck::Ok;
+    if (shown && control && complete) {
+        const TimedTaskControl::NextDue next = control->NextDueOf(task);
         text = next.text.empty() ? std::string("不会再执行") : "下次：" + next.text;
     }
     SetDlgItemTextA(hwnd(), ids_.nextDue, text.c_str());
@@ -251,11 +330,7 @@ void CTimerTaskDlg::Confirm() {
     SYSTEMTIME picked{};
     if (SendMessageA(Item(ids_.date), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&picked)) == GDT_VALID)
         TimerFields::ApplyDate(task, {picked.wYear, picked.wMonth, picked.wDay});
-    if (task.TimeType == TimeType::Weekly) {
-        TimerFields::WeekBoxes boxes{};
-        for (int i = 0; i < 7; ++i) boxes[i] = IsDlgButtonChecked(hwnd(), ids_.weekdays[i]) == BST_CHECKED;
-        task.Week = TimerFields::JoinWeek(boxes);
-    }
+    if (task.TimeType == TimeType::Weekly) task.Week = TimerFields::JoinWeek(WeekdaysShown());
     for (int i = 0; i < 3; ++i)
         if (IsDlgButtonChecked(hwnd(), ids_.modes[i]) == BST_CHECKED) task.ModeType = TimerFields::ModeOfRadio(i);
     SetRecord(task);
@@ -263,6 +338,15 @@ void CTimerTaskDlg::Confirm() {
     if (!TimerFields::HasRequiredFields(task)) {
         ShowMessage(kIncompleteText);
         return;
+    }
+    // The controller stores no interval it refuses; the dialog says why and
+    // keeps every field as typed.
+    if (task.TimeType == TimeType::Interval) {
+        const TimedTaskControl::IntervalCheck check = TimedTaskControl::CheckInterval(task);
+        if (check != TimedTaskControl::IntervalCheck::Ok) {
+            kit::Warn(hwnd(), TimerFields::IntervalCheckText(check, task));
+            return;
+        }
     }
     // A due task has no one to tell why its target did not open, so a target
     // the shell cannot take is refused here, while the user can change it.

@@ -80,6 +80,19 @@
 #define IDC_TADD_LUNAR_MONTH           1133
 #define IDC_TADD_LUNAR_DAY             1134
 #define IDC_TADD_NEXT_DUE              1135
+// "间隔" in the second row of time types: its last time of the day ("至"),
+// every how many minutes ("每 .. 分钟", with its arrows) and "工作日".
+#define IDC_TADD_INTERVAL              1150
+#define IDC_TADD_LAST_LABEL            1151
+#define IDC_TADD_LAST_HOUR             1152
+#define IDC_TADD_LAST_HOUR_UNIT        1153
+#define IDC_TADD_LAST_MINUTE           1154
+#define IDC_TADD_LAST_MINUTE_UNIT      1155
+#define IDC_TADD_EVERY_LABEL           1156
+#define IDC_TADD_MINUTES               1157
+#define IDC_TADD_MINUTES_SPIN          1158
+#define IDC_TADD_MINUTES_UNIT          1159
+#define IDC_TADD_WORKDAYS              1160
 
 // --- edit dialog (144) ---
 #define IDC_TEDIT_NAME                 1069
@@ -122,3 +135,14 @@
 #define IDC_TEDIT_LUNAR_MONTH          1143
 #define IDC_TEDIT_LUNAR_DAY            1144
 #define IDC_TEDIT_NEXT_DUE             1145
+#define IDC_TEDIT_INTERVAL             1170
+#define IDC_TEDIT_LAST_LABEL           1171
+#define IDC_TEDIT_LAST_HOUR            1172
+#define IDC_TEDIT_LAST_HOUR_UNIT       1173
+#define IDC_TEDIT_LAST_MINUTE          1174
+#define IDC_TEDIT_LAST_MINUTE_UNIT     1175
+#define IDC_TEDIT_EVERY_LABEL          1176
+#define IDC_TEDIT_MINUTES              1177
+#define IDC_TEDIT_MINUTES_SPIN         1178
+#define IDC_TEDIT_MINUTES_UNIT         1179
+#define IDC_TEDIT_WORKDAYS             1180

@@ -176,7 +176,7 @@ TEST(Targets, EachButtonStoresItsTypeAndParameters) {
 }
 
 TEST(Radios, StoreTheDesignedTextsAndFindThemAgain) {
-    const char* stored[] = {"每日", "每周", "每月", "每年", "精确时间", "工作日", "农历每年"};
+    const char* stored[] = {"每日", "每周", "每月", "每年", "精确时间", "工作日", "农历每年", "间隔"};
     static_assert(std::size(stored) == kTimeTypeRadios);
     for (int i = 0; i < kTimeTypeRadios; ++i) {
         EXPECT_STREQ(TimeTypeOfRadio(i), stored[i]);
@@ -231,6 +231,66 @@ TEST(LunarDate, EveryMonthAndDaySurvivesStoringAndOpening) {
     }
 }
 
+// "间隔" from the dialog's fields and back: the first time is the task's
+// ExactTime, and the columns an older program lists say what they can.
+TEST(IntervalFields, MakeTheIntervalTaskAndComeBackFromIt) {
+    const struct {
+        IntervalFields fields;
+        TaskInterval interval;
+        const char* week;
+    } cases[] = {
+        {{"45", "18", "00", Days({1, 3, 5}), false}, {45, "18-00-00", false}, "1`3`5"},
+        {{"720", "23", "59", Days({7}), false}, {720, "23-59-00", false}, "7"},
+        // Working days stand for Monday to Friday where only the columns are read.
+        {{"1", "09", "30", Days({}), true}, {1, "09-30-00", true}, "1`2`3`4`5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.week);
+        TimedTaskRecord t = Task(TimeType::Daily, "2026", "03", "07");
+        t.ExactTime = "09-00-00";
+        ApplyInterval(t, c.fields);
+        EXPECT_EQ(t.TimeType, "间隔");
+        EXPECT_EQ(t.interval, c.interval);
+        EXPECT_EQ(t.ExactTime, "09-00-00");
+        EXPECT_EQ(t.Week, c.week);
+        EXPECT_EQ(t.Year + t.Month + t.Day, "") << "no date of another type stays";
+        IntervalFields expected = c.fields;
+        if (c.fields.workdays) expected.week = Days({1, 2, 3, 4, 5});  // the boxes show the summary
+        EXPECT_EQ(StoredInterval(t), expected);
+    }
+    // What no number is gives 0 minutes, which the check refuses.
+    for (const char* minutes : {"", "4a", "-5", "12345"}) {
+        TimedTaskRecord t = Task(TimeType::Interval, "", "", "");
+        t.ExactTime = "09-00-00";
+        ApplyInterval(t, {minutes, "18", "00", Days({1}), false});
+        EXPECT_EQ(t.interval.minutes, 0) << minutes;
+    }
+}
+
+TEST(IntervalFields, ATaskOfAnotherTypeStartsEveryThirtyMinutesUntilTheDaysEndOnItsWeekdays) {
+    TimedTaskRecord weekly = Task(TimeType::Weekly, "", "", "");
+    weekly.Week = "2`4";
+    EXPECT_EQ(StoredInterval(weekly), (IntervalFields{"30", "23", "59", Days({2, 4}), false}));
+    EXPECT_EQ(StoredInterval(TimedTaskRecord{}), (IntervalFields{"30", "23", "59", Days({}), false}));
+    // A stored interval the check would refuse shows as stored, for the
+    // user to correct.
+    TimedTaskRecord broken = Task(TimeType::Interval, "", "", "");
+    broken.interval = {0, "", false};
+    EXPECT_EQ(StoredInterval(broken), (IntervalFields{"", "", "", Days({}), false}));
+}
+
+TEST(IntervalFields, EachVerdictOfTheCheckIsSaidPlainly) {
+    using Check = TimedTaskControl::IntervalCheck;
+    TimedTaskRecord t = Task(TimeType::Interval, "", "", "");
+    t.ExactTime = "18-30-00";
+    t.interval = {45, "09-00-00", false};
+    EXPECT_EQ(IntervalCheckText(Check::Ok, t), "");
+    EXPECT_EQ(IntervalCheckText(Check::Minutes, t), "间隔须是 1 到 720 之间的分钟数。");
+    EXPECT_EQ(IntervalCheckText(Check::Time, t), "请选择开始时间和结束时间。");
+    EXPECT_EQ(IntervalCheckText(Check::LastBeforeFirst, t), "结束时间 09:00 早于开始时间 18:30，请重新选择。");
+    EXPECT_EQ(IntervalCheckText(Check::NoDay, t), "请至少勾选一天，或选择“工作日”。");
+}
+
 }  // namespace
 
 // The time of a task as its row reads it, for every type, and the stored
@@ -240,6 +300,11 @@ TEST(ScheduleText, SaysWhenEachTypeFallsDue_AsAPersonReadsIt) {
                    std::string day = "", std::string week = "") {
         return testsupport::TimeTask(type, std::move(year), std::move(month), std::move(day), std::move(week),
                                      std::move(time));
+    };
+    auto interval = [&](std::string first, TaskInterval every, std::string week) {
+        TimedTaskRecord t = task(TimeType::Interval, std::move(first), "", "", "", std::move(week));
+        t.interval = std::move(every);
+        return t;
     };
     const struct {
         TimedTaskRecord task;
@@ -254,6 +319,13 @@ TEST(ScheduleText, SaysWhenEachTypeFallsDue_AsAPersonReadsIt) {
         {task(TimeType::Exact, "10-20-00", "2027", "03", "04"), "精确时间 2027-03-04 10:20"},
         {task(TimeType::Workday, "09-00-00"), "工作日 09:00"},
         {task(TimeType::LunarYearly, "09-00-00", "", "08", "15"), "农历每年 八月十五 09:00"},
+        {interval("09-00-00", {45, "18-00-00", false}, "1`3`5"), "间隔 一、三、五 09:00至18:00 每45分钟"},
+        {interval("09-00-00", {45, "18-00-00", true}, "1`2`3`4`5"), "间隔 工作日 09:00至18:00 每45分钟"},
+        {interval("08-00-30", {720, "20-00-30", false}, "7"), "间隔 日 08:00:30至20:00:30 每720分钟"},
+        // Fields the check refuses never fire: the type alone.
+        {interval("09-00-00", {0, "18-00-00", false}, "1"), "间隔"},
+        {interval("09-00-00", {45, "08-00-00", false}, "1"), "间隔"},
+        {interval("09-00-00", {45, "18-00-00", false}, ""), "间隔"},
         {task(TimeType::Weekly, "09-30-00", "", "", "", "x"), "每周"},
         {task(TimeType::Monthly, "18-00-00", "", "", "32"), "每月"},
         {task(TimeType::Daily, "9:30"), "每日"},

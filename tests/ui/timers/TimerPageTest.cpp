@@ -61,6 +61,13 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 bool Visible(HWND dialog, int id) { return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+// Shows a dialog the modal loop has not shown yet, with every control drawn,
+// for a screenshot.
+void ShowDrawn(HWND dialog) {
+    ShowWindow(dialog, SW_SHOW);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    GdiFlush();
+}
 void Type(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
 
 class TimerPageTest : public uitest::ProgramResources {
@@ -305,7 +312,8 @@ TEST_F(TimerPageTest, TreeHoldsAllWithEveryTimeTypeAndNeverCollapses) {
     for (auto node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
          node; node = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(node))))
         children.push_back(textOf(node));
-    EXPECT_EQ(children, (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年", "工作日", "农历每年"}));
+    EXPECT_EQ(children,
+              (std::vector<std::string>{"精确时间", "每日", "每周", "每月", "每年", "工作日", "农历每年", "间隔"}));
 
     // The keyboard's collapse asks the page first, which refuses.
     SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
@@ -509,6 +517,17 @@ void Pick(HWND dialog, int id, int index) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// The start of a new reminder in the add dialog: its name and text, its
+// time type, at 09:00.
+void StartReminder(HWND dialog, const std::string& name, const std::string& text, int timeType) {
+    Type(dialog, IDC_TADD_NAME, name);
+    Click(dialog, IDC_TADD_MODE_POP);
+    Type(dialog, IDC_TADD_COMMENTS, text);
+    Click(dialog, timeType);
+    Pick(dialog, IDC_TADD_HOUR, 9);
+    Pick(dialog, IDC_TADD_MINUTE, 0);
+}
+
 std::vector<std::string> ListEntries(HWND dialog, int id) {
     std::vector<std::string> entries;
     const int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
@@ -605,6 +624,185 @@ TEST_F(TimerPageTest, EditDialogOpensALunarTaskOnItsMonthAndDay_AndStoresTheNewO
     EXPECT_EQ(t.Month, "12");
     EXPECT_EQ(t.Day, "30");
     EXPECT_EQ(t.TimeType, "农历每年");
+}
+
+// "间隔" on chosen weekdays, or on working days (whose ticking sets the
+// weekday boxes aside, keeping their ticks). The clock reads Monday
+// 2015-01-05 07:00, a working day.
+TEST_F(TimerPageTest, AddDialogMakesAnIntervalTaskOnChosenWeekdaysOrOnWorkdays_AndListsItsTimeAndNext) {
+    const struct Case {
+        const char* name;
+        bool workdays;
+        TaskInterval interval;
+        const char *week, *time;
+    } cases[] = {
+        {"喝水", false, {45, "18-00-00", false}, "1`3", "间隔 一、三 09:00至18:00 每45分钟"},
+        {"活动", true, {45, "18-00-00", true}, "1`2`3`4`5", "间隔 工作日 09:00至18:00 每45分钟"},
+    };
+    Open();
+    std::vector<std::string> times, nexts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false, othersHidden = false, setAside = false, mondayKept = false, backAgain = false;
+        int startMinutes = 0;
+        std::string next;
+        RunModal([&] { page.AddNewTask(); },
+                 {[&] {
+                      HWND d = Dialog();
+                      startMinutes = static_cast<int>(GetDlgItemInt(d, IDC_TADD_MINUTES, nullptr, FALSE));
+                      StartReminder(d, c.name, "起来走走", IDC_TADD_INTERVAL);
+                      shown = Checked(d, IDC_TADD_INTERVAL) && !Checked(d, IDC_TADD_DAILY) &&
+                              Visible(d, IDC_TADD_MINUTES) && Visible(d, IDC_TADD_MINUTES_SPIN) &&
+                              Visible(d, IDC_TADD_LAST_HOUR) && Visible(d, IDC_TADD_LAST_MINUTE) &&
+                              Visible(d, IDC_TADD_LAST_LABEL) && Visible(d, IDC_TADD_WORKDAYS) &&
+                              Visible(d, IDC_TADD_MONDAY) && Visible(d, IDC_TADD_NEXT_DUE);
+                      othersHidden = !Visible(d, IDC_TADD_DATE) && !Visible(d, IDC_TADD_LUNAR_MONTH);
+                      Type(d, IDC_TADD_MINUTES, "45");
+                      Pick(d, IDC_TADD_LAST_HOUR, 18);
+                      Pick(d, IDC_TADD_LAST_MINUTE, 0);
+                      Click(d, IDC_TADD_MONDAY);
+                      if (c.workdays) {
+                          Click(d, IDC_TADD_WORKDAYS);
+                          setAside = !Enabled(d, IDC_TADD_MONDAY) && !Enabled(d, IDC_TADD_SUNDAY);
+                          mondayKept = Checked(d, IDC_TADD_MONDAY);
+                          Click(d, IDC_TADD_WORKDAYS);
+                          backAgain = Enabled(d, IDC_TADD_MONDAY) && Checked(d, IDC_TADD_MONDAY);
+                          Click(d, IDC_TADD_WORKDAYS);
+                      } else {
+                          Click(d, IDC_TADD_WEDNESDAY);
+                      }
+                      next = Text(GetDlgItem(d, IDC_TADD_NEXT_DUE));
+                      ShowDrawn(d);
+                      driver::SaveScreenshot(driver::ScreenshotPath(std::string("timer_add_interval") +
+                                                                    (c.workdays ? "_workdays" : "")));
+                      Click(d, IDC_TADD_CONFIRM);
+                  }});
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(othersHidden);
+        EXPECT_EQ(startMinutes, 30) << "a new interval starts every 30 minutes";
+        EXPECT_EQ(setAside, c.workdays);
+        EXPECT_EQ(mondayKept, c.workdays);
+        EXPECT_EQ(backAgain, c.workdays);
+        EXPECT_EQ(next, "下次：2015-01-05 09:00");
+        const TimedTaskRecord t = Stored(c.name);
+        EXPECT_EQ(t.TimeType, "间隔");
+        EXPECT_EQ(t.ExactTime, "09-00-00");
+        EXPECT_EQ(t.interval, c.interval);
+        EXPECT_EQ(t.Week, c.week);
+        EXPECT_EQ(t.Year + t.Month + t.Day, "");
+    }
+    EXPECT_EQ(Column(4), (std::vector<std::string>{cases[0].time, cases[1].time}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2015-01-05 09:00", "2015-01-05 09:00"}));
+}
+
+// Each verdict of the interval check, said when "添加" is pressed; the
+// dialog stays open with everything as typed, and nothing is stored.
+TEST_F(TimerPageTest, EachIntervalVerdictIsSaid_TheDialogKeepsWhatWasTyped_AndNothingIsStored) {
+    const struct Case {
+        const char* minutes;
+        int lastHour;  // -1: none picked
+        bool monday;
+        const char* message;
+    } cases[] = {
+        {"0", 18, true, "间隔须是 1 到 720 之间的分钟数。"},
+        {"721", 18, true, "间隔须是 1 到 720 之间的分钟数。"},
+        {"", 18, true, "间隔须是 1 到 720 之间的分钟数。"},
+        {"45", -1, true, "请选择开始时间和结束时间。"},
+        {"45", 8, true, "结束时间 08:00 早于开始时间 09:00，请重新选择。"},
+        {"45", 18, false, "请至少勾选一天，或选择“工作日”。"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string message, minutes, name, comments;
+        int lastHour = -2, firstHour = -2;
+        bool monday = !c.monday, open = false;
+        RunModal([&] { page.AddNewTask(); },
+                 {[&] {
+                      HWND d = Dialog();
+                      StartReminder(d, "不完整", "提醒", IDC_TADD_INTERVAL);
+                      Type(d, IDC_TADD_MINUTES, c.minutes);
+                      Pick(d, IDC_TADD_LAST_HOUR, c.lastHour);
+                      Pick(d, IDC_TADD_LAST_MINUTE, 0);
+                      if (c.monday) Click(d, IDC_TADD_MONDAY);
+                      Click(d, IDC_TADD_CONFIRM);  // the message box's loop runs the next step
+                  },
+                  [&] { EXPECT_TRUE(CloseMessageBox(message)); },
+                  [&] {
+                      HWND d = Dialog();
+                      open = d && Checked(d, IDC_TADD_INTERVAL);
+                      name = Text(GetDlgItem(d, IDC_TADD_NAME));
+                      comments = Text(GetDlgItem(d, IDC_TADD_COMMENTS));
+                      minutes = Text(GetDlgItem(d, IDC_TADD_MINUTES));
+                      firstHour = static_cast<int>(SendDlgItemMessageA(d, IDC_TADD_HOUR, CB_GETCURSEL, 0, 0));
+                      lastHour = static_cast<int>(SendDlgItemMessageA(d, IDC_TADD_LAST_HOUR, CB_GETCURSEL, 0, 0));
+                      monday = Checked(d, IDC_TADD_MONDAY);
+                      Click(d, IDCANCEL);
+                  }});
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(open) << "the dialog stays open on its interval";
+        EXPECT_EQ(name, "不完整");
+        EXPECT_EQ(comments, "提醒");
+        EXPECT_EQ(minutes, c.minutes);
+        EXPECT_EQ(firstHour, 9);
+        EXPECT_EQ(lastHour, c.lastHour);
+        EXPECT_EQ(monday, c.monday);
+        EXPECT_EQ(store.TimedTaskExists("不完整"), 0);
+    }
+    EXPECT_TRUE(InMemoryNames().empty());
+}
+
+TEST_F(TimerPageTest, EditDialogOpensAnIntervalTaskOnItsFields_StoresTheChange_AndAnotherTypeDropsTheInterval) {
+    TimedTaskRecord stored = Task("站立", "09-30-00", ModeType::Pop);
+    TimedTaskControl::MakeInterval(stored, {45, "18-15-00", true}, "09-30-00", "");
+    Open({stored});
+    SelectRow(0);
+    bool checked = false, setAside = false, mondayTicked = false;
+    std::string minutes, lastHour, lastMinute, firstHour, next;
+    RunModal([&] { page.EditSelectedTask(); },
+             {[&] {
+                  HWND d = Dialog();
+                  checked = Checked(d, IDC_TEDIT_INTERVAL) && Checked(d, IDC_TEDIT_WORKDAYS) &&
+                            Visible(d, IDC_TEDIT_MINUTES) && !Visible(d, IDC_TEDIT_DATE);
+                  minutes = Text(GetDlgItem(d, IDC_TEDIT_MINUTES));
+                  firstHour = Text(GetDlgItem(d, IDC_TEDIT_HOUR));
+                  lastHour = Text(GetDlgItem(d, IDC_TEDIT_LAST_HOUR));
+                  lastMinute = Text(GetDlgItem(d, IDC_TEDIT_LAST_MINUTE));
+                  setAside = !Enabled(d, IDC_TEDIT_MONDAY);
+                  mondayTicked = Checked(d, IDC_TEDIT_MONDAY);
+                  next = Text(GetDlgItem(d, IDC_TEDIT_NEXT_DUE));
+                  ShowDrawn(d);
+                  driver::SaveScreenshot(driver::ScreenshotPath("timer_edit_interval"));
+                  Type(d, IDC_TEDIT_MINUTES, "90");
+                  Click(d, IDC_TEDIT_WORKDAYS);
+                  Click(d, IDC_TEDIT_MONDAY);  // unticks it
+                  Click(d, IDC_TEDIT_CONFIRM);
+              }});
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(minutes, "45");
+    EXPECT_EQ(firstHour, "09");
+    EXPECT_EQ(lastHour + ":" + lastMinute, "18:15");
+    EXPECT_TRUE(setAside);
+    EXPECT_TRUE(mondayTicked) << "working days read as Monday to Friday where only the columns are read";
+    EXPECT_EQ(next, "下次：2015-01-05 09:30");
+    TimedTaskRecord t = Stored("站立");
+    EXPECT_EQ(t.interval, (TaskInterval{90, "18-15-00", false}));
+    EXPECT_EQ(t.Week, "2`3`4`5");
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"间隔 二、三、四、五 09:30至18:15 每90分钟"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"2015-01-06 09:30"}));
+
+    // Made daily, it keeps no interval, stored or in memory.
+    SelectRow(0);
+    RunModal([&] { page.EditSelectedTask(); },
+             {[&] {
+                  Click(Dialog(), IDC_TEDIT_DAILY);
+                  Click(Dialog(), IDC_TEDIT_CONFIRM);
+              }});
+    t = Stored("站立");
+    EXPECT_EQ(t.TimeType, "每日");
+    EXPECT_EQ(t.interval, TaskInterval{});
+    EXPECT_EQ(control->TimedTasks().TimedTaskById(t.id).interval, TaskInterval{});
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"每日 09:30"}));
 }
 
 TEST_F(TimerPageTest, TheNextColumnShowsWhenEachTaskFallsDue_AndMovesOnOnceThatHasPassed) {
