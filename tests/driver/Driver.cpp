@@ -412,4 +412,19 @@ bool Tikora::Exit(unsigned timeoutMs, DWORD* exitCode) {
     return process_.WaitForExit(timeoutMs, exitCode);
 }
 
+ForeignHotkey::ForeignHotkey(unsigned mod, unsigned key) {
+    window_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    held_ = window_ && RegisterHotKey(window_, 1, mod, key);
+}
+
+ForeignHotkey::~ForeignHotkey() {
+    if (held_) UnregisterHotKey(window_, 1);
+    if (window_) DestroyWindow(window_);
+}
+
+bool CombinationFree(unsigned mod, unsigned key) {
+    ForeignHotkey probe(mod, key);
+    return probe.held();
+}
+
 }  // namespace driver

@@ -214,4 +214,24 @@ private:
     HWND main_ = nullptr;
 };
 
+// A global hotkey held by this test program (on a message window of its
+// own) for as long as the object lives, as another program would hold it.
+class ForeignHotkey {
+public:
+    ForeignHotkey(unsigned mod, unsigned key);
+    ~ForeignHotkey();
+    ForeignHotkey(const ForeignHotkey&) = delete;
+    ForeignHotkey& operator=(const ForeignHotkey&) = delete;
+    bool held() const { return held_; }
+
+private:
+    HWND window_ = nullptr;
+    bool held_ = false;
+};
+
+// Whether a combination is free for anyone: no program holds it. (It is
+// taken for a moment to find out: ask only once the program under test has
+// made its registrations, or they may meet the probe.)
+bool CombinationFree(unsigned mod, unsigned key);
+
 }  // namespace driver

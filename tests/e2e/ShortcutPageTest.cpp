@@ -203,29 +203,6 @@ bool Press(unsigned mod, unsigned key) {
 
 // Another program that holds a hotkey (this test process, on a window of
 // its own), so the program under test finds it taken.
-class ForeignHotkey {
-public:
-    ForeignHotkey(unsigned mod, unsigned key) {
-        window_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        held_ = window_ && RegisterHotKey(window_, 1, mod, key);
-    }
-    ~ForeignHotkey() {
-        if (held_) UnregisterHotKey(window_, 1);
-        if (window_) DestroyWindow(window_);
-    }
-    bool held() const { return held_; }
-
-private:
-    HWND window_ = nullptr;
-    bool held_ = false;
-};
-
-// Whether a combination is free for anyone: the program let it go.
-bool CombinationFree(unsigned mod, unsigned key) {
-    ForeignHotkey probe(mod, key);
-    return probe.held();
-}
-
 // --- the running program ---
 
 class ShortcutPage : public ::testing::Test {
@@ -560,7 +537,7 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
     HWND edit = WaitForDialog("修改任务");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(driver::Text(driver::Item(edit, kEditName)), "Two");
-    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'W')) << "free while the dialog is open";
+    EXPECT_TRUE(driver::CombinationFree(kModCtrlAlt, 'W')) << "free while the dialog is open";
     EXPECT_EQ(driver::Text(driver::Item(edit, IDCANCEL)), "取消");
     ASSERT_TRUE(driver::Click(edit, IDCANCEL));
     ASSERT_TRUE(WaitGone(edit));
@@ -584,8 +561,8 @@ TEST_F(ShortcutPage, Edit_RowKeepsItsPlace_CancelKeepsTheHotkey_AndTheShortcutIs
     EXPECT_EQ(stored[1].Mod, "3") << "the extended-key flag is not stored";
     EXPECT_EQ(stored[1].VirtKey, std::to_string(VK_HOME));
     EXPECT_EQ(stored[1].HotKeyName, homeName);
-    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'W')) << "the old combination is let go";
-    EXPECT_FALSE(CombinationFree(kModCtrlAlt, VK_HOME)) << "the new one is taken";
+    EXPECT_TRUE(driver::CombinationFree(kModCtrlAlt, 'W')) << "the old combination is let go";
+    EXPECT_FALSE(driver::CombinationFree(kModCtrlAlt, VK_HOME)) << "the new one is taken";
 
     ClickCategory(tree_, kAll);
     EXPECT_TRUE(WaitForNames({"One", "Three", "Two"})) << "the edited shortcut comes last in the next listing";
@@ -606,7 +583,7 @@ TEST_F(ShortcutPage, EditWithHotkeysSwitchedOff_StillRegistersTheEditedShortcut_
     Seed({MarkerShortcut("Quiet", kModCtrlAlt, 'Q', marks, "quiet")});
     Start();
     ASSERT_TRUE(WaitForNames({"Quiet"}));
-    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'Q')) << "switch off: nothing registered";
+    EXPECT_TRUE(driver::CombinationFree(kModCtrlAlt, 'Q')) << "switch off: nothing registered";
 
     // With no row selected, neither the button nor a double click opens anything.
     DeselectAll(list_);
@@ -630,7 +607,7 @@ TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedS
     Seed({MarkerShortcut("Keep", kModCtrlAlt, 'K', marks, "keep"), MarkerShortcut("Gone", kModCtrlAlt, 'G', marks, "gone")});
     Start();
     ASSERT_TRUE(WaitForNames({"Keep", "Gone"}));
-    EXPECT_FALSE(CombinationFree(kModCtrlAlt, 'G'));
+    EXPECT_FALSE(driver::CombinationFree(kModCtrlAlt, 'G'));
 
     // The list's context menu, opened on the row: "修改", then "删除".
     RECT row = {};
@@ -653,8 +630,8 @@ TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedS
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].Name, "Keep");
-    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'G')) << "the hotkey is let go";
-    EXPECT_FALSE(CombinationFree(kModCtrlAlt, 'K')) << "the other shortcut keeps its own";
+    EXPECT_TRUE(driver::CombinationFree(kModCtrlAlt, 'G')) << "the hotkey is let go";
+    EXPECT_FALSE(driver::CombinationFree(kModCtrlAlt, 'K')) << "the other shortcut keeps its own";
 
     // With no row selected, delete does nothing.
     DeselectAll(list_);
@@ -677,7 +654,7 @@ TEST_F(ShortcutPage, Delete_RemovesRowStoredRowAndRegistrationAtOnce_AndAFailedS
     const std::string said = DismissNotice(Pid());
     EXPECT_TRUE(Contains(said, "New")) << said;
     EXPECT_EQ(ListedNames(), std::vector<std::string>{"Keep"}) << "the list is unchanged";
-    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'N')) << "nothing registered for the refused shortcut";
+    EXPECT_TRUE(driver::CombinationFree(kModCtrlAlt, 'N')) << "nothing registered for the refused shortcut";
 }
 
 TEST_F(ShortcutPage, DeleteWhileAnotherProgramLocksTheDatabase_AnswersWithinSecondsWithAMessage_AndTheRowStays) {
@@ -778,7 +755,7 @@ TEST_F(ShortcutPage, TreeFilter_ShowsOneLinkType_AndAnAddWhileItShowsAppendsTheR
 
 TEST_F(ShortcutPage, SharedCombinationsRunInListOrder_WhileOneHeldByAnotherProgramIsSavedMarkedAndSaid) {
     const std::string marks = dir_.File("marks.txt");
-    ForeignHotkey other(kModCtrlAlt, 'H');
+    driver::ForeignHotkey other(kModCtrlAlt, 'H');
     ASSERT_TRUE(other.held());
     Seed({MarkerShortcut("First", kModCtrlAlt, 'D', marks, "first")});
     Start();
@@ -850,7 +827,7 @@ TEST_F(ShortcutPage, APlainKeyIsRefusedInBothDialogs_F9AloneIsAccepted_AndAStore
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].Mod, "0");
     EXPECT_EQ(stored[1].VirtKey, std::to_string(VK_F9));
-    EXPECT_FALSE(CombinationFree(0, VK_F9)) << "F9 is registered";
+    EXPECT_FALSE(driver::CombinationFree(0, VK_F9)) << "F9 is registered";
 
     // The edit dialog refuses a plain key too, also the unchanged one of
     // the stored shortcut; cancelling keeps it working.

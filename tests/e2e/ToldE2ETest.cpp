@@ -93,12 +93,10 @@ TEST(ToldE2E, AHotkeyWhoseFileIsGone_SaysWhichTargetIsMissing_OncePerPress) {
     ASSERT_NE(app.WaitForMainDialog(), nullptr);
     const std::string said = "快捷键“周报”的目标“" + gone + "”不存在";
 
-    // The program takes its hotkeys as its page starts: pressed until told.
-    HWND box = nullptr;
-    for (int attempt = 0; attempt < 5 && !box; ++attempt) {
-        ASSERT_TRUE(Press(kModCtrlAlt, 'G'));
-        box = WaitForBoxSaying(app.Pid(), said);
-    }
+    // The program has its hotkeys before its window shows.
+    ASSERT_FALSE(driver::CombinationFree(kModCtrlAlt, 'G')) << "the window shows, the hotkey is not held";
+    ASSERT_TRUE(Press(kModCtrlAlt, 'G'));
+    HWND box = WaitForBoxSaying(app.Pid(), said);
     ASSERT_NE(box, nullptr) << "a press of a shortcut whose file is gone said nothing";
     driver::SaveScreenshot(driver::ScreenshotPath("told-missing-target"));
     EXPECT_EQ(Count(ProgramLog(dir), "told: " + said), 1u) << ProgramLog(dir);
