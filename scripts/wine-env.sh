@@ -86,6 +86,16 @@ tikora_start_wineserver() {
   # its output handles; start them here with none, or every later caller
   # that reads a program's output (ctest's discovery) waits for them forever.
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  # Wine closes a desktop a moment after the last program on it ends, and
+  # the next program that makes a window starts it again, handing the
+  # desktop's process its own output: ctest then waits for that test until
+  # the desktop closes once more, which on a busy run is minutes later. A
+  # program that waits for a line that never comes (cmd.exe reading a pipe
+  # it holds itself) keeps the session's desktop open until the session is
+  # stopped, which ends it with the rest.
+  local keeper="$WINEPREFIX/.desktop-keeper"
+  [ -p "$keeper" ] || { rm -f "$keeper"; mkfifo "$keeper"; }
+  wine cmd.exe <>"$keeper" >/dev/null 2>&1 &
   TIKORA_WINESERVER_STARTED=1
 }
 
