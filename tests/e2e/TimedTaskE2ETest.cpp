@@ -3,12 +3,15 @@
 // Targets are the marker tool, which leaves one line each time it runs.
 //
 // Everything that must happen at a minute's first second is checked in one
-// test, so the suite waits for the clock only once.
+// test, so the suite waits for the clock only once: the newer kinds of task
+// (an interval, a lunar date, the working days) fall due in that minute too.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "scheduling/LunarCalendar.h"
+#include "scheduling/WorkCalendar.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/Tools.h"
@@ -154,13 +159,48 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     doomed.ExactTime = exactTime;
     doomed.TimeType = "每日";
     doomed.ModeType = "execute";
-    Seed({doomed});
+
+    // The newer kinds, each popping its reminder in the same minute (before
+    // the tasks the dialogs add, as they are listed first): an interval whose
+    // first and last firing is that minute, on every weekday; the lunar date
+    // of that day (not in a leap month, which repeats no task); and the
+    // working days, on which that day may or may not be.
+    const std::chrono::year_month_day dueDay{std::chrono::year{at.wYear}, std::chrono::month{at.wMonth},
+                                             std::chrono::day{at.wDay}};
+    std::string newerTexts;
+    int newerShown = 0;
+    const auto newer = [&](const char* name, const char* type, const char* text, bool falls) {
+        TimedTaskRecord task = doomed;
+        task.Name = name;
+        task.Comments = text;
+        task.TimeType = type;
+        task.ModeType = "pop";
+        if (falls) {
+            newerTexts += std::string(text) + "\r\n";
+            ++newerShown;
+        }
+        return task;
+    };
+    TimedTaskRecord interval = newer("每分钟一次", "间隔", "间隔的提醒", true);
+    interval.Week = "1`2`3`4`5`6`7";
+    interval.interval = {1, exactTime, false};
+    const std::optional<LunarDate> lunarDay = ToLunar(dueDay);
+    ASSERT_TRUE(lunarDay);
+    TimedTaskRecord lunar = newer("农历这天", "农历每年", "农历的提醒", !lunarDay->leap);
+    char lunarDate[8];
+    std::snprintf(lunarDate, sizeof lunarDate, "%02d", lunarDay->month);
+    lunar.Month = lunarDate;
+    std::snprintf(lunarDate, sizeof lunarDate, "%02d", lunarDay->day);
+    lunar.Day = lunarDate;
+    const TimedTaskRecord workday =
+        newer("上班日", "工作日", "工作日的提醒", CurrentHolidayCalendar()->IsWorkday(dueDay));
+    Seed({doomed, interval, lunar, workday});
 
     Start("-s");  // hidden in the tray
     EXPECT_FALSE(driver::Visible(app_->MainDialog()));
     // No row is selected when the page opens: the user picks the one to delete.
     HWND list = driver::Item(page_, IDC_TIMER_LIST);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 1; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 4; }));
     ASSERT_TRUE(driver::SelectListRow(list, 0));
     driver::Command(page_, IDC_TIMER_DELETE);
     // The page asks first; "确定" deletes.
@@ -171,7 +211,7 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
         return question != nullptr;
     }));
     driver::Click(question, IDOK);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)) == 0; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)) == 3; }));
 
     const std::string marks = "\"" + Marks() + "\" ";
     Add({"只提醒", IDC_TADD_MODE_POP, IDC_TADD_DAILY, "第一条提醒", MarkerCommand(), marks + "pop", at.wHour, at.wMinute});
@@ -179,7 +219,7 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
          at.wMinute});
     Add({"只执行", IDC_TADD_MODE_EXECUTE, IDC_TADD_DAILY, "", MarkerCommand(), marks + "executed", at.wHour, at.wMinute});
     Add({"空的每周", IDC_TADD_MODE_POP, IDC_TADD_WEEKLY, "不该出现", "", "", at.wHour, at.wMinute});
-    ASSERT_EQ(driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)), 4);
+    ASSERT_EQ(driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)), 7);
     ASSERT_FALSE(Popup()) << "the tasks took so long to add that their minute came first";
 
     // Someone types in another program across the reminder's second: from
@@ -220,10 +260,14 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
 
     // The execute task comes after both reminders in the list: once it ran,
     // the scheduler is done with this second.
-    ASSERT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() >= 1; }, 10000));
+    const auto executed = [&] {
+        const std::vector<std::string> words = Lines(dir_.Read("marks.txt"));
+        return std::find(words.begin(), words.end(), "executed") != words.end();
+    };
+    ASSERT_TRUE(driver::WaitUntil(executed, 10000));
     HWND popup = Popup();
-    EXPECT_EQ(driver::Text(driver::Item(popup, IDC_REMINDER_TEXT)), "第一条提醒\r\n点这里运行")
-        << "both reminders of the second show; the weekly task without a day does not";
+    EXPECT_EQ(driver::Text(driver::Item(popup, IDC_REMINDER_TEXT)), newerTexts + "第一条提醒\r\n点这里运行")
+        << "every reminder of the second shows; the weekly task without a day does not";
     EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
 
     // Every letter typed went on arriving where it was typed.
@@ -264,7 +308,7 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed"}))
-        << "only the execute task runs by itself; the pop task's target and the deleted task stay still";
+        << "only the execute task runs by itself; the pop tasks' targets and the deleted task stay still";
 
     // A click on the executepop reminder's text (its heading and text follow
     // the pop reminder's) runs its target and closes that reminder; the pop
@@ -276,11 +320,13 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
         driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(line)));
         driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(line)));
     };
-    clickLine(1);
-    clickLine(3);
+    // Each reminder is a heading and a text line; the newer kinds' come first.
+    const int opened = 2 * newerShown + 3;
+    clickLine(2 * newerShown + 1);
+    clickLine(opened);
     EXPECT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() == 2u; }, 10000));
     // Where the opened reminder was, a second click finds nothing to run.
-    clickLine(3);
+    clickLine(opened);
     driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() > 2u; }, 1500);
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed", "clicked"}));
     EXPECT_TRUE(driver::Visible(popup)) << "the pop reminder keeps the popup open";
