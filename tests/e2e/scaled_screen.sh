@@ -5,8 +5,9 @@
 # that scale, the footer labels show their whole text, and a reminder pops
 # up 355 x 278 scaled at the lower right of the work area (its lines on
 # their rules, a long one scrolling to its end, the snooze choices whole, the
-# missed ones below the next), and both pages show every tree node, column,
-# name and hotkey whole. The window tests run again in a fresh prefix of the
+# missed ones below the next), both pages show every tree node, column,
+# name and hotkey whole, and every dialog template keeps its controls inside
+# it and its texts whole. The window tests run again in a fresh prefix of the
 # test's own whose screen is scaled, once per scale.
 # With TIKORA_SCREEN_TOUR=1 it also shoots every window of the real program
 # (ScreenTour.*, with the popups of the window tests) at 100 %, 150 % and
@@ -57,7 +58,7 @@ for dpi in $([ "$tour" = 1 ] && echo 96) 144 192; do
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
   wine ./tikora_ui_tests.exe \
-    --gtest_filter='MainWindowTest.MainDialog_IsTheBackgroundsSize*:MainWindowTest.FooterLabels_*:TimerPageTest.AReminderPopsUpTopmost*:TimerPageTest.AThirtyLineReminder*:TimerPageTest.PaperRules*:TimerPageTest.SnoozeChoices*:TimerPageTest.MissedReminders*' || status=1
+    --gtest_filter='MainWindowTest.MainDialog_IsTheBackgroundsSize*:MainWindowTest.FooterLabels_*:DialogTemplates.*:TimerPageTest.AReminderPopsUpTopmost*:TimerPageTest.AThirtyLineReminder*:TimerPageTest.PaperRules*:TimerPageTest.SnoozeChoices*:TimerPageTest.MissedReminders*' || status=1
   # The real program, started as a user starts it (it holds Orbqikey's lock in
   # its own prefix, so no other test's copy is in the way).
   wine ./tikora_e2e_tests.exe --gtest_filter='Shell.PlainStart_*:Shell.Pages_*' || status=1
