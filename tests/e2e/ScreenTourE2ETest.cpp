@@ -1,7 +1,8 @@
 // Every window of the real Orbqikey.exe, shown as a user opens it and shot
 // for looking at: the main window on both pages (every time type listed, its
 // 时间 and 下次), the shortcut dialogs with their capture box and pickers,
-// the task dialogs in every time type, settings, feedback, about, the
+// the task dialogs in every time type, a row's menu and "导出为日历 (.ics)",
+// settings and "导入节假日日历", feedback, about, the
 // quick-timer dialog, the launcher box and the missed-reminder popup. Each
 // shown dialog also keeps every control inside itself. Not listed by ctest:
 // tests/e2e/scaled_screen.sh runs it at 100 %, 150 % and 200 % when
@@ -34,6 +35,26 @@ using namespace std::chrono;
 
 bool Press(unsigned mod, unsigned key) {
     return testsupport::RunTool("send_keys", std::to_string(mod) + " " + std::to_string(key)) == 0;
+}
+
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM data) {
+    auto* s = reinterpret_cast<ControlSearch*>(data);
+    if (GetDlgCtrlID(child) != s->id) return TRUE;
+    s->found = GetParent(child);
+    return FALSE;
+}
+
+// The page (at any depth: the settings page sits in its tab) of `dialog`
+// that holds control `id`; null when none does.
+HWND PageHolding(HWND dialog, int id) {
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(dialog, MatchControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 TimedTaskRecord Task(const char* name, const char* type, const char* at) {
@@ -128,11 +149,12 @@ protected:
             << name << " is not wholly on the screen";
     }
 
-    void Shot(const std::string& name, HWND dialog = nullptr) {
+    // `ours` false: a dialog of the system's (the file dialogs), only shot.
+    void Shot(const std::string& name, HWND dialog = nullptr, bool ours = true) {
         Sleep(300);  // for the shot only: let the window finish painting
         EXPECT_TRUE(driver::SaveScreenshot(driver::ScreenshotPath("tour-" + name))) << name;
         if (!dialog) return;
-        ExpectInside(dialog, name);
+        if (ours) ExpectInside(dialog, name);
         // Where the window is in the shot, for cutting it out to look at.
         const RECT box = driver::WindowRectOf(dialog);
         std::printf("shot tour-%s %ldx%ld+%ld+%ld\n", name.c_str(), box.right - box.left, box.bottom - box.top,
@@ -154,6 +176,21 @@ protected:
         ASSERT_NE(picker, nullptr) << title;
         Shot(name, picker);
         Close(picker, name);
+    }
+
+    // The open or save dialog `command` of `owner` opens (a dialog with a
+    // file name box), shot and cancelled.
+    void FileDialog(HWND owner, int command, const std::string& name) {
+        driver::Command(owner, command);
+        constexpr int kFileNameBox = 1148, kFileNameEdit = 1152;  // cmb13, edt1
+        HWND found = nullptr;
+        ASSERT_TRUE(driver::WaitUntil([&] {
+            for (HWND w : driver::FindWindows({"#32770", "", app_->Pid(), true}))
+                if (driver::Item(w, kFileNameBox) || driver::Item(w, kFileNameEdit)) found = w;
+            return found != nullptr;
+        })) << name;
+        Shot(name, found, false);
+        Close(found, name);
     }
 
     driver::AppDir dir_;
@@ -213,6 +250,21 @@ TEST_F(ScreenTour, EveryWindowIsShot_AndKeepsItsControlsInside) {
         Shot(std::string("timer-add-") + type.name, add);
     }
     Close(add, "timer-add");
+    // The row's menu, on a real right click on the first row.
+    ASSERT_TRUE(driver::SelectListRow(list, 0));
+    const RECT header = driver::WindowRectOf(reinterpret_cast<HWND>(driver::Send(list, LVM_GETHEADER)));
+    ASSERT_TRUE(SetCursorPos(header.left + (header.right - header.left) / 4, header.bottom + 6));
+    INPUT clicks[2]{};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ASSERT_EQ(SendInput(2, clicks, sizeof clicks[0]), 2u);
+    HWND menu = driver::WaitForPopupMenu(app_->Pid());
+    ASSERT_NE(menu, nullptr) << "no menu on a right click on a row";
+    Shot("timer-row-menu");
+    ASSERT_TRUE(Press(0, VK_ESCAPE));
+    ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Visible(menu); }));
+    FileDialog(timers, ID_TIMER_MENU_EXPORT_CALENDAR, "timer-export-calendar");
     for (int row = 0; row < driver::ListCount(list); ++row) {
         ASSERT_TRUE(driver::SelectListRow(list, row));
         driver::Command(timers, IDC_TIMER_EDIT);
@@ -236,7 +288,10 @@ TEST_F(ScreenTour, EveryWindowIsShot_AndKeepsItsControlsInside) {
         HWND dialog = Dialog(w.title);
         ASSERT_NE(dialog, nullptr) << w.title;
         Shot(w.name, dialog);
-        if (HWND page = driver::ChildDialogHolding(dialog, IDC_HOLIDAY_IMPORT_BUTTON)) ExpectInside(page, "settings page");
+        if (HWND page = PageHolding(dialog, IDC_HOLIDAY_IMPORT_BUTTON)) {
+            ExpectInside(page, "settings page");
+            FileDialog(page, IDC_HOLIDAY_IMPORT_BUTTON, "settings-holiday-import");
+        }
         Close(dialog, w.name);
     }
 
