@@ -288,6 +288,14 @@ TEST_F(ScreenTour, EveryWindowIsShot_AndKeepsItsControlsInside) {
         HWND dialog = Dialog(w.title);
         ASSERT_NE(dialog, nullptr) << w.title;
         Shot(w.name, dialog);
+        if (w.command == IDM_ABOUT) {
+            // Its longest answer: this folder has no updater.
+            driver::Click(dialog, IDC_ABOUT_CHECK);
+            HWND status = driver::Item(dialog, IDC_ABOUT_STATUS);
+            EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(status).rfind("未能检查更新", 0) == 0; }))
+                << driver::Text(status);
+            Shot("about-answered", dialog);
+        }
         if (HWND page = PageHolding(dialog, IDC_HOLIDAY_IMPORT_BUTTON)) {
             ExpectInside(page, "settings page");
             FileDialog(page, IDC_HOLIDAY_IMPORT_BUTTON, "settings-holiday-import");
