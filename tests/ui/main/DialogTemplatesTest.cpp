@@ -16,12 +16,11 @@
 #include "ui/main/resource.h"
 #include "ui/pickers/resource.h"
 #include "ui/settings/resource.h"
+#include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/resource.h"
 #include "ui/timers/resource.h"
 
 namespace {
-
-std::string NoName(BYTE, BYTE) { return ""; }
 
 INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
@@ -56,7 +55,9 @@ TEST_F(DialogTemplates, EveryControlIsInsideItsDialog_AndEveryTextShowsWhole_AtT
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
                                                        ICC_TREEVIEW_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
-    RegisterKeyCaptureClass(NoName);
+    // Named as the program names it, so the tests after this one meet the
+    // box as it is.
+    RegisterKeyCaptureClass(HotkeyBoxText);
     HWND host = CreateHostWindow();
     ASSERT_NE(host, nullptr);
     const struct {
