@@ -1,7 +1,8 @@
 # Sourced by the other scripts: prepares Wine for one build folder.
 #   tikora_wine_env BUILD_DIR   exports WINEPREFIX and friends, making the
 #                               prefix from a cached, booted template
-#   tikora_start_display        starts a private Xvfb (sets DISPLAY)
+#   tikora_start_display [WxH]  starts a private Xvfb, 1280x800 unless told
+#                               (sets DISPLAY)
 #   tikora_start_wineserver     keeps one wineserver alive for many runs
 #   tikora_stop_all             stops what the two above started
 #   tikora_fresh_prefix BUILD_DIR DIR
@@ -54,7 +55,7 @@ tikora_wine_env() {
 tikora_start_display() {
   local fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   TIKORA_XVFB_PID=$!
   local i
   for i in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done

@@ -375,8 +375,16 @@ bool SaveScreenshot(const std::string& bmpPath) {
 }
 
 std::string ScreenshotPath(const std::string& name) {
-    const std::string folder = BuildFile("screenshots");
+    std::string folder = BuildFile("screenshots");
     CreateDirectoryA(folder.c_str(), nullptr);  // already there is fine
+    // The scaled-screen runs take the same shots: each scale keeps its own.
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (dpi != 96) {
+        folder += "\\at-" + std::to_string(dpi * 100 / 96);
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
     return folder + "\\" + name + ".bmp";
 }
 

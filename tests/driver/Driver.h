@@ -174,7 +174,8 @@ bool TrayIconExists(HWND owner, UINT id = 128);
 
 // Writes the whole screen as a 24-bit BMP; false on failure.
 bool SaveScreenshot(const std::string& bmpPath);
-// BUILD/screenshots/NAME.bmp (the folder is made).
+// BUILD/screenshots/NAME.bmp (the folder is made); on a scaled screen
+// BUILD/screenshots/at-150/NAME.bmp and so on.
 std::string ScreenshotPath(const std::string& name);
 
 // The real program, started in `dir` with `arguments`, as a user meets it.

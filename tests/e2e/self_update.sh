@@ -18,6 +18,10 @@
 #     program reads 1.0.0.2, runs again hidden, and its data is unchanged;
 #     then 1.0.0.5 while it shows its window: it comes back shown;
 #   - "跳过此版本" is not asked again for that version, but for the next;
+#   - the about box's "检查更新", clicked with the mouse in the running
+#     program: "已是最新版本" when the newest release is the installed one,
+#     also when the user skipped that version, and a newer release skipped
+#     earlier is offered all the same;
 #   - the log of an installation survives the next check (older logs are
 #     kept, a bounded number, in UTF-8).
 # 1.0.0.1 and 1.0.0.2 are installed by the real installer of
@@ -168,6 +172,15 @@ wine "$tools/tikora_ctl.exe" launch Tikora 30000 "$appw\\Orbqikey.exe" >/dev/nul
 wait_log "[not-newer]" 30
 check "the updater Tikora starts asks for its version and finds nothing newer" "yes" \
   "$(grep -qF '[not-newer]' "$app/OrbUpdate.log" && grep -q 'ver=1.0.0.1&action=downapp' "$work/nginx/access.log" && echo yes)"
+# about_check: "检查更新" clicked in the running Tikora's about box (opened
+# if need be); prints what the box then says.
+about_check() { wine "$tools/tikora_ctl.exe" about-check 60000 2>/dev/null | iconv -f gbk -t utf-8 | tr -d '\r'; }
+check "检查更新 by hand, the installed version is the newest: said in the about box" "about: 已是最新版本" "$(about_check)"
+ini_before=$(cat "$app/config.ini")
+printf '[update]\r\nskip=1.0.0.1\r\n' >> "$app/config.ini"
+check "检查更新 by hand, the installed version was skipped: still the newest" "about: 已是最新版本" "$(about_check)"
+printf '%s' "$ini_before" > "$app/config.ini"
+wine "$tools/tikora_ctl.exe" close "关于 Tikora" >/dev/null 2>&1
 quit_tikora "the first start"
 sqlite3 "$app/config.db" "insert into config_info (Name,HotKeyName,Mod,VirtKey,Execute,Value,Type)
     values ('记事本','Alt + Q','1','81','notepad.exe','无','文件');
@@ -386,11 +399,21 @@ check "跳过此版本: remembered in config.ini" "yes" "$(grep -q '^skip=1.0.0.
 run_updater -
 check "跳过此版本: not asked again for 1.0.0.3" "0 yes" \
   "$rc $(grep -qF '[skipped]' "$app/OrbUpdate.log" && echo yes)"
-# The about box's "检查更新" ("-c") asks about the skipped one all the same;
-# "稍后" keeps it skipped.
-updater_flag=-c run_updater 2
+# The about box's "检查更新" (the updater's "-c") asks about the skipped one
+# all the same; "稍后" keeps it skipped. Tikora's own check at start says
+# nothing of it.
+: > "$app/OrbUpdate.log"
+wine "$tools/tikora_ctl.exe" launch Tikora 30000 "$appw\\Orbqikey.exe" >/dev/null 2>&1
+wait_log "[skipped]" 30
+about_check > "$work/about.txt" &
+about_pid=$!
+ctl answer "Tikora 更新" 2 60000 > "$work/answer.txt"
+wait "$about_pid"
 check "检查更新 by hand: the skipped 1.0.0.3 is offered" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.3' "$work/answer.txt" && echo yes)"
+check "检查更新 by hand: the about box names it" "about: 发现新版本 1.0.0.3" "$(cat "$work/about.txt")"
 check "检查更新 by hand: still skipped at start" "yes" "$(grep -q '^skip=1.0.0.3' "$app/config.ini" && echo yes)"
+wine "$tools/tikora_ctl.exe" close "关于 Tikora" >/dev/null 2>&1
+quit_tikora "检查更新 by hand"
 publish 1.0.0.4 "$(fake_setup 1.0.0.4)"
 run_updater 2
 check "跳过此版本: the next version is asked for" "yes" "$(grep -qxF '1001: 发现新版本 1.0.0.4' "$work/answer.txt" && echo yes)"

@@ -24,6 +24,10 @@
 //   tikora_ctl message TIMEOUT_MS [ok|cancel]
 //       waits for a message box titled "Tikora", prints "message: TEXT"
 //       (ANSI) and closes it with the button (ok by default).
+//   tikora_ctl about-check TIMEOUT_MS
+//       opens the running Tikora's about box (or takes the one open), clicks
+//       "检查更新" with the mouse, waits until the box says what the check
+//       found and prints "about: TEXT" (ANSI); the box stays open.
 //
 // Exit code 0 on success, 1 when the window or process did not do what was
 // waited for, 2 on bad arguments.
@@ -33,6 +37,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "ui/main/resource.h"
+#include "ui/settings/resource.h"
 
 namespace {
 
@@ -190,34 +197,103 @@ int TakeMessage(int argc, char** argv) {
     return 0;
 }
 
-BOOL CALLBACK MatchPopup(HWND hwnd, LPARAM data) {
-    auto* s = reinterpret_cast<Search*>(data);
+// A visible window of process `pid` holding control `control`.
+struct Holding {
+    DWORD pid;
+    int control;
+    HWND found;
+};
+
+BOOL CALLBACK MatchHolding(HWND hwnd, LPARAM data) {
+    auto* h = reinterpret_cast<Holding*>(data);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != s->pid || !IsWindowVisible(hwnd) || !GetDlgItem(hwnd, kReminderText)) return TRUE;
-    s->found = hwnd;
+    if (pid != h->pid || !IsWindowVisible(hwnd) || !GetDlgItem(hwnd, h->control)) return TRUE;
+    h->found = hwnd;
     return FALSE;
+}
+
+HWND FindHolding(DWORD pid, int control) {
+    Holding h{pid, control, nullptr};
+    EnumWindows(MatchHolding, reinterpret_cast<LPARAM>(&h));
+    return h.found;
+}
+
+// The running Tikora's main dialog and process; null when none runs (said).
+HWND TikoraMain(DWORD& pid) {
+    HWND main = Find("Tikora", 0, false);
+    if (!main) {
+        std::printf("no Tikora running\n");
+        return nullptr;
+    }
+    GetWindowThreadProcessId(main, &pid);
+    return main;
 }
 
 int WaitForPopup(int argc, char** argv) {
     const DWORD timeout = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 20000;
-    HWND main = Find("Tikora", 0, false);
-    if (!main) {
-        std::printf("no Tikora running\n");
-        return 1;
-    }
-    Search s{"", 0, true, nullptr};
-    GetWindowThreadProcessId(main, &s.pid);
+    DWORD pid = 0;
+    if (!TikoraMain(pid)) return 1;
     const ULONGLONG start = GetTickCount64();
     while (GetTickCount64() - start < timeout) {
-        EnumWindows(MatchPopup, reinterpret_cast<LPARAM>(&s));
-        if (s.found) {
+        if (FindHolding(pid, kReminderText)) {
             std::printf("popup_ms=%llu\n", GetTickCount64() - start);
             return 0;
         }
         Sleep(20);
     }
     std::printf("no popup after %lu ms\n", timeout);
+    return 1;
+}
+
+std::string ItemText(HWND dialog, int id) {
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+int AboutCheck(int argc, char** argv) {
+    const DWORD timeout = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 60000;
+    DWORD pid = 0;
+    HWND main = TikoraMain(pid);
+    if (!main) return 1;
+    const ULONGLONG start = GetTickCount64();
+    auto late = [&] { return GetTickCount64() - start > timeout; };
+    // The about box is the dialog with "检查更新".
+    HWND about = FindHolding(pid, IDC_ABOUT_CHECK);
+    if (!about) PostMessageA(main, WM_COMMAND, IDM_ABOUT, 0);
+    while (!about || !IsWindowEnabled(GetDlgItem(about, IDC_ABOUT_CHECK))) {
+        if (late()) {
+            std::printf("no about box ready after %lu ms\n", timeout);
+            return 1;
+        }
+        Sleep(20);
+        if (!about) about = FindHolding(pid, IDC_ABOUT_CHECK);
+    }
+    HWND button = GetDlgItem(about, IDC_ABOUT_CHECK);
+    // A real click in the middle of the button, as the user gives it; the box
+    // comes to the front first, so the click lands on it.
+    SetForegroundWindow(about);
+    RECT box{};
+    GetWindowRect(button, &box);
+    if (!SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2)) return 1;
+    INPUT clicks[2]{};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    // The status is emptied first, so an answer the same as the last one is
+    // still seen to come.
+    SetDlgItemTextA(about, IDC_ABOUT_STATUS, "");
+    if (SendInput(2, clicks, sizeof clicks[0]) != 2) return 1;
+    while (!late() && IsWindow(about)) {
+        const std::string said = ItemText(about, IDC_ABOUT_STATUS);
+        if (IsWindowEnabled(button) && !said.empty() && said != "正在检查更新…") {
+            std::printf("about: %s\n", said.c_str());
+            return 0;
+        }
+        Sleep(20);
+    }
+    std::printf("no answer in the about box after %lu ms\n", timeout);
     return 1;
 }
 
@@ -246,5 +322,6 @@ int main(int argc, char** argv) {
     if (verb == "message") return TakeMessage(argc, argv);
     if (verb == "popup") return WaitForPopup(argc, argv);
     if (verb == "run") return RunCommand(argc, argv);
+    if (verb == "about-check") return AboutCheck(argc, argv);
     return 2;
 }
