@@ -94,6 +94,16 @@ GdiObject<HBITMAP> LoadBitmapResource(UINT id, HINSTANCE instance) {
         LoadImageA(OrDefault(instance), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
+void LazyBitmap::SetSource(Make make) {
+    make_ = std::move(make);
+    bitmap_.reset();
+}
+
+HBITMAP LazyBitmap::get() {
+    if (!bitmap_ && make_) bitmap_ = make_();
+    return bitmap_.get();
+}
+
 SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info{};
     if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return SIZE{0, 0};

@@ -6,6 +6,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <functional>
 #include <memory>
 
 #include "ui/kit/Gdi.h"
@@ -42,6 +43,26 @@ SIZE PngResourceSize(UINT id, const char* type = "PNG", HINSTANCE instance = nul
 
 // Loads bitmap resource `id` (a device-dependent section, as LoadImage gives).
 GdiObject<HBITMAP> LoadBitmapResource(UINT id, HINSTANCE instance = nullptr);
+
+// A window's bitmap made when it is first drawn and given back when the
+// window hides: a window that is never shown (a page a hidden start never
+// opens) holds no pixels, and a hidden one holds them no longer.
+class LazyBitmap {
+public:
+    using Make = std::function<GdiObject<HBITMAP>()>;
+
+    // What makes the bitmap; one made before goes.
+    void SetSource(Make make);
+    // The bitmap, made now if it is not there; null when it cannot be.
+    HBITMAP get();
+    // Lets the pixels go; the next get() makes them again.
+    void Release() { bitmap_.reset(); }
+    bool made() const { return bitmap_.get() != nullptr; }
+
+private:
+    Make make_;
+    GdiObject<HBITMAP> bitmap_;
+};
 
 // Width and height of a bitmap; 0, 0 for none.
 SIZE BitmapSize(HBITMAP bitmap);
