@@ -41,6 +41,10 @@ std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id, const char* type = "PN
 // without decoding it; 0, 0 when it is missing or no PNG.
 SIZE PngResourceSize(UINT id, const char* type = "PNG", HINSTANCE instance = nullptr);
 
+// The width and height the bitmap resource `id` declares in its header,
+// read without making the bitmap; 0, 0 when it is missing.
+SIZE BitmapResourceSize(UINT id, HINSTANCE instance = nullptr);
+
 // Loads bitmap resource `id` (a device-dependent section, as LoadImage gives).
 GdiObject<HBITMAP> LoadBitmapResource(UINT id, HINSTANCE instance = nullptr);
 
