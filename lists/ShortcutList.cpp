@@ -36,10 +36,14 @@ void CShortcutList::IndexCombinations() {
 bool CShortcutList::Load() {
     ShortcutList loaded;
     const bool whole = store_ && store_->LoadShortcuts(loaded);
-    items_.clear();
+    // The loaded rows become the list as they are, without a second copy
+    // that grows beside them.
+    loaded.shrink_to_fit();
+    items_ = std::move(loaded);
     combinations_.clear();
-    byCombination_.clear();
-    for (ShortcutRecord& record : loaded) Append(std::move(record));
+    combinations_.reserve(items_.size());
+    for (const ShortcutRecord& record : items_) combinations_.push_back(HotkeyCombination::Of(record));
+    IndexCombinations();
     return whole;
 }
 

@@ -7,6 +7,7 @@
 bool CTimedTaskList::Load() {
     TimedTaskList loaded;
     const bool whole = store_ && store_->LoadTimedTasks(loaded);
+    loaded.shrink_to_fit();  // read row by row: the spare room would stay for the program's life
     std::lock_guard<std::mutex> lock(mutex_);
     items_.swap(loaded);
     return whole;

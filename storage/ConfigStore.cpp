@@ -190,6 +190,17 @@ int LoadAll(CppSQLite3DB& db, const char* sql, void (*read)(const CppSQLite3Quer
     }
 }
 
+// A whole table read leaves its pages in the connection's cache, a second
+// copy of every row that stays for the program's life: a load is rare, and
+// the rows live on in the lists, so the cache is given back at once.
+void ReleaseCache(CppSQLite3DB& db) {
+    try {
+        db.ExecuteStatement("pragma shrink_memory");
+    } catch (const CppSQLite3Exception&) {
+        // Only memory is at stake; the rows are read.
+    }
+}
+
 // get: every row found overwrites the record, the last one wins; no row
 // (or an error before the first) leaves it as it was.
 template <class Record>
@@ -608,7 +619,9 @@ int CConfigStore::LoadShortcuts(ShortcutList& into) {
     lastFailure_.clear();
     // Another program's file need not hold our tables: it then holds none of our rows.
     if (guard_ != WriteGuard::Writable && !HoldsTable("config_info")) return 1;
-    return LoadAll(db, "select * from config_info", ReadRecord<ShortcutRecord>, into, lastFailure_);
+    const int loaded = LoadAll(db, "select * from config_info", ReadRecord<ShortcutRecord>, into, lastFailure_);
+    ReleaseCache(db);
+    return loaded;
 }
 
 void CConfigStore::GetShortcut(const std::string& name, ShortcutRecord& record) {
@@ -817,6 +830,7 @@ int CConfigStore::LoadTimedTasks(TimedTaskList& into) {
     const std::size_t from = into.size();
     const int loaded = LoadAll(db, "select * from timer_info", ReadRecord<TimedTaskRecord>, into, lastFailure_);
     ReadSideFields(into, from);
+    ReleaseCache(db);
     return loaded;
 }
 

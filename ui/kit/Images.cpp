@@ -89,9 +89,42 @@ std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id, const char* type, HINS
     return own;
 }
 
+SIZE BitmapResourceSize(UINT id, HINSTANCE instance) {
+    instance = OrDefault(instance);
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    if (!found) return SIZE{0, 0};
+    const DWORD size = SizeofResource(instance, found);
+    HGLOBAL loaded = LoadResource(instance, found);  // resource memory: never freed
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    // A bitmap resource is the file without its file header: an info header
+    // (its height negative for a top-down one), or an OS/2 core header.
+    DWORD headerSize = 0;
+    if (!bytes || size < sizeof headerSize) return SIZE{0, 0};
+    std::memcpy(&headerSize, bytes, sizeof headerSize);
+    if (headerSize == sizeof(BITMAPCOREHEADER) && size >= headerSize) {
+        BITMAPCOREHEADER core;
+        std::memcpy(&core, bytes, sizeof core);
+        return SIZE{core.bcWidth, core.bcHeight};
+    }
+    if (headerSize < sizeof(BITMAPINFOHEADER) || size < sizeof(BITMAPINFOHEADER)) return SIZE{0, 0};
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, bytes, sizeof info);
+    return SIZE{info.biWidth, info.biHeight < 0 ? -info.biHeight : info.biHeight};
+}
+
 GdiObject<HBITMAP> LoadBitmapResource(UINT id, HINSTANCE instance) {
     return GdiObject<HBITMAP>(static_cast<HBITMAP>(
         LoadImageA(OrDefault(instance), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
+void LazyBitmap::SetSource(Make make) {
+    make_ = std::move(make);
+    bitmap_.reset();
+}
+
+HBITMAP LazyBitmap::get() {
+    if (!bitmap_ && make_) bitmap_ = make_();
+    return bitmap_.get();
 }
 
 SIZE BitmapSize(HBITMAP bitmap) {

@@ -6,6 +6,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <functional>
 #include <memory>
 
 #include "ui/kit/Gdi.h"
@@ -40,8 +41,32 @@ std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id, const char* type = "PN
 // without decoding it; 0, 0 when it is missing or no PNG.
 SIZE PngResourceSize(UINT id, const char* type = "PNG", HINSTANCE instance = nullptr);
 
+// The width and height the bitmap resource `id` declares in its header,
+// read without making the bitmap; 0, 0 when it is missing.
+SIZE BitmapResourceSize(UINT id, HINSTANCE instance = nullptr);
+
 // Loads bitmap resource `id` (a device-dependent section, as LoadImage gives).
 GdiObject<HBITMAP> LoadBitmapResource(UINT id, HINSTANCE instance = nullptr);
+
+// A window's bitmap made when it is first drawn and given back when the
+// window hides: a window that is never shown (a page a hidden start never
+// opens) holds no pixels, and a hidden one holds them no longer.
+class LazyBitmap {
+public:
+    using Make = std::function<GdiObject<HBITMAP>()>;
+
+    // What makes the bitmap; one made before goes.
+    void SetSource(Make make);
+    // The bitmap, made now if it is not there; null when it cannot be.
+    HBITMAP get();
+    // Lets the pixels go; the next get() makes them again.
+    void Release() { bitmap_.reset(); }
+    bool made() const { return bitmap_.get() != nullptr; }
+
+private:
+    Make make_;
+    GdiObject<HBITMAP> bitmap_;
+};
 
 // Width and height of a bitmap; 0, 0 for none.
 SIZE BitmapSize(HBITMAP bitmap);

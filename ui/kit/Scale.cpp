@@ -16,6 +16,12 @@ UINT IdOf(const ImageSet& set, int index) { return index == 0 ? set.at100 : inde
 SIZE TargetSize(SIZE drawn, int drawingDpi, int dpi) {
     return SIZE{Scaled(MulDiv(drawn.cx, kBaseDpi, drawingDpi), dpi), Scaled(MulDiv(drawn.cy, kBaseDpi, drawingDpi), dpi)};
 }
+
+// The target size of the drawing `index` whose header says `drawn`.
+SIZE TargetSizeOf(SIZE drawn, int index, int dpi) {
+    if (drawn.cx <= 0 || drawn.cy <= 0) return SIZE{0, 0};
+    return TargetSize(drawn, DrawingDpi(index), dpi);
+}
 }  // namespace
 
 int ScreenDpi() {
@@ -59,9 +65,12 @@ std::unique_ptr<Gdiplus::Bitmap> LoadScaledPng(const ImageSet& set, int dpi, con
 
 SIZE ScaledPngSize(const ImageSet& set, int dpi, const char* type) {
     const int index = NearestDrawing(dpi);
-    const SIZE drawn = PngResourceSize(IdOf(set, index), type);
-    if (drawn.cx <= 0 || drawn.cy <= 0) return SIZE{0, 0};
-    return TargetSize(drawn, DrawingDpi(index), dpi);
+    return TargetSizeOf(PngResourceSize(IdOf(set, index), type), index, dpi);
+}
+
+SIZE ScaledBitmapSize(const ImageSet& set, int dpi) {
+    const int index = NearestDrawing(dpi);
+    return TargetSizeOf(BitmapResourceSize(IdOf(set, index)), index, dpi);
 }
 
 GdiObject<HBITMAP> LoadScaledBitmap(const ImageSet& set, int dpi, Resample resample) {

@@ -52,5 +52,8 @@ SIZE ScaledPngSize(const ImageSet& set, int dpi, const char* type = "PNG");
 enum class Resample { Smooth, Exact };
 // The bitmap of `set` nearest `dpi`, scaled likewise.
 GdiObject<HBITMAP> LoadScaledBitmap(const ImageSet& set, int dpi, Resample resample = Resample::Smooth);
+// The size LoadScaledBitmap gives, from the drawing's header alone; 0, 0
+// when the drawing is missing.
+SIZE ScaledBitmapSize(const ImageSet& set, int dpi);
 
 }  // namespace kit

@@ -118,12 +118,12 @@ BOOL CMainDlg::OnInitDialog() {
     tray_.emplace(hwnd(), kTrayIconId, kTrayMessage, LoadIconA(ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA)),
                   kProductName);
 
-    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi_);
-    if (background_) {
-        labelBrush_.reset(CreatePatternBrush(background_.get()));
+    // The background's pixels (and the labels' brush made of them) are made
+    // at the first paint and go when the window hides; its size is known now.
+    background_.SetSource([dpi = dpi_] { return kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi); });
+    if (const SIZE size = kit::ScaledBitmapSize(KIT_IMAGE_SET(IDB_MAIN_BACKGROUND), dpi_); size.cx > 0 && size.cy > 0) {
         // The dialog is exactly as large as its background, whatever the
         // dialog units come to on this system, so the skin lines up.
-        const SIZE size = kit::BitmapSize(background_.get());
         RECT before{};
         GetClientRect(hwnd(), &before);
         SetWindowPos(hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -432,6 +432,9 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
             if (skin && !IsWindowVisible(skin)) ShowWindow(skin, SW_SHOWNA);
             // Once shown, the keyboard goes to the page that shows.
             PostMessageA(hwnd(), kFocusPageMessage, 0, 0);
+        } else {
+            labelBrush_.reset();
+            background_.Release();
         }
         return false;
     case WM_ERASEBKGND:
@@ -447,6 +450,7 @@ bool CMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& re
         // A hollow brush would leave whatever was on the screen behind the
         // label (the dialog clips its children); the background itself,
         // aligned to the label's place, looks the same and repaints cleanly.
+        if (!labelBrush_ && background_.get()) labelBrush_.reset(CreatePatternBrush(background_.get()));
         if (labelBrush_) {
             RECT place{};
             GetWindowRect(reinterpret_cast<HWND>(lParam), &place);

@@ -138,7 +138,7 @@ private:
     CInstanceMapping instanceMapping_;
     CButtonST shortcutTab_;
     CButtonST timerTab_;
-    kit::GdiObject<HBITMAP> background_;
+    kit::LazyBitmap background_;
     kit::GdiObject<HBRUSH> labelBrush_;  // the background, for the labels
     kit::GdiObject<HFONT> labelFont_;    // the labels' font at the background's scale, when the template's differs
     int dpi_ = 96;                       // the screen's, read when the dialog is made

@@ -46,26 +46,35 @@ BOOL CMainFrame::OnInitDialog() {
             reinterpret_cast<void*>(GetProcAddress(user32_.get(), "UpdateLayeredWindow")));
     }
 
-    skin_ = kit::LoadScaledPng(KIT_IMAGE_SET(IDP_MAIN_SKIN), kit::ScreenDpi(), RT_MAIN_PNG);
-    if (!skin_) {
+    // Only the size is read now: the pixels are decoded when the window is
+    // first shown, so a hidden start decodes nothing (and loads no codec).
+    dpi_ = kit::ScreenDpi();
+    const SIZE skin = kit::ScaledPngSize(KIT_IMAGE_SET(IDP_MAIN_SKIN), dpi_, RT_MAIN_PNG);
+    if (skin.cx <= 0 || skin.cy <= 0) {
         // No skin, no main dialog: the window stays an empty frame.
         RECT rect{};
         GetWindowRect(hwnd(), &rect);
         CentreOnScreen(hwnd(), rect.right - rect.left, rect.bottom - rect.top);
         return TRUE;
     }
-    imageWidth_ = static_cast<int>(skin_->GetWidth());
-    imageHeight_ = static_cast<int>(skin_->GetHeight());
+    imageWidth_ = skin.cx;
+    imageHeight_ = skin.cy;
     SetWindowPos(hwnd(), nullptr, 0, 0, imageWidth_, imageHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CentreOnScreen(hwnd(), imageWidth_, imageHeight_);
-    DrawSkin();
+    if (startFlag_ == 1) DrawSkin();
 
     if (dialog_ && dialog_->Create(hwnd())) ShowWindow(dialog_->hwnd(), startFlag_ == 1 ? SW_SHOW : SW_HIDE);
     return TRUE;
 }
 
 void CMainFrame::DrawSkin() {
-    if (!skin_ || !updateLayered_) return;
+    if (skinDrawn_ || !updateLayered_) return;
+    // The layered window keeps what it was given: the decoded skin is needed
+    // only for this one update and goes with it.
+    const std::unique_ptr<Gdiplus::Bitmap> skin = kit::LoadScaledPng(KIT_IMAGE_SET(IDP_MAIN_SKIN), dpi_, RT_MAIN_PNG);
+    if (!skin || static_cast<int>(skin->GetWidth()) != imageWidth_ || static_cast<int>(skin->GetHeight()) != imageHeight_)
+        return;
+    skinDrawn_ = true;
     kit::WindowDC screen(nullptr);
     kit::WindowDC windowDc(hwnd());
     kit::UniqueDC mem(CreateCompatibleDC(windowDc));
@@ -91,7 +100,7 @@ void CMainFrame::DrawSkin() {
         Gdiplus::Graphics graphics(&target);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighSpeed);
         graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        graphics.DrawImage(skin_.get(), Gdiplus::Rect(0, 0, imageWidth_, imageHeight_), 0, 0, imageWidth_,
+        graphics.DrawImage(skin.get(), Gdiplus::Rect(0, 0, imageWidth_, imageHeight_), 0, 0, imageWidth_,
                            imageHeight_, Gdiplus::UnitPixel);
     }
     blend_.SourceConstantAlpha = 254;
@@ -127,10 +136,14 @@ bool CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         result = 0;
         return true;
     }
+    if (message == WM_SHOWWINDOW && wParam) {
+        DrawSkin();  // the first show of a hidden start
+        return false;
+    }
     if (message == WM_MOVE) {
         // Also sent by the main dialog with its own position minus the offset.
         SetWindowPos(hwnd(), nullptr, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), imageWidth_, imageHeight_,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (skin_ ? 0 : SWP_NOSIZE));
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (HasSkin() ? 0 : SWP_NOSIZE));
         result = 0;
         return true;
     }
@@ -152,7 +165,6 @@ bool CMainFrame::PreTranslateMessage(MSG& msg) {
 }
 
 void CMainFrame::OnDestroy() {
-    skin_.reset();
     updateLayered_ = nullptr;
     user32_.reset();
 }

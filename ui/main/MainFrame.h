@@ -35,7 +35,7 @@ public:
     // 1: show the main dialog once it is created; 0: leave it hidden ("-s").
     void SetStartFlag(int flag) { startFlag_ = flag; }
     int StartFlag() const { return startFlag_; }
-    bool HasSkin() const { return skin_ != nullptr; }
+    bool HasSkin() const { return imageWidth_ > 0; }
     // The skin's size on this screen (0, 0 without a skin).
     SIZE SkinSize() const { return SIZE{imageWidth_, imageHeight_}; }
 
@@ -68,7 +68,8 @@ private:
     UpdateLayeredWindowFn updateLayered_ = nullptr;
     BLENDFUNCTION blend_{AC_SRC_OVER, 0, 254, AC_SRC_ALPHA};
     kit::UniqueModule user32_;
-    std::unique_ptr<Gdiplus::Bitmap> skin_;
+    int dpi_ = 0;
+    bool skinDrawn_ = false;
     int imageWidth_ = 0;
     int imageHeight_ = 0;
 };

@@ -51,7 +51,7 @@ BOOL CVokimoDlg::OnInitDialog() {
     tree_ = Item(IDC_SHORTCUT_CATEGORY_TREE);
     list_ = Item(IDC_SHORTCUT_LIST);
     const int dpi = kit::ScreenDpi();
-    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_PAGE_BACKGROUND), dpi);
+    background_.SetSource([dpi] { return kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_PAGE_BACKGROUND), dpi); });
     // A missing image leaves an ordinary button with its text.
     const struct {
         CGdipButton& button;
@@ -375,6 +375,9 @@ bool CVokimoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         EraseBackground(reinterpret_cast<HDC>(wParam));
         result = TRUE;
         return true;
+    case WM_SHOWWINDOW:
+        if (!wParam) background_.Release();
+        return false;
     default:
         return false;
     }

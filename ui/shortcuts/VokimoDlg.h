@@ -109,7 +109,7 @@ private:
     HWND tree_ = nullptr;
     HWND list_ = nullptr;
     kit::CategoryTree categories_;
-    kit::GdiObject<HBITMAP> background_;
+    kit::LazyBitmap background_;
     kit::UniqueMenu menu_;
     CGdipButton addButton_;
     CGdipButton editButton_;

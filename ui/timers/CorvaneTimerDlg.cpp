@@ -237,7 +237,7 @@ BOOL CCorvaneTimerDlg::OnInitDialog() {
     tree_ = Item(IDC_TIMER_CATEGORY_TREE);
     list_ = Item(IDC_TIMER_LIST);
     const int dpi = kit::ScreenDpi();
-    background_ = kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_PAGE_BACKGROUND), dpi);
+    background_.SetSource([dpi] { return kit::LoadScaledBitmap(KIT_IMAGE_SET(IDB_PAGE_BACKGROUND), dpi); });
     const struct { CGdipButton& button; int id; kit::ImageSet image; const char* tip; } buttons[] = {
         {addButton_, IDC_TIMER_ADD, KIT_IMAGE_SET(IDP_ADD_BUTTON), "添加"},
         {editButton_, IDC_TIMER_EDIT, KIT_IMAGE_SET(IDP_EDIT_BUTTON), "修改"},
@@ -380,6 +380,9 @@ bool CCorvaneTimerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT
         return true;
     case WM_SIZE:
         FitToPage(LOWORD(lParam), HIWORD(lParam));
+        return false;
+    case WM_SHOWWINDOW:
+        if (!wParam) background_.Release();
         return false;
     case WM_ERASEBKGND: {
         RECT area{};

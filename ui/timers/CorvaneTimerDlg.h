@@ -111,7 +111,7 @@ private:
     HWND tree_ = nullptr;
     HWND list_ = nullptr;
     kit::CategoryTree categories_;
-    kit::GdiObject<HBITMAP> background_;
+    kit::LazyBitmap background_;
     CGdipButton addButton_;
     CGdipButton editButton_;
     CGdipButton deleteButton_;

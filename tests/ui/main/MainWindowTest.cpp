@@ -9,6 +9,7 @@
 #include "ui/kit/Images.h"
 #include "ui/kit/Scale.h"
 #include "ui/main/MainDlg.h"
+#include "ui/main/MainFrame.h"
 #include "ui/main/resource.h"
 #include "ui/shortcuts/resource.h"
 #include "ui/timers/resource.h"
@@ -283,6 +284,27 @@ TEST_F(MainWindowTest, FooterLabels_ShowTheirWholeText_AtTheScreensScale) {
     ReleaseDC(nullptr, screen);
     EXPECT_LE(text.cy, box.bottom) << "screen at " << dpi << " dpi";
     EXPECT_LE(text.cx, box.right) << "screen at " << dpi << " dpi";
+}
+
+// A hidden start ("-s") decodes no skin until the window is first shown;
+// that show still gives the layered window its skin, at the skin's size.
+TEST_F(MainWindowTest, SkinWindowOfAHiddenStart_GetsItsSkinAtTheFirstShow) {
+    ASSERT_TRUE(gdiplus_.ok());
+    CMainFrame frame;
+    frame.SetStartFlag(0);
+    ASSERT_TRUE(frame.Create(nullptr));
+    const auto layered = [&] { return (GetWindowLongPtrA(frame.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0; };
+    EXPECT_FALSE(layered()) << "nothing drawn while hidden";
+    const SIZE skin = kit::ScaledPngSize(KIT_IMAGE_SET(IDP_MAIN_SKIN), kit::ScreenDpi(), RT_MAIN_PNG);
+    EXPECT_EQ(frame.SkinSize().cx, skin.cx);
+    EXPECT_EQ(frame.SkinSize().cy, skin.cy);
+    ShowWindow(frame.hwnd(), SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(layered()) << "the skin is given to the window as it shows";
+    RECT placed{};
+    GetWindowRect(frame.hwnd(), &placed);
+    EXPECT_EQ(placed.right - placed.left, skin.cx);
+    EXPECT_EQ(placed.bottom - placed.top, skin.cy);
+    frame.Destroy();
 }
 
 }  // namespace
