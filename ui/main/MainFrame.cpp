@@ -46,6 +46,7 @@ BOOL CMainFrame::OnInitDialog() {
             reinterpret_cast<void*>(GetProcAddress(user32_.get(), "UpdateLayeredWindow")));
     }
 
+    if (startPause_) startPause_();
     skin_ = kit::LoadScaledPng(KIT_IMAGE_SET(IDP_MAIN_SKIN), kit::ScreenDpi(), RT_MAIN_PNG);
     if (!skin_) {
         // No skin, no main dialog: the window stays an empty frame.
@@ -60,6 +61,8 @@ BOOL CMainFrame::OnInitDialog() {
     CentreOnScreen(hwnd(), imageWidth_, imageHeight_);
     DrawSkin();
 
+    if (startPause_) startPause_();
+    if (dialog_) dialog_->SetStartPause(startPause_);
     if (dialog_ && dialog_->Create(hwnd())) ShowWindow(dialog_->hwnd(), startFlag_ == 1 ? SW_SHOW : SW_HIDE);
     return TRUE;
 }
