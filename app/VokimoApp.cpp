@@ -182,18 +182,20 @@ bool CVokimoApp::Start() {
     objects_->launcher.control = &shortcuts;
     shortcuts.UseLauncherBox(&objects_->launcher);
 
-    // The hotkeys on a window of their own, registered as soon as the
-    // shortcuts are read, so a start at logon answers them before any other
-    // window or image is made (without that window they wait for the page's,
-    // as before). The settings apply the switch again once the windows
-    // exist, which registers nothing twice.
+    // The hotkeys on a window of their own (without it they wait for the
+    // page's, as before). A hidden start, as at logon, registers them as
+    // soon as the shortcuts are read, so it answers them before any other
+    // window or image is made; a start that shows the window shows it
+    // first. The settings apply the switch once the windows exist, which
+    // registers nothing twice.
     CHotkeyWindow& hotkeys = objects_->hotkeys;
     const bool ownWindow = hotkeys.Create(instance_, [&shortcuts](unsigned modifiers, unsigned key) {
         shortcuts.RunShortcutHotkey(modifiers, key);
     });
     if (ownWindow) objects_->shortcutPage.UseHotkeyWindow(&hotkeys);
     shortcuts.LoadShortcutList();
-    if (ownWindow && ReadBasicSettings(SettingsFileIn(control.Settings().DataDirectory())).hotkeys)
+    if (ownWindow && StartsHidden(commandLine_) &&
+        ReadBasicSettings(SettingsFileIn(control.Settings().DataDirectory())).hotkeys)
         shortcuts.RegisterAllHotkeys();
     hotkeys.AnswerWaitingPresses();
 
