@@ -14,6 +14,7 @@
 #include "controller/VokimoControl.h"
 #include "storage/Backup.h"
 #include "storage/ConfigStore.h"
+#include "storage/Settings.h"
 #include "ui/kit/DialogBase.h"
 #include "ui/kit/Message.h"
 #include "ui/launcher/LauncherBox.h"
@@ -42,6 +43,8 @@ struct CVokimoApp::Objects {
                   {&mainDlg, &shortcutPage, &taskAdd, &taskEdit, &timerPage, &timerAdd, &timerEdit, &setDlg, &setBasic},
                   {.relaunch = std::move(relaunch)}} {}
 
+    // First, so it outlives every registration the others let go of.
+    CHotkeyWindow hotkeys;
     CConfigStore store;
     CTaskAddDlg taskAdd;
     CTaskEditDlg taskEdit;
@@ -176,17 +179,37 @@ bool CVokimoApp::Start() {
     AskAboutGuardedDatabase();
 
     // The launcher box is made when its hotkey first opens it.
-    objects_->launcher.control = &control.Shortcuts();
-    control.Shortcuts().UseLauncherBox(&objects_->launcher);
+    ShortcutControl& shortcuts = control.Shortcuts();
+    objects_->launcher.control = &shortcuts;
+    shortcuts.UseLauncherBox(&objects_->launcher);
 
-    // The lists, before any page shows them.
-    control.Shortcuts().LoadShortcutList();
+    // The hotkeys on a window of their own (without it they wait for the
+    // page's, as before). A hidden start, as at logon, registers them as
+    // soon as the shortcuts are read, so it answers them before any other
+    // window or image is made; a start that shows the window shows it
+    // first. The settings apply the switch once the windows exist, which
+    // registers nothing twice.
+    CHotkeyWindow& hotkeys = objects_->hotkeys;
+    const bool ownWindow = hotkeys.Create(instance_, [&shortcuts](unsigned modifiers, unsigned key) {
+        shortcuts.RunShortcutHotkey(modifiers, key);
+    });
+    if (ownWindow) objects_->shortcutPage.UseHotkeyWindow(&hotkeys);
+    shortcuts.LoadShortcutList();
+    if (ownWindow && StartsHidden(commandLine_) &&
+        ReadBasicSettings(SettingsFileIn(control.Settings().DataDirectory())).hotkeys)
+        shortcuts.RegisterAllHotkeys();
+    hotkeys.AnswerWaitingPresses();
+
+    // The timed tasks, before their page lists them.
     control.TimedTasks().LoadTimedTaskList();
+    hotkeys.AnswerWaitingPresses();
 
     // The windows: the skin window creates the main dialog, which creates
-    // the pages (they list "全部") and the settings window.
+    // the pages (they list "全部") and the settings window; a hotkey
+    // pressed meanwhile is answered between the steps.
     CMainFrame& frame = objects_->mainFrame;
     frame.SetStartFlag(StartsHidden(commandLine_) ? 0 : 1);
+    frame.SetStartPause([&hotkeys] { hotkeys.AnswerWaitingPresses(); });
     if (!frame.Create(nullptr)) return false;
     ShowWindow(frame.hwnd(), StartsHidden(commandLine_) ? SW_HIDE : SW_SHOW);
     UpdateWindow(frame.hwnd());

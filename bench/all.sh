@@ -19,24 +19,18 @@ trap 'rm -f "$out"' EXIT
   trap tikora_stop_all EXIT
   for exe in "$build"/bench/bench_*.exe; do
     name=$(basename "$exe" .exe)
-    case $name in bench_download|bench_md5_file) continue ;; esac  # driven by their scripts below
+    case $name in bench_download|bench_md5_file|bench_first_hotkey) continue ;; esac  # driven by their scripts below
     echo "== ${name#bench_}"
     (cd "$build/bench" && wine "$exe" 2>&1 | grep -a -v ":fixme:")
     echo
   done
 ) | tee -a "$out"
-for script in due_task popup md5 download startup exit; do
+for script in due_task popup md5 download startup hotkey exit; do
   echo "== $script"
   bash "$here/$script.sh" "$build"
   echo
 done | tee -a "$out"
 
 # Each goal of the work on waiting and idling, with its figure from above.
-. "$here/goals.bash"
 echo "== goals"
 grep -a '^goal: ' "$out" | sed 's/^goal: /  /' || true
-# Goals no benchmark here measures yet.
-bench_goal "reminder popup, due second to visible, 95th percentile of 60" "" 30 ms | sed 's/^goal: /  /'
-bench_goal "reminder popup, due second to visible, slowest of 60" "" 100 ms | sed 's/^goal: /  /'
-bench_goal "first hotkey after a hidden start at 1000+1000, against a bare RegisterHotKey program" "" 1.3 x | sed 's/^goal: /  /'
-bench_goal "first hotkey after a hidden start at 10000+10000, against a bare RegisterHotKey program" "" 1.5 x | sed 's/^goal: /  /'

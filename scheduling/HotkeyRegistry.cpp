@@ -1,5 +1,54 @@
 #include "scheduling/HotkeyRegistry.h"
 
+namespace {
+constexpr const char* kHotkeyWindowClass = "TikoraHotkeys";
+}  // namespace
+
+bool CHotkeyWindow::Create(HINSTANCE instance, Pressed pressed) {
+    if (window_) return true;
+    pressed_ = std::move(pressed);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = Proc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kHotkeyWindowClass;
+    // A second registration of the class (a restart within the process) is refused and harmless.
+    RegisterClassA(&windowClass);
+    window_.reset(CreateWindowExA(0, kHotkeyWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
+    return static_cast<bool>(window_);
+}
+
+bool CHotkeyWindow::RegisterHotkey(int id, unsigned modifiers, unsigned key) {
+    // A held combination fires once (Windows 7 and later); the controller
+    // drops the repeats of systems that post them anyway.
+    return window_ && ::RegisterHotKey(hwnd(), id, modifiers | MOD_NOREPEAT, key) != FALSE;
+}
+
+bool CHotkeyWindow::UnregisterHotkey(int id) { return window_ && ::UnregisterHotKey(hwnd(), id) != FALSE; }
+
+void CHotkeyWindow::AnswerWaitingPresses() {
+    if (!window_) return;
+    // Taking any message from the queue first delivers what other threads
+    // or programs send, whatever the filter. Those must wait for the loop,
+    // as they did before a start answered hotkeys, rather than reach a
+    // window or a part the start has not finished: while one waits, the
+    // presses wait with it.
+    const auto sentWaiting = [] { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; };
+    MSG msg;
+    while (!sentWaiting() && PeekMessageA(&msg, hwnd(), WM_HOTKEY, WM_HOTKEY, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+LRESULT CALLBACK CHotkeyWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    } else if (message == WM_HOTKEY) {
+        auto* self = reinterpret_cast<CHotkeyWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self && self->pressed_) self->pressed_(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
 HotkeyState CHotkeyRegistry::StateOf(int id) const {
     const auto holder = holders_.find(id);
     if (holder == holders_.end()) return HotkeyState::Inactive;

@@ -7,10 +7,14 @@
 // once, under its own identifier, and stays registered while any shortcut
 // holds it. So shortcuts that share a combination share its registration,
 // and letting one of them go never unregisters another's.
+#include <windows.h>
+
+#include <functional>
 #include <map>
 #include <set>
 
 #include "core/Records.h"
+#include "core/UniqueOwner.h"
 
 // What the shortcut page shows about one shortcut's hotkey.
 enum class HotkeyState {
@@ -28,6 +32,44 @@ public:
 
 protected:
     ~IHotkeyWindow() = default;
+};
+
+// A message-only window of its own that hotkeys are registered on, so they
+// work from the first moment of a start, before any other window of the
+// program is made; each WM_HOTKEY goes to `pressed` with the modifiers and
+// the key it reports. Main thread only: the thread that made it gets its
+// WM_HOTKEY.
+class CHotkeyWindow final : public IHotkeyWindow {
+public:
+    using Pressed = std::function<void(unsigned modifiers, unsigned key)>;
+    CHotkeyWindow() = default;
+    CHotkeyWindow(const CHotkeyWindow&) = delete;
+    CHotkeyWindow& operator=(const CHotkeyWindow&) = delete;
+
+    // False when Windows gave no window; nothing registers then.
+    bool Create(HINSTANCE instance, Pressed pressed);
+    HWND hwnd() const { return window_.get(); }
+
+    bool RegisterHotkey(int id, unsigned modifiers, unsigned key) override;
+    bool UnregisterHotkey(int id) override;
+
+    // Answers the presses that wait in the thread's queue now, and nothing
+    // else of it: a start that is still making windows calls this between
+    // its steps, so a hotkey pressed meanwhile is answered within a step.
+    // While a message sent by another thread waits, it answers none (taking
+    // one would deliver that message before the start is done).
+    void AnswerWaitingPresses();
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Its registrations go with the window.
+    struct WindowTraits {
+        using Handle = HWND;
+        static HWND none() { return nullptr; }
+        static void free(HWND window) { DestroyWindow(window); }
+    };
+    UniqueOwner<WindowTraits> window_;
+    Pressed pressed_;
 };
 
 class CHotkeyRegistry {

@@ -470,6 +470,40 @@ TEST_F(ShortcutPage, AddThroughTheDialog_IsStoredListedAndRunsOncePerPress) {
     ASSERT_TRUE(WaitGone(edit));
 }
 
+// As at logon: a hidden start answers a stored hotkey, stays hidden, and
+// lists the shortcut as holding it; with the hotkeys switched off it holds
+// nothing.
+TEST_F(ShortcutPage, AHiddenStartAnswersAStoredHotkey_AndWithTheSwitchOffHoldsNone) {
+    ShortcutRecord record;
+    record.Name = "登录后";
+    record.Mod = std::to_string(kModCtrlAlt);
+    record.VirtKey = std::to_string('H');
+    record.HotKeyName = "Ctrl + Alt + H";
+    record.Type = "自定义";
+    record.Execute = testsupport::ToolPath("append_mark");
+    record.Value = "\"" + dir_.File("marks.txt") + "\" logon";
+    Seed({record});
+
+    app_ = std::make_unique<driver::Tikora>(dir_, "-s");
+    ASSERT_TRUE(app_->ok());
+    HWND main = app_->WaitForMainDialog();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(PressAndSee(kModCtrlAlt, 'H', "logon"));
+    EXPECT_FALSE(driver::Visible(main)) << "a hidden start stays hidden";
+    page_ = app_->Page(kList);
+    ASSERT_NE(page_, nullptr);
+    list_ = driver::Item(page_, kList);
+    EXPECT_TRUE(WaitForNames({"登录后"})) << "listed unmarked: the program holds the combination";
+    ASSERT_TRUE(app_->Exit());
+    app_.reset();
+
+    HotkeysOff();
+    app_ = std::make_unique<driver::Tikora>(dir_, "-s");
+    ASSERT_TRUE(app_->ok());
+    ASSERT_NE(app_->WaitForMainDialog(), nullptr);
+    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'H'));
+}
+
 TEST_F(ShortcutPage, Refusals_DuplicateNameAndMissingTargetOrHotkey_CaseOnlyDifferenceAccepted) {
     Start();
     HWND add = OpenAdd("Site", MAKEWORD('S', kCtrlAlt));

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <future>
+#include <utility>
+#include <vector>
 
 #include "core/Keyboard.h"
 #include "tests/driver/ControllerRig.h"
@@ -302,6 +304,47 @@ TEST(RealHotkeys, CombinationHeldByAnotherWindowIsHeldElsewhere) {
     otherProgram.UnregisterHotkey(77);
     rig.control.Shortcuts().RegisterAllHotkeys();  // the switch turned on again
     EXPECT_EQ(rig.control.Shortcuts().HotkeyStateOf("late"), HotkeyState::Registered);
+}
+
+// The window of their own that a start registers the hotkeys on before it
+// makes any other: it holds them, and between the steps of the start it
+// answers the presses that wait, and nothing else that does; while another
+// thread's sent message waits (taking a press would deliver it), none.
+TEST(RealHotkeys, AWindowOfTheirOwnHoldsTheHotkeys_AndBetweenStepsAnswersOnlyTheWaitingPresses) {
+    std::vector<std::pair<unsigned, unsigned>> pressed;
+    CHotkeyWindow window;
+    ASSERT_TRUE(window.Create(GetModuleHandleA(nullptr), [&](unsigned modifiers, unsigned key) {
+        pressed.emplace_back(modifiers, key);
+    }));
+    ASSERT_TRUE(window.RegisterHotkey(1, 7, 121)) << "Ctrl+Alt+Shift+F10 is taken";
+    HotkeyWindowView otherProgram;
+    EXPECT_FALSE(otherProgram.RegisterHotkey(2, 7, 121));
+
+    // A posted message and one another thread sends wait beside the press.
+    ASSERT_TRUE(PostMessageA(window.hwnd(), WM_APP, 0, 0));
+    // Bounded, so a failed check never leaves the sender waiting for ever.
+    auto sender = std::async(std::launch::async, [&] {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutA(window.hwnd(), WM_APP + 1, 0, 0, SMTO_NORMAL, 10000, &result);
+    });
+    const auto waiting = [](UINT kind) { return (HIWORD(GetQueueStatus(kind)) & kind) != 0; };
+    ASSERT_TRUE(driver::WaitUntil([&] { return waiting(QS_SENDMESSAGE); }, 5000));
+    ASSERT_EQ(RunTool("send_keys", "7 121"), 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return waiting(QS_HOTKEY); }, 5000)) << "no WM_HOTKEY came";
+    // Taking the press would deliver the sent message: both wait.
+    window.AnswerWaitingPresses();
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(waiting(QS_SENDMESSAGE)) << "the sent message waits for the loop";
+
+    MSG other;
+    EXPECT_TRUE(PeekMessageA(&other, window.hwnd(), WM_APP, WM_APP, PM_NOREMOVE));  // delivers the sent one
+    EXPECT_NE(sender.get(), 0);
+    window.AnswerWaitingPresses();
+    EXPECT_EQ(pressed, (std::vector<std::pair<unsigned, unsigned>>{{7u, 121u}}));
+    EXPECT_TRUE(PeekMessageA(&other, window.hwnd(), WM_APP, WM_APP, PM_REMOVE)) << "the posted message waits on";
+
+    EXPECT_TRUE(window.UnregisterHotkey(1));
+    EXPECT_TRUE(otherProgram.RegisterHotkey(2, 7, 121));
 }
 
 // --- taken again once another program lets go ---

@@ -62,8 +62,11 @@ HMENU CMainDlg::TrayMenu() const { return menu_ ? GetSubMenu(menu_.get(), 0) : n
 
 void CMainDlg::CreatePagesAndTabs() {
     if (shortcutPage_ && shortcutPage_->Create(hwnd())) ShowWindow(shortcutPage_->hwnd(), SW_SHOW);
+    StartPause();
     if (timerPage_ && timerPage_->Create(hwnd())) ShowWindow(timerPage_->hwnd(), SW_HIDE);
+    StartPause();
     if (settings_ && settings_->Create(hwnd())) ShowWindow(settings_->hwnd(), SW_HIDE);
+    StartPause();
     // Check-box style, no size yet: the layout places them. They are in the
     // Tab order, so the keyboard reaches both pages.
     const DWORD tabStyle = 0x50000002 | WS_TABSTOP;
@@ -117,6 +120,7 @@ BOOL CMainDlg::OnInitDialog() {
     if (HMENU popup = TrayMenu()) SetMenuDefaultItem(popup, IDM_OPEN_MAIN, FALSE);
     tray_.emplace(hwnd(), kTrayIconId, kTrayMessage, LoadIconA(ResourceInstance(), MAKEINTRESOURCEA(IDI_TIKORA)),
                   kProductName);
+    StartPause();
 
     // The background's pixels (and the labels' brush made of them) are made
     // at the first paint and go when the window hides; its size is known now.
@@ -156,6 +160,7 @@ BOOL CMainDlg::OnInitDialog() {
         }
         CMainFrame::CentreOnScreen(hwnd(), size.cx, size.cy);
     }
+    StartPause();
 
     closeButton_.Attach(hwnd(), IDC_CLOSE_BUTTON);
     closeButton_.LoadScaledImage(KIT_IMAGE_SET(IDP_CLOSE_BUTTON), dpi_, RT_MAIN_PNG);

@@ -26,6 +26,7 @@
 // it first for their lists).
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -91,6 +92,9 @@ public:
     // once the window is shown or hidden as it starts, so a second copy
     // never shows it while the start may still hide it.
     void PublishInstanceWindow();
+    // Called between the steps of its making (each page, the tray icon,
+    // the images), where the start may let what waits for it through.
+    void SetStartPause(std::function<void()> pause) { startPause_ = std::move(pause); }
     // Removes the tray icon (nothing when there is none). A restore calls
     // it before the new copy starts, so the two never show an icon at once.
     void RemoveTrayIcon();
@@ -146,6 +150,10 @@ private:
     CGdipButton settingsButton_;
     bool sessionNotices_ = false;  // WTSRegisterSessionNotification succeeded
     std::string lastNotice_;
+    std::function<void()> startPause_;
+    void StartPause() const {
+        if (startPause_) startPause_();
+    }
     // What the system says about the machine and the session, handed to the
     // controller: suspend and resume, the session's end and unlock, a
     // changed clock. True when `message` was one of them.

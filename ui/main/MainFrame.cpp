@@ -46,6 +46,7 @@ BOOL CMainFrame::OnInitDialog() {
             reinterpret_cast<void*>(GetProcAddress(user32_.get(), "UpdateLayeredWindow")));
     }
 
+    if (startPause_) startPause_();
     // Only the size is read now: the pixels are decoded when the window is
     // first shown, so a hidden start decodes nothing (and loads no codec).
     dpi_ = kit::ScreenDpi();
@@ -63,6 +64,8 @@ BOOL CMainFrame::OnInitDialog() {
     CentreOnScreen(hwnd(), imageWidth_, imageHeight_);
     if (startFlag_ == 1) DrawSkin();
 
+    if (startPause_) startPause_();
+    if (dialog_) dialog_->SetStartPause(startPause_);
     if (dialog_ && dialog_->Create(hwnd())) ShowWindow(dialog_->hwnd(), startFlag_ == 1 ? SW_SHOW : SW_HIDE);
     return TRUE;
 }

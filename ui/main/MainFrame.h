@@ -11,6 +11,7 @@
 // modal loop inside it, by asking the thread to quit.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "ui/kit/DialogBase.h"
@@ -35,6 +36,10 @@ public:
     // 1: show the main dialog once it is created; 0: leave it hidden ("-s").
     void SetStartFlag(int flag) { startFlag_ = flag; }
     int StartFlag() const { return startFlag_; }
+    // Called between the steps of making the windows (the skin, the main
+    // dialog's pages, tray icon and images), where the start may let what
+    // waits for it through; handed on to the main dialog. Null: none.
+    void SetStartPause(std::function<void()> pause) { startPause_ = std::move(pause); }
     bool HasSkin() const { return imageWidth_ > 0; }
     // The skin's size on this screen (0, 0 without a skin).
     SIZE SkinSize() const { return SIZE{imageWidth_, imageHeight_}; }
@@ -65,6 +70,7 @@ private:
 
     CMainDlg* dialog_;
     int startFlag_ = 1;
+    std::function<void()> startPause_;
     UpdateLayeredWindowFn updateLayered_ = nullptr;
     BLENDFUNCTION blend_{AC_SRC_OVER, 0, 254, AC_SRC_ALPHA};
     kit::UniqueModule user32_;

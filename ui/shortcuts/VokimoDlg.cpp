@@ -109,12 +109,16 @@ void CVokimoDlg::FitColumns() {
 // --- IVokimoView ---
 
 bool CVokimoDlg::RegisterHotkey(int id, unsigned modifiers, unsigned key) {
+    if (hotkeyWindow_) return hotkeyWindow_->RegisterHotkey(id, modifiers, key);
     // A held combination fires once (Windows 7 and later); the controller
     // drops the repeats of systems that post them anyway.
     return ::RegisterHotKey(hwnd(), id, modifiers | MOD_NOREPEAT, key) != FALSE;
 }
 
-bool CVokimoDlg::UnregisterHotkey(int id) { return ::UnregisterHotKey(hwnd(), id) != FALSE; }
+bool CVokimoDlg::UnregisterHotkey(int id) {
+    if (hotkeyWindow_) return hotkeyWindow_->UnregisterHotkey(id);
+    return ::UnregisterHotKey(hwnd(), id) != FALSE;
+}
 
 kit::VirtualRows::Cells CVokimoDlg::MakeRow(const ShortcutRecord& record) {
     // The row id rides along after the shown columns: rows are addressed by

@@ -2,7 +2,8 @@
 // The shortcut page (template 102): a child of the main dialog with the
 // category tree at the left and the shortcut list at the right. Its window
 // is the one every global hotkey is registered on, so WM_HOTKEY arrives
-// here and goes on to the controller.
+// here and goes on to the controller, unless the program gives it a window
+// of its own for them (UseHotkeyWindow).
 //
 // Use: construct once at start-up, Create(mainDialog) once; the controller
 // is set through the contract before the window is created.
@@ -37,6 +38,11 @@ public:
     // The page opens these two for its add and edit (null: it opens none).
     explicit CVokimoDlg(CTaskAddDlg* addDialog = nullptr, CTaskEditDlg* editDialog = nullptr);
     ~CVokimoDlg() override;
+
+    // The hotkeys are registered on `window` (null: this page's window), one
+    // that exists before the page does, so they work from the first moment
+    // of a start. Set before the first registration.
+    void UseHotkeyWindow(IHotkeyWindow* window) { hotkeyWindow_ = window; }
 
     // IVokimoView
     bool RegisterHotkey(int id, unsigned modifiers, unsigned key) override;
@@ -116,6 +122,7 @@ private:
     CGdipButton deleteButton_;
     kit::VirtualRows rows_;
     kit::WidestCell hotkeyWidth_;
+    IHotkeyWindow* hotkeyWindow_ = nullptr;
     kit::CellTips tips_;
     // The last state the controller reported per shortcut row id; the rows
     // read it whenever they are drawn.
