@@ -160,22 +160,26 @@ using UniqueWindow = UniqueOwner<WindowTraits>;
 // The text offered on the clipboard, rendered when a program asks for it.
 struct Offer {
     std::wstring text;
-    bool rendered = false;
+    bool offered = false;   // on the clipboard as a delayed format
+    bool rendered = false;  // a program asked for it
 };
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* offer = reinterpret_cast<Offer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case WM_RENDERFORMAT:
-        if (offer && wParam == CF_UNICODETEXT) {
+        if (offer && offer->offered && wParam == CF_UNICODETEXT) {
             SetClipboardMemory(CF_UNICODETEXT, TextMemory(offer->text));
             offer->rendered = true;
+            offer->offered = false;
         }
         return 0;
     case WM_RENDERALLFORMATS:
         // Going while the text is still only offered (the clipboard could not
-        // be given back): the text stays on it.
-        if (offer && os::OpenClipboard(window)) {
+        // be given back): the text stays on it. Wine asks this of every owner
+        // that goes, even one whose formats are all set (the content given
+        // back), which must then stay as it is.
+        if (offer && offer->offered && os::OpenClipboard(window)) {
             if (GetClipboardOwner() == window) SetClipboardMemory(CF_UNICODETEXT, TextMemory(offer->text));
             os::CloseClipboard();
         }
@@ -252,6 +256,7 @@ LaunchStatus PutSnippet(IKeyboard& keyboard, const std::string& stored, SnippetE
     }
     // Offered, not set: the render request tells when the paste took it.
     os::SetClipboardData(CF_UNICODETEXT, nullptr);
+    offer.offered = true;
     os::CloseClipboard();
 
     const std::vector<INPUT> paste = PasteInputs();
@@ -262,6 +267,7 @@ LaunchStatus PutSnippet(IKeyboard& keyboard, const std::string& stored, SnippetE
     // back once that program let go of it.
     if (HandleSentUntil(open, pasteWaitMs)) {
         os::EmptyClipboard();
+        offer.offered = false;
         WriteClipboard(saved);
         os::CloseClipboard();
     }
