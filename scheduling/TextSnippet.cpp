@@ -238,7 +238,11 @@ bool Send(const std::vector<INPUT>& inputs) {
 LaunchStatus PutSnippet(IKeyboard& keyboard, const std::string& stored, SnippetEntry entry, unsigned pasteWaitMs) {
     const std::wstring text = Utf8ToUtf16(SnippetText(stored));
     std::vector<INPUT> inputs = ModifierReleaseInputs(keyboard);
-    if (entry == SnippetEntry::Type) {
+    // A window of this thread in front (the launcher box's caller, a
+    // dialog of ours) reads its Ctrl+V only after this returns, when the
+    // clipboard is the user's again: it gets the text typed instead.
+    const bool ownWindowInFront = GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId();
+    if (entry == SnippetEntry::Type || ownWindowInFront) {
         const std::vector<INPUT> typed = TypingInputs(text);
         inputs.insert(inputs.end(), typed.begin(), typed.end());
         return Send(inputs) ? LaunchStatus::Started : LaunchStatus::InputRefused;

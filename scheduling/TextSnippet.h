@@ -55,7 +55,8 @@ bool WriteClipboard(const ClipboardContent& content);
 // (rendered only when the program asks for it, which is how this knows that
 // the paste took it), Ctrl+V pressed, and once the program has let go of
 // the clipboard (or `pasteWaitMs` passed without a paste) the content put
-// back. Returns ClipboardUnavailable when the clipboard could not be opened
+// back. A window of the calling thread in front gets the text typed, as it
+// could only paste after this returned. Returns ClipboardUnavailable when the clipboard could not be opened
 // or taken, InputRefused when the system took fewer keys than sent (a
 // window of higher rights in front), else Started.
 LaunchStatus PutSnippet(IKeyboard& keyboard, const std::string& stored, SnippetEntry entry,
