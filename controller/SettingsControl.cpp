@@ -344,3 +344,9 @@ SettingsControl::LauncherKeyOutcome SettingsControl::SetLauncherHotkey(unsigned 
 
 void SettingsControl::SuspendHotkeys() { shortcuts_.SuspendAllHotkeys(); }
 void SettingsControl::ResumeHotkeys() { shortcuts_.ResumeAllHotkeys(); }
+
+bool SettingsControl::TypesTexts() const { return ReadBasicSettings(SettingsFileIn(DataDirectory())).typeTexts; }
+
+bool SettingsControl::SetTypesTexts(bool typed, std::string* why) {
+    return WriteSwitch(SettingsFileIn(DataDirectory()), kTypeTextsKey, typed, why);
+}

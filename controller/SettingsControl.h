@@ -101,6 +101,13 @@ public:
     // ShortcutControl::SuspendAllHotkeys); one Resume for each Suspend.
     void SuspendHotkeys();
     void ResumeHotkeys();
+    // How a "文本" shortcut puts its text in: typed key by key (true) or
+    // pasted (false, the default), as config.ini says ("typetext"). The
+    // choice is written at once; false with the reason in `why` when
+    // config.ini could not be written.
+    bool TypesTexts() const;
+    bool SetTypesTexts(bool typed, std::string* why = nullptr);
+
     // What the settings suggest to a user who has none: Ctrl+Alt+Space.
     static constexpr unsigned kSuggestedLauncherMod = 1 | 2;
     static constexpr unsigned kSuggestedLauncherKey = 0x20;  // VK_SPACE

@@ -10,10 +10,13 @@
 #include "core/Keyboard.h"
 #include "scheduling/Launcher.h"
 #include "scheduling/SystemOperations.h"
+#include "scheduling/TextSnippet.h"
 #include "storage/ConfigStore.h"
+#include "storage/Settings.h"
 
 ShortcutControl::ShortcutControl(ControlShared& shared, IVokimoView* page, IKeyboard& keyboard)
-    : shared_(shared), page_(page), shortcuts_(shared.store), hotkeys_(page), hotkeyRepeats_(keyboard) {}
+    : shared_(shared), page_(page), keyboard_(keyboard), shortcuts_(shared.store), hotkeys_(page),
+      hotkeyRepeats_(keyboard) {}
 
 ShortcutControl::~ShortcutControl() {
     StopHotkeyRetry();
@@ -285,8 +288,14 @@ int ShortcutControl::RunShortcutHotkey(unsigned modifiers, unsigned key) {
     return 1;
 }
 
+LaunchStatus ShortcutControl::PutText(const ShortcutRecord& shortcut) {
+    // Read at each press, so the choice on the settings page holds at once.
+    const bool typed = ReadBasicSettings(SettingsFileIn(shared_.DataDirectory())).typeTexts;
+    return PutSnippet(keyboard_, shortcut.Execute, typed ? SnippetEntry::Type : SnippetEntry::Paste);
+}
+
 bool ShortcutControl::Launch(const ShortcutRecord& shortcut) {
-    const LaunchStatus status = RunShortcut(shared_.system, shortcut);
+    const LaunchStatus status = shortcut.Type == LinkType::Text ? PutText(shortcut) : RunShortcut(shared_.system, shortcut);
     if (status != LaunchStatus::Started) {
         shared_.Tell(page_, &IVokimoView::ReportLaunchRefused, LaunchRefusedText(shortcut, status));
         return false;
@@ -339,6 +348,10 @@ void ShortcutControl::UnregisterLauncherHotkey() {
 
 std::string ShortcutControl::LaunchRefusedText(const ShortcutRecord& shortcut, LaunchStatus status) {
     const std::string named = "快捷键" + ControlShared::Quoted(shortcut.Name);
+    if (status == LaunchStatus::ClipboardUnavailable)
+        return named + "的文本没有输入：剪贴板正被其他程序占用，请稍后再按一次。";
+    if (status == LaunchStatus::InputRefused)
+        return named + "的文本没有输入：系统拒绝了模拟按键（前台窗口可能属于以管理员身份运行的程序）。";
     if (status == LaunchStatus::TargetMissing)
         return named + ControlShared::MissingTargetText(MissingTargetPath(shared_.system, shortcut.Type, shortcut.Execute));
     return named + "的" + LinkTooLongText(shortcut.Execute) + "，没有执行。";

@@ -205,11 +205,15 @@ private:
     void ShowShortcutRow(const ShortcutRecord& record);
     // Runs `shortcut`'s target and counts the start; false when refused.
     bool Launch(const ShortcutRecord& shortcut);
+    // A "文本" shortcut's text into the program in front, pasted or typed
+    // as config.ini says.
+    LaunchStatus PutText(const ShortcutRecord& shortcut);
     void RegisterLauncherHotkey();
     void UnregisterLauncherHotkey();
 
     ControlShared& shared_;
     IVokimoView* page_;
+    IKeyboard& keyboard_;
     CShortcutList shortcuts_;
     CHotkeyRegistry hotkeys_;
     CHotkeyRepeatFilter hotkeyRepeats_;

@@ -10,6 +10,10 @@
 // Code calls os::CopyFileA(...) where it would call CopyFileA(...); the
 // arguments and the result are exactly the system call's.
 //
+// The clipboard's calls and SendInput are in it as well: a text snippet
+// borrows the user's clipboard and must give it back, and a test plays both
+// the clipboard and the program that pastes.
+//
 // WinVerifyTrust is in the table too, so a test can give the verdict that
 // Wine's wintrust cannot (an untrusted root); its system function is looked
 // up in wintrust.dll at its first call, so that only the updater, which
@@ -37,7 +41,14 @@
     X(RegOpenKeyExA)       \
     X(RegCreateKeyExA)     \
     X(RegSetValueExA)      \
-    X(RegDeleteValueA)
+    X(RegDeleteValueA)     \
+    X(OpenClipboard)       \
+    X(CloseClipboard)      \
+    X(EmptyClipboard)      \
+    X(EnumClipboardFormats) \
+    X(GetClipboardData)    \
+    X(SetClipboardData)    \
+    X(SendInput)
 
 namespace os {
 

@@ -12,6 +12,10 @@ inline constexpr const char* Folder = "文件夹";
 inline constexpr const char* Web = "网址";
 inline constexpr const char* Custom = "自定义";
 inline constexpr const char* System = "系统";
+// Added type: Execute holds a text that the hotkey puts into the program in
+// front (scheduling/TextSnippet.h gives its stored form), Value is "无". A
+// program that does not know it lists the row unchanged and opens nothing.
+inline constexpr const char* Text = "文本";
 }  // namespace LinkType
 
 // Time types: TimeType of a timed task.

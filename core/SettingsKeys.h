@@ -26,3 +26,6 @@ inline constexpr char kOpenReportKey[] = "openreport";
 // The launcher box's hotkey, as "Mod,VirtKey" in the numbers a shortcut
 // stores (Alt 1, Ctrl 2, Shift 4, the Windows key 16).
 inline constexpr char kLauncherHotkeyKey[] = "launcherkey";
+// "1" types a text shortcut's text key by key (for programs that refuse a
+// paste); otherwise it is pasted through the clipboard.
+inline constexpr char kTypeTextsKey[] = "typetext";

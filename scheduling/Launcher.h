@@ -16,6 +16,9 @@ enum class LaunchStatus {
     LinkTooLong,    // the link does not fit the shell; nothing was called
     TargetMissing,  // the file, folder or program named does not exist; nothing was called
     NothingToRun,   // a reminder click on a task with no target to open
+    // A text snippet (scheduling/TextSnippet.h) that was not put in:
+    ClipboardUnavailable,  // the clipboard could not be opened or emptied
+    InputRefused,          // the system took fewer keys than were sent
 };
 
 // ShellExecuteA with no owner, verb "open", the link as the file, no

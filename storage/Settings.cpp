@@ -64,6 +64,7 @@ constexpr Switch kSwitches[] = {
     {kLogTextsKey, &BasicSettings::logTexts},
     {kTrayNoticeShownKey, &BasicSettings::trayNoticeShown},
     {kOpenReportKey, &BasicSettings::openReport},
+    {kTypeTextsKey, &BasicSettings::typeTexts},
 };
 
 // The text of `name` under the Run key of `root` in the registry view

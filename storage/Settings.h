@@ -38,6 +38,7 @@ struct BasicSettings {
     bool logTexts = false;         // kLogTextsKey
     bool trayNoticeShown = false;  // kTrayNoticeShownKey
     bool openReport = true;        // kOpenReportKey
+    bool typeTexts = false;        // kTypeTextsKey
 };
 // The switches as `iniPath` holds them; the defaults for a file that is
 // missing or unreadable.

@@ -192,7 +192,7 @@ TEST(Shell, Pages_ShowEveryNodeAndColumnWhole_AtThisScreensScale) {
     const struct {
         int tab, tree, list, columns, nodes;
         const char* name;
-    } pages[] = {{kShortcutTab, 1097, kShortcutList, 4, 6, "shortcut-page-at-"},
+    } pages[] = {{kShortcutTab, 1097, kShortcutList, 4, 7, "shortcut-page-at-"},
                  {kTimerTab, 1098, kTimerList, 6, 9, "timer-page-at-"}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);

@@ -85,7 +85,7 @@ int SelectedRow(HWND list) {
     return static_cast<int>(driver::Send(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-// The tree's nodes in display order: "全部", then its five children.
+// The tree's nodes in display order: "全部", then its six children.
 std::vector<HTREEITEM> TreeNodes(HWND tree) {
     std::vector<HTREEITEM> nodes;
     auto root = reinterpret_cast<HTREEITEM>(driver::Send(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -101,11 +101,11 @@ std::vector<HTREEITEM> TreeNodes(HWND tree) {
 }
 
 // The index of each category in the tree.
-enum Category { kAll, kFile, kFolder, kWeb, kSystem, kCustom };
+enum Category { kAll, kFile, kFolder, kWeb, kSystem, kCustom, kText };
 
-// The tree never collapses and its six nodes fit, so node i is row i.
+// The tree never collapses and its seven nodes fit, so node i is row i.
 void ClickCategory(HWND tree, Category category) {
-    ASSERT_EQ(TreeNodes(tree).size(), 6u);
+    ASSERT_EQ(TreeNodes(tree).size(), 7u);
     const int height = static_cast<int>(driver::Send(tree, TVM_GETITEMHEIGHT));
     ASSERT_GT(height, 0);
     RECT client = {};
@@ -724,7 +724,7 @@ TEST_F(ShortcutPage, TreeFilter_ShowsOneLinkType_AndAnAddWhileItShowsAppendsTheR
           Shortcut("Web2", kModCtrlAlt, '4', "网址", "www.example.org")});
     Start();
     ASSERT_TRUE(WaitForNames({"Doc", "Web1", "Cmd", "Web2"}));
-    EXPECT_EQ(TreeNodes(tree_).size(), 6u);
+    EXPECT_EQ(TreeNodes(tree_).size(), 7u);
 
     ClickCategory(tree_, kWeb);
     ASSERT_TRUE(WaitForNames({"Web1", "Web2"}));

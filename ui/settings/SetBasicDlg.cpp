@@ -24,7 +24,21 @@ CSetBasicDlg::CSetBasicDlg() : CDialogBase(IDD_SETTINGS_BASIC) {
 BOOL CSetBasicDlg::OnInitDialog() {
     if (HWND box = Item(IDC_LAUNCHER_HOTKEY)) SetWindowSubclass(box, LauncherBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
     ShowLauncherHotkey();
+    ShowTextEntry();
     return TRUE;
+}
+
+void CSetBasicDlg::ShowTextEntry() {
+    if (!control) return;
+    CheckRadioButton(hwnd(), IDC_TEXT_BY_PASTE, IDC_TEXT_BY_TYPING,
+                     control->TypesTexts() ? IDC_TEXT_BY_TYPING : IDC_TEXT_BY_PASTE);
+}
+
+void CSetBasicDlg::OnTextEntryChosen(bool typed) {
+    if (!control) return;
+    std::string why;
+    if (!control->SetTypesTexts(typed, &why)) kit::Fail(MessageOwner(), "文本快捷键的输入方式未能保存：" + why);
+    ShowTextEntry();
 }
 
 LRESULT CALLBACK CSetBasicDlg::LauncherBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -132,6 +146,8 @@ BOOL CSetBasicDlg::OnCommand(WORD id, WORD code, HWND) {
     case IDC_RESTORE_BUTTON:
     case IDC_IMPORT_BUTTON: OnRestore(); return TRUE;
     case IDC_HOLIDAY_IMPORT_BUTTON: OnImportHolidays(); return TRUE;
+    case IDC_TEXT_BY_PASTE:
+    case IDC_TEXT_BY_TYPING: OnTextEntryChosen(id == IDC_TEXT_BY_TYPING); return TRUE;
     default: return FALSE;
     }
 }

@@ -43,6 +43,9 @@ public:
     // The launcher hotkey box was given a combination (or emptied): it is
     // taken, or refused with a message and the box shows the one before.
     void OnLauncherHotkeyChanged();
+    // "粘贴" or "逐字输入" chosen for the "文本" shortcuts: written at once,
+    // or said why not and the choice shown as it is stored.
+    void OnTextEntryChosen(bool typed);
 
 protected:
     BOOL OnInitDialog() override;
@@ -61,6 +64,7 @@ private:
     // Messages belong to the main window, which holds this page.
     HWND MessageOwner() const;
     void RecordLauncherHotkey(bool on);
+    void ShowTextEntry();
     static LRESULT CALLBACK LauncherBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                             DWORD_PTR data);
     bool recording_ = false;

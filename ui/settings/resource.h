@@ -27,6 +27,9 @@
 // The launcher box's hotkey, and the suggestion beside it.
 #define IDC_LAUNCHER_HOTKEY 1120
 #define IDC_LAUNCHER_HINT 1121
+// How a "文本" shortcut puts its text in: pasted, or typed key by key.
+#define IDC_TEXT_BY_PASTE 1122
+#define IDC_TEXT_BY_TYPING 1123
 
 // The feedback dialog.
 #define IDC_FEEDBACK_SUGGESTIONS 1114

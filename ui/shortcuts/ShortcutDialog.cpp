@@ -16,6 +16,7 @@
 #include "ui/pickers/TypeCustomDlg.h"
 #include "ui/pickers/TypeSystemDlg.h"
 #include "ui/pickers/TypeWebDlg.h"
+#include "ui/shortcuts/TextSnippetDlg.h"
 
 namespace {
 // The dialog's seven texts in the order of the record's fields
@@ -24,6 +25,16 @@ constexpr std::string CShortcutDialog::*kTexts[] = {
     &CShortcutDialog::Name,    &CShortcutDialog::HotKeyName, &CShortcutDialog::Mod,  &CShortcutDialog::VirtKey,
     &CShortcutDialog::Execute, &CShortcutDialog::Value,      &CShortcutDialog::Type};
 static_assert(std::size(kTexts) == std::size(kShortcutFields));
+
+// A "文本" shortcut's text in the link box, which has one line and ANSI
+// characters: its stored form (an emoji as "\u{1F600}", not "?"), its line
+// breaks as blanks; a preview, never read back.
+std::string TextOnOneLine(const std::string& stored) {
+    std::string shown = stored;
+    for (char& c : shown)
+        if (c == '\r' || c == '\n') c = ' ';
+    return shown;
+}
 }  // namespace
 
 ShortcutRecord CShortcutDialog::ToRecord() const {
@@ -63,6 +74,8 @@ BOOL CShortcutDialog::OnCommand(WORD id, WORD code, HWND control) {
         ChooseCustom();
     } else if (id == ids_.systemButton) {
         ChooseSystem();
+    } else if (id == IDC_SHORTCUT_TEXT_BUTTON) {
+        ChooseText();
     } else {
         return CDialogBase::OnCommand(id, code, control);
     }
@@ -164,7 +177,7 @@ void CShortcutDialog::ShowHotkey() {
 }
 
 void CShortcutDialog::ShowTarget() {
-    SetDlgItemTextA(hwnd(), ids_.link, Execute.c_str());
+    SetDlgItemTextA(hwnd(), ids_.link, (Type == LinkType::Text ? TextOnOneLine(Execute) : Execute).c_str());
     SetDlgItemTextA(hwnd(), ids_.parameters, Value.c_str());
 }
 
@@ -201,6 +214,16 @@ void CShortcutDialog::ChooseCustom() {
     Execute = picker.Program;
     Value = picker.Arguments.empty() ? kNoParameters : picker.Arguments;
     Type = LinkType::Custom;
+    ShowTarget();
+}
+
+void CShortcutDialog::ChooseText() {
+    CTextSnippetDlg picker;
+    if (Type == LinkType::Text) picker.Stored = Execute;
+    if (picker.DoModal(hwnd()) != IDOK) return;
+    Execute = picker.Stored;
+    Value = kNoParameters;
+    Type = LinkType::Text;
     ShowTarget();
 }
 

@@ -92,4 +92,8 @@ private:
     void ChooseWeb();
     void ChooseCustom();
     void ChooseSystem();
+
+    // The "文本" type (IDC_SHORTCUT_TEXT_BUTTON in both dialogs): its text
+    // typed in a dialog of its own, shown in the link box on one line.
+    void ChooseText();
 };

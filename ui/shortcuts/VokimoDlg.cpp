@@ -32,7 +32,7 @@ constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
 
 // The tree's children are exactly the link types a shortcut's Type holds.
 const char* const kCategories[] = {LinkType::File, LinkType::Folder, LinkType::Web, LinkType::System,
-                                   LinkType::Custom};
+                                   LinkType::Custom, LinkType::Text};
 
 }  // namespace
 

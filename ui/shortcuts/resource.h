@@ -43,6 +43,12 @@
 // Both dialogs' "系统命令" button.
 #define IDC_SHORTCUT_SYSTEM_BUTTON 1091
 
+// The "文本" type: both dialogs' button, and the dialog it opens with its
+// box of several lines.
+#define IDC_SHORTCUT_TEXT_BUTTON 1050
+#define IDD_SHORTCUT_TEXT 145
+#define IDC_SHORTCUT_TEXT_BOX 1051
+
 // The add dialog.
 #define IDC_ADD_SHORTCUT_CONFIRM 1007
 #define IDC_ADD_SHORTCUT_NAME 1012

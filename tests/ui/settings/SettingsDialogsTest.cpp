@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "core/Helpers.h"
+#include "core/ProductName.h"
 #include "core/SystemCalls.h"
 #include "controller/VokimoControl.h"
 #include "storage/ConfigStore.h"
 #include "storage/Settings.h"
 #include "tests/driver/Driver.h"
 #include "tests/driver/FakeViews.h"
+#include "tests/driver/InjectedFailure.h"
 #include "tests/storage/SettingsTestSupport.h"
 #include "tests/ui/ProgramResources.h"
 #include "ui/settings/FeedBackDlg.h"
@@ -189,6 +191,45 @@ TEST_F(SettingsWindow, CancelOnlyHides_KeepingTheBoxes_AndOkAppliesThem) {
     EXPECT_EQ(ReadSetting(ini, kHotkeysKey), "0");
     EXPECT_EQ(rig.mainWnd.hotkeys, 0) << "the menu item follows";
     EXPECT_TRUE(rig.page.registered.empty()) << "the hotkeys are released at once";
+}
+
+// How a "文本" shortcut puts its text in: a choice of two, paste by default,
+// written to config.ini as it is clicked; one that cannot be written is
+// told, and the choice shows what is stored.
+TEST_F(SettingsWindow, TheTextEntryChoiceIsWrittenAsItIsClicked_AndOneNotWrittenIsTold) {
+    TempDir dir("tikora_e_ui");
+    SettingsRig rig(dir);
+    ASSERT_TRUE(rig.setDlg.Create(nullptr));
+    const auto checked = [&](int id) { return SendMessageA(rig.basic.Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    EXPECT_TRUE(checked(IDC_TEXT_BY_PASTE));
+    EXPECT_FALSE(checked(IDC_TEXT_BY_TYPING));
+    EXPECT_EQ(TextOf(rig.basic.Item(IDC_TEXT_BY_TYPING)), "逐字输入");
+
+    rig.setDlg.ShowSettings(nullptr);
+    SendMessageA(rig.basic.Item(IDC_TEXT_BY_TYPING), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(ReadSetting(dir.File("config.ini"), kTypeTextsKey), "1");
+    EXPECT_TRUE(rig.control.Settings().TypesTexts());
+    EXPECT_TRUE(checked(IDC_TEXT_BY_TYPING));
+    driver::SaveScreenshot(driver::ScreenshotPath("settings_text_entry"));
+
+    std::string told;
+    {
+        testsupport::InjectedFailure<&::WritePrivateProfileStringA> full("WritePrivateProfileStringA",
+                                                                          ERROR_DISK_FULL);
+        std::thread closer([&] {
+            if (HWND box = WaitForDialog(kProductName)) {
+                told = MessageBoxText(box);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+        });
+        SendMessageA(rig.basic.Item(IDC_TEXT_BY_PASTE), BM_CLICK, 0, 0);
+        closer.join();
+    }
+    Pump();
+    EXPECT_EQ(told.rfind("文本快捷键的输入方式未能保存：", 0), 0u) << told;
+    EXPECT_TRUE(checked(IDC_TEXT_BY_TYPING)) << "the stored choice is shown";
+    EXPECT_EQ(ReadSetting(dir.File("config.ini"), kTypeTextsKey), "1");
 }
 
 namespace {

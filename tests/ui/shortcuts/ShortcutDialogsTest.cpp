@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "controller/VokimoControl.h"
+#include "core/Helpers.h"
+#include "core/SnippetText.h"
 #include "storage/ConfigStore.h"
 #include "tests/driver/ControllerRig.h"
 #include "tests/driver/FakeClock.h"
@@ -26,6 +28,7 @@
 #include "ui/shortcuts/HotkeyText.h"
 #include "ui/shortcuts/TaskAddDlg.h"
 #include "ui/shortcuts/TaskEditDlg.h"
+#include "ui/shortcuts/TextSnippetDlg.h"
 #include "ui/shortcuts/VokimoDlg.h"
 #include "ui/shortcuts/resource.h"
 
@@ -250,6 +253,68 @@ TEST_F(ShortcutDialogs, ACombinationWithTheWindowsKey_IsRecordedStoredRegistered
                   [&] { SendMessageA(GetDlgItem(EditDialog(), IDCANCEL), BM_CLICK, 0, 0); }});
     Pump();
     EXPECT_EQ(refusal, kWindowsOwnComboText);
+}
+
+// The "文本" type: its button opens a box of several lines, a Unicode
+// window, whose text (emoji, rare characters, line breaks) is stored in its
+// ANSI form and shown again exactly at the next edit; a text too long for
+// the store is refused there.
+TEST_F(ShortcutDialogs, TheTextTypeTakesATextOfSeveralLinesExactly_AndRefusesOneTooLongToStore) {
+    const std::wstring text = L"此致\r\n敬礼 \U0001F600 \U00020000";
+    const auto textDialog = [&] { return uitest::OwnedDialog(EditDialog(), true); };
+    const auto boxText = [](HWND box) {
+        std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+        typed.resize(static_cast<std::size_t>(GetWindowTextW(box, typed.data(), static_cast<int>(typed.size()))));
+        return typed;
+    };
+    std::string link;
+    EditFirstRow({[&] { SendMessageA(GetDlgItem(EditDialog(), IDC_SHORTCUT_TEXT_BUTTON), BM_CLICK, 0, 0); },
+                  [&] {
+                      HWND box = GetDlgItem(textDialog(), IDC_SHORTCUT_TEXT_BOX);
+                      ASSERT_TRUE(box);
+                      EXPECT_TRUE(IsWindowUnicode(box));
+                      EXPECT_EQ(boxText(box), L"") << "a file shortcut has no text yet";
+                      SetWindowTextW(box, text.c_str());
+                      Pump();
+                      driver::SaveScreenshot(driver::ScreenshotPath("text-snippet-dialog"));
+                      SendMessageA(GetDlgItem(textDialog(), IDOK), BM_CLICK, 0, 0);
+                  },
+                  [&] {
+                      link = driver::Text(GetDlgItem(EditDialog(), IDC_EDIT_SHORTCUT_LINK));
+                      driver::SaveScreenshot(driver::ScreenshotPath("text-snippet-edit-dialog"));
+                      SendMessageA(GetDlgItem(EditDialog(), IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+                  }});
+    Pump();
+    ShortcutRecord stored;
+    store.GetShortcut("记事本", stored);
+    EXPECT_EQ(stored.Type, LinkType::Text);
+    EXPECT_EQ(stored.Execute, SnippetStoredForm(Utf16ToUtf8(text)));
+    EXPECT_EQ(stored.Value, kNoParameters);
+    EXPECT_EQ(link, "此致  敬礼 \\u{1F600} \\u{20000}") << "one line in the link box";
+
+    std::string refusal;
+    std::wstring shownAgain;
+    EditFirstRow({[&] { SendMessageA(GetDlgItem(EditDialog(), IDC_SHORTCUT_TEXT_BUTTON), BM_CLICK, 0, 0); },
+                  [&] {
+                      HWND box = GetDlgItem(textDialog(), IDC_SHORTCUT_TEXT_BOX);
+                      shownAgain = boxText(box);
+                      // Fits the box's characters, not the store: each emoji takes nine there.
+                      std::wstring tooLong;
+                      for (int i = 0; i < 30; ++i) tooLong += L"\U0001F600";
+                      SetWindowTextW(box, tooLong.c_str());
+                      SendMessageA(GetDlgItem(textDialog(), IDOK), BM_CLICK, 0, 0);
+                  },
+                  [&] { EXPECT_TRUE(uitest::CloseMessageBox(textDialog(), refusal)); },
+                  [&] {
+                      ASSERT_TRUE(textDialog()) << "the text dialog stays open after the refusal";
+                      SendMessageA(GetDlgItem(textDialog(), IDCANCEL), BM_CLICK, 0, 0);
+                  },
+                  [&] { SendMessageA(GetDlgItem(EditDialog(), IDCANCEL), BM_CLICK, 0, 0); }});
+    Pump();
+    EXPECT_EQ(shownAgain, text);
+    EXPECT_EQ(refusal, CTextSnippetDlg::TooLongText());
+    store.GetShortcut("记事本", stored);
+    EXPECT_EQ(stored.Execute, SnippetStoredForm(Utf16ToUtf8(text))) << "a cancelled edit keeps the text";
 }
 
 }  // namespace
