@@ -501,7 +501,7 @@ TEST_F(ShortcutPage, AHiddenStartAnswersAStoredHotkey_AndWithTheSwitchOffHoldsNo
     app_ = std::make_unique<driver::Tikora>(dir_, "-s");
     ASSERT_TRUE(app_->ok());
     ASSERT_NE(app_->WaitForMainDialog(), nullptr);
-    EXPECT_TRUE(CombinationFree(kModCtrlAlt, 'H'));
+    EXPECT_TRUE(driver::CombinationFree(kModCtrlAlt, 'H'));
 }
 
 TEST_F(ShortcutPage, Refusals_DuplicateNameAndMissingTargetOrHotkey_CaseOnlyDifferenceAccepted) {
