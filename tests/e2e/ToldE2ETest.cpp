@@ -57,14 +57,23 @@ HWND WaitForBoxSaying(DWORD pid, const std::string& part) {
     return found;
 }
 
-// A real left click at `point` of `window`'s client area.
+// A real left click at `point` of `window`'s client area, once `window` is
+// what is under that point: the pointer's move and the button go in one
+// input, as a hand on the mouse gives them (a pointer warp and a click after
+// it may reach Wine's window under the old position).
 bool ClickAt(HWND window, POINT point) {
-    if (!ClientToScreen(window, &point) || !SetCursorPos(point.x, point.y)) return false;
-    INPUT clicks[2]{};
-    clicks[0].type = clicks[1].type = INPUT_MOUSE;
-    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, clicks, sizeof clicks[0]) == 2;
+    if (!ClientToScreen(window, &point)) return false;
+    if (!driver::WaitUntil([&] { return WindowFromPoint(point) == window; })) return false;
+    INPUT clicks[3]{};
+    for (INPUT& click : clicks) {
+        click.type = INPUT_MOUSE;
+        click.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        click.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        click.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    clicks[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    clicks[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    return SendInput(3, clicks, sizeof clicks[0]) == 3;
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
