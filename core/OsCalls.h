@@ -10,6 +10,10 @@
 // Code calls os::CopyFileA(...) where it would call CopyFileA(...); the
 // arguments and the result are exactly the system call's.
 //
+// The keyboard hook of per-program hotkeys is installed through the table as
+// well: a test puts its own in place to drive the hook procedure without a
+// hook on the session's real keyboard, or to see a refused hook told.
+//
 // WinVerifyTrust is in the table too, so a test can give the verdict that
 // Wine's wintrust cannot (an untrusted root); its system function is looked
 // up in wintrust.dll at its first call, so that only the updater, which
@@ -37,7 +41,9 @@
     X(RegOpenKeyExA)       \
     X(RegCreateKeyExA)     \
     X(RegSetValueExA)      \
-    X(RegDeleteValueA)
+    X(RegDeleteValueA)     \
+    X(SetWindowsHookExA)   \
+    X(UnhookWindowsHookEx)
 
 namespace os {
 
