@@ -50,6 +50,8 @@ TEST_F(ShortcutProgram, IsKeptByRowId_ReadWithTheListAndByName_AndTheRowIsWhatAn
 
     CConfigStore next;
     next.Initialise(dir.Path());
+    // The table is this program's own: the file is not taken for another's.
+    EXPECT_EQ(next.Guard(), CConfigStore::WriteGuard::Writable) << next.StartNotice();
     const ShortcutList list = Load(next);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].program, "");
