@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Helpers.h"
@@ -131,4 +132,66 @@ TEST_F(LauncherE2E, EnterStartsTheFoundShortcut_AndCountsTheStart) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(FoundNames(box), (std::vector<std::string>{"记事本", "计算器", "画图"}));
     ASSERT_TRUE(Press(0, VK_ESCAPE));
+}
+
+namespace {
+std::size_t Runs(const driver::AppDir& dir) { return testsupport::MarkerWords(dir.Read("marks.txt")).size(); }
+}  // namespace
+
+// A shortcut limited to one program, on the real exe by real keys: with
+// another program's window in front, the key reaches that window unchanged
+// and nothing runs; with its program in front, it runs. Beside an unlimited
+// shortcut of the same combination, the limited one wins in its program and
+// the unlimited one elsewhere.
+TEST(ProgramLimitedShortcutE2E, RunsOnlyWithItsProgramInFront_AndElsewhereTheKeyGoesOnUnchanged) {
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string marks = dir.File("marks.txt");
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        ShortcutRecord limited = MarkerShortcut("只在对话框中", 'U', marks, "limited");
+        limited.program = "Bare_Dialog.exe";
+        ASSERT_EQ(store.AddShortcut(limited), 1);
+        ShortcutRecord twin = MarkerShortcut("对话框中的 I", 'I', marks, "twin");
+        twin.program = limited.program;
+        ASSERT_EQ(store.AddShortcut(twin), 1);
+        ASSERT_EQ(store.AddShortcut(MarkerShortcut("到处的 I", 'I', marks, "everywhere")), 1);
+    }
+    driver::Tikora app(dir, "-s");
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+    // A program that was just started comes to the front by itself.
+    const auto startInFront = [](const std::string& tool, const std::string& arguments, const char* title) {
+        driver::Process process = driver::Process::Launch(testsupport::ToolPath(tool), arguments);
+        HWND window = process.ok() ? driver::WaitForWindow({.title = title, .pid = process.Pid(), .visibleOnly = true})
+                                   : nullptr;
+        if (window) SetForegroundWindow(window);
+        const bool front = window && driver::WaitUntil([&] { return GetForegroundWindow() == window; });
+        return std::make_pair(std::move(process), front);
+    };
+
+    const std::string keys = dir.File("keys.txt");
+    auto [witness, witnessInFront] = startInFront("key_witness", "\"" + keys + "\"", "KeyWitness");
+    ASSERT_TRUE(witnessInFront);
+    ASSERT_TRUE(Press(kModCtrlAlt, 'U'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !dir.Read("keys.txt").empty(); }))
+        << "the key never reached the window in front";
+    EXPECT_EQ(dir.Read("keys.txt"), std::to_string('U') + "+ctrl+alt\n") << "the key arrived changed";
+    ASSERT_TRUE(Press(kModCtrlAlt, 'I'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Runs(dir) >= 1; }));
+
+    auto [dialog, dialogInFront] = startInFront("bare_dialog", "", "BareDialog");
+    ASSERT_TRUE(dialogInFront);
+    ASSERT_TRUE(Press(kModCtrlAlt, 'U'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Runs(dir) >= 2; }))
+        << "not run with its program in front";
+    EXPECT_TRUE(dialog.Running()) << "the key reached the dialog";
+    ASSERT_TRUE(Press(kModCtrlAlt, 'I'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Runs(dir) >= 3; }));
+    // Had the press of U elsewhere run it, its start would have come first;
+    // the unlimited I ran only in the other window.
+    EXPECT_EQ(testsupport::MarkerWords(dir.Read("marks.txt")), (std::vector<std::string>{"everywhere", "limited", "twin"}))
+        << dir.Read("marks.txt");
+    EXPECT_EQ(dir.Read("keys.txt"), std::to_string('U') + "+ctrl+alt\n") << "the unlimited I reached the window";
 }

@@ -264,6 +264,8 @@ TEST_F(ShortcutDialogs, AProgramLimitIsStoredAndTakesTheShortcutOffRegisterHotKe
         ASSERT_TRUE(d);
         EXPECT_EQ(driver::Text(GetDlgItem(d, IDC_SHORTCUT_PROGRAM)), "");
         SetDlgItemTextA(d, IDC_SHORTCUT_PROGRAM, " C:\\Windows\\Notepad.exe ");
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        driver::SaveScreenshot(driver::ScreenshotPath("shortcut-edit-program"));
         SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
     }});
     Pump();
