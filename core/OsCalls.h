@@ -43,7 +43,8 @@
     X(RegSetValueExA)      \
     X(RegDeleteValueA)     \
     X(SetWindowsHookExA)   \
-    X(UnhookWindowsHookEx)
+    X(UnhookWindowsHookEx) \
+    X(SendInput)
 
 namespace os {
 

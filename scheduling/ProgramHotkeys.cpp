@@ -134,6 +134,16 @@ bool CProgramHotkeys::OnKey(unsigned virtualKey, bool down) {
     const std::vector<int> run = Decide(pressed, Folded(system_.ForegroundProgram()));
     if (run.empty()) return false;
     swallowed_.insert(virtualKey);
+    if (held_ & (MOD_ALT | MOD_WIN)) {
+        // Injected, it comes back through this hook as a key of no combination.
+        INPUT mask[2]{};
+        for (INPUT& input : mask) {
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = static_cast<WORD>(kMaskKey);
+        }
+        mask[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        os::SendInput(2, mask, sizeof(INPUT));
+    }
     if (window_)
         for (const int id : run) window_->PostProgramHotkey(id);
     return true;

@@ -68,7 +68,11 @@ public:
     // One key event of the hook, down or up (KBDLLHOOKSTRUCT's vkCode):
     // true when it is swallowed. A combination's key that runs shortcuts is
     // swallowed down, repeated and up; what it runs is posted at the first
-    // down only. Modifiers always go on.
+    // down only. Modifiers always go on; when Alt or the Windows key is among
+    // them, kMaskKey is pressed once through SendInput after the swallowed
+    // key, so that the program sees a key between that modifier's press and
+    // release and opens no menu (Alt: the window's, Win: the Start menu).
+    static constexpr unsigned kMaskKey = 0xE8;  // assigned to nothing
     bool OnKey(unsigned virtualKey, bool down);
 
     // The hook procedure itself (installed through os::SetWindowsHookExA).

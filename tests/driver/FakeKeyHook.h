@@ -1,9 +1,13 @@
 #pragma once
 // A low-level keyboard hook that never reaches the session's keyboard: while
 // one of these lives, os::SetWindowsHookExA only keeps the procedure it is
-// given (or refuses, when told to), and Press/Release call that procedure as
-// the system would, with what it answers. Main thread only.
+// given (or refuses, when told to), os::SendInput only records the keys, and
+// Press/Release call that procedure as the system would, with what it
+// answers. Main thread only.
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "core/OsCalls.h"
 
@@ -15,10 +19,12 @@ public:
         current_ = this;
         os::SetSystemCall("SetWindowsHookExA", reinterpret_cast<os::SystemCallPointer>(&Set));
         os::SetSystemCall("UnhookWindowsHookEx", reinterpret_cast<os::SystemCallPointer>(&Unhook));
+        os::SetSystemCall("SendInput", reinterpret_cast<os::SystemCallPointer>(&Inject));
     }
     ~FakeKeyHook() {
         os::SetSystemCall("SetWindowsHookExA", nullptr);
         os::SetSystemCall("UnhookWindowsHookEx", nullptr);
+        os::SetSystemCall("SendInput", nullptr);
         current_ = nullptr;
     }
     FakeKeyHook(const FakeKeyHook&) = delete;
@@ -26,6 +32,8 @@ public:
 
     bool refuse = false;  // SetWindowsHookExA fails
     int installs = 0;     // hooks set so far
+    // The keys SendInput was given: "232 down", "232 up".
+    std::vector<std::string> injected;
 
     bool Installed() const { return procedure_ != nullptr; }
     // One key event through the hook: true when the hook swallowed it.
@@ -48,6 +56,12 @@ private:
         current_->procedure_ = procedure;
         ++current_->installs;
         return reinterpret_cast<HHOOK>(static_cast<UINT_PTR>(0x7A27));
+    }
+    static UINT WINAPI Inject(UINT count, LPINPUT inputs, int) {
+        for (UINT i = 0; i < count && current_; ++i)
+            current_->injected.push_back(std::to_string(inputs[i].ki.wVk) +
+                                         ((inputs[i].ki.dwFlags & KEYEVENTF_KEYUP) ? " up" : " down"));
+        return count;
     }
     static BOOL WINAPI Unhook(HHOOK) {
         if (current_) current_->procedure_ = nullptr;

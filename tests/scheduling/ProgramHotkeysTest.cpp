@@ -81,6 +81,9 @@ TEST_F(ProgramHotkeys, APressRunsTheShortcutsOfTheForegroundProgram_InAnyLetterC
         EXPECT_EQ(hotkeys.Decide(HotkeyCombination{MOD_CONTROL | MOD_ALT, c.key}, CProgramHotkeys::Folded(c.foreground)),
                   c.run);
     }
+    // Each swallowed press with Alt down put the mask key between Alt's
+    // press and release: four of the eight cases ran something.
+    EXPECT_EQ(hook.injected.size(), 4u * 2);
     // The key alone, or with other modifiers, is another combination.
     system.foregroundProgram = "notepad.exe";
     window.posted.clear();
@@ -102,12 +105,29 @@ TEST_F(ProgramHotkeys, AHeldKeyRunsOnce_ItsRepeatsAndItsReleaseAreSwallowed_TheN
     EXPECT_TRUE(hook.Press(kN));
     EXPECT_TRUE(hook.Release(kN));
     EXPECT_EQ(window.posted, std::vector<int>{7});
+    // Once per press, not per repeat: the Windows key's release opens no Start menu.
+    EXPECT_EQ(hook.injected, (std::vector<std::string>{"232 down", "232 up"}));
+    // The mask key comes back through the hook and goes on.
+    EXPECT_FALSE(hook.Press(CProgramHotkeys::kMaskKey));
+    EXPECT_FALSE(hook.Release(CProgramHotkeys::kMaskKey));
     // A key that was never swallowed goes up unseen.
     EXPECT_FALSE(hook.Release('Q'));
     EXPECT_TRUE(hook.Press(kN));
     EXPECT_TRUE(hook.Release(kN));
     EXPECT_FALSE(hook.Release(VK_RWIN));
     EXPECT_EQ(window.posted, (std::vector<int>{7, 7}));
+
+    // Without Alt or the Windows key, no release opens a menu: nothing is injected.
+    hook.injected.clear();
+    hotkeys.Take(8, HotkeyCombination{MOD_CONTROL | MOD_SHIFT, kM}, "notepad.exe");
+    ASSERT_FALSE(hook.Press(VK_LCONTROL));
+    ASSERT_FALSE(hook.Press(VK_LSHIFT));
+    EXPECT_TRUE(hook.Press(kM));
+    EXPECT_TRUE(hook.Release(kM));
+    EXPECT_FALSE(hook.Release(VK_LSHIFT));
+    EXPECT_FALSE(hook.Release(VK_LCONTROL));
+    EXPECT_EQ(window.posted, (std::vector<int>{7, 7, 8}));
+    EXPECT_EQ(hook.injected, std::vector<std::string>{});
 }
 
 TEST_F(ProgramHotkeys, TheHookIsInOnlyWhileAShortcutIsLimited_AndOutWhileSuspended) {
