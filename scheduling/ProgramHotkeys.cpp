@@ -1,13 +1,16 @@
 #include "scheduling/ProgramHotkeys.h"
 
+#include <future>
+
 #include "core/OsCalls.h"
 #include "core/SystemCalls.h"
 
 namespace {
 
 // The one table with the hook in: a hook procedure has no context of its
-// own, and one main thread holds one.
-CProgramHotkeys* g_hooked = nullptr;
+// own, and one program holds one. Set before the hook's thread starts and
+// cleared after it has ended.
+std::atomic<CProgramHotkeys*> g_hooked{nullptr};
 
 unsigned ModifierOf(unsigned virtualKey) {
     switch (virtualKey) {
@@ -37,7 +40,10 @@ void CProgramHotkeys::Take(int id, HotkeyCombination combination, const std::str
     const int key = combination.Id();
     const std::string folded = Folded(program);
     if (key < 0 || folded.empty()) return;
-    table_[key].push_back(Holder{id, folded});
+    {
+        const std::lock_guard<std::mutex> lock(tableLock_);
+        table_[key].push_back(Holder{id, folded});
+    }
     holders_[id] = key;
     changed_.insert(id);
     KeepHookToHolders();
@@ -46,10 +52,13 @@ void CProgramHotkeys::Take(int id, HotkeyCombination combination, const std::str
 void CProgramHotkeys::Release(int id) {
     const auto held = holders_.find(id);
     if (held == holders_.end()) return;
-    const auto entry = table_.find(held->second);
-    if (entry != table_.end()) {
-        std::erase_if(entry->second, [id](const Holder& holder) { return holder.id == id; });
-        if (entry->second.empty()) table_.erase(entry);
+    {
+        const std::lock_guard<std::mutex> lock(tableLock_);
+        const auto entry = table_.find(held->second);
+        if (entry != table_.end()) {
+            std::erase_if(entry->second, [id](const Holder& holder) { return holder.id == id; });
+            if (entry->second.empty()) table_.erase(entry);
+        }
     }
     holders_.erase(held);
     changed_.insert(id);
@@ -92,26 +101,55 @@ void CProgramHotkeys::KeepHookToHolders() {
         if (holders_.empty() && refused_) refused_ = false;
         return;
     }
-    if (hook_) return;
-    hook_.reset(os::SetWindowsHookExA(WH_KEYBOARD_LL, HookProcedure, GetModuleHandleA(nullptr), 0));
-    const bool refused = !hook_;
+    if (hookThread_.Started()) return;
+    const bool refused = !InstallHook();
     if (refused != refused_) Changed();
     refused_ = refused;
-    if (!refused) {
-        g_hooked = this;
-        // Keys held before the hook came in were never seen going down.
-        held_ = 0;
-        swallowed_.clear();
-    }
+}
+
+bool CProgramHotkeys::InstallHook() {
+    // Keys held before the hook came in were never seen going down.
+    held_ = 0;
+    swallowed_.clear();
+    g_hooked = this;
+    auto installed = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = installed->get_future();
+    const bool started = hookThread_.Start(
+        [this, installed] {
+            // A low-level hook is called on the thread that set it, from its message loop.
+            const UniqueOwner<HookTraits> hook(
+                os::SetWindowsHookExA(WH_KEYBOARD_LL, HookProcedure, GetModuleHandleA(nullptr), 0));
+            MSG message;
+            // The queue exists before the main thread may post the quit to it.
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+            hookThreadId_ = GetCurrentThreadId();
+            installed->set_value(static_cast<bool>(hook));
+            if (!hook) return;
+            while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        },
+        false);
+    if (started && answer.get()) return true;
+    RemoveHook();
+    return false;
 }
 
 void CProgramHotkeys::RemoveHook() {
-    if (g_hooked == this) g_hooked = nullptr;
-    hook_.reset();
+    if (hookThread_.Started()) {
+        if (const DWORD thread = hookThreadId_.exchange(0)) PostThreadMessageA(thread, WM_QUIT, 0, 0);
+        hookThread_.Join();
+    }
+    CProgramHotkeys* self = this;
+    g_hooked.compare_exchange_strong(self, nullptr);
+}
+
+bool CProgramHotkeys::InTable(int combination) const {
+    const std::lock_guard<std::mutex> lock(tableLock_);
+    return table_.count(combination) != 0;
 }
 
 std::vector<int> CProgramHotkeys::Decide(HotkeyCombination pressed, const std::string& foreground) const {
     std::vector<int> run;
+    const std::lock_guard<std::mutex> lock(tableLock_);
     const auto entry = table_.find(pressed.Id());
     if (entry == table_.end() || foreground.empty()) return run;
     for (const Holder& holder : entry->second)
@@ -130,7 +168,7 @@ bool CProgramHotkeys::OnKey(unsigned virtualKey, bool down) {
     const HotkeyCombination pressed = HotkeyCombination::Pressed(held_, virtualKey);
     // Most keys are no limited combination: they cost one look-up, and the
     // foreground window's process is asked about only for one that is.
-    if (!table_.count(pressed.Id())) return false;
+    if (!InTable(pressed.Id())) return false;
     const std::vector<int> run = Decide(pressed, Folded(system_.ForegroundProgram()));
     if (run.empty()) return false;
     swallowed_.insert(virtualKey);
@@ -150,10 +188,11 @@ bool CProgramHotkeys::OnKey(unsigned virtualKey, bool down) {
 }
 
 LRESULT CALLBACK CProgramHotkeys::HookProcedure(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && g_hooked) {
+    CProgramHotkeys* hooked = g_hooked;
+    if (code == HC_ACTION && hooked) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
         const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
-        if (g_hooked->OnKey(key->vkCode, down)) return 1;
+        if (hooked->OnKey(key->vkCode, down)) return 1;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -8,21 +8,28 @@
 // other combination stays RegisterHotKey's (CHotkeyRegistry), so a press in
 // another program reaches an unlimited shortcut of the same combination.
 //
-// The hook procedure runs on the thread that installed it (the main thread,
-// whose message loop calls it) and must return at once, or the system gives
-// up on it and passes the key on: it looks the pressed combination up in a
-// prepared table, asks for the foreground program only when the combination
-// is in it, and posts each shortcut to run to the hotkey window
-// (IHotkeyWindow::PostProgramHotkey). Main thread only.
+// The hook is installed on a thread of its own, which does nothing but
+// handle it: a hook whose thread is busy holds up every key of the session,
+// and one that is late too often is removed by Windows without a word, so
+// it never waits on the main thread's work (a starting target, a full
+// listing). The procedure looks the pressed combination up in the prepared
+// table (under a lock the main thread holds only to change it), asks for the
+// foreground program only when the combination is in it, and posts each
+// shortcut to run to the hotkey window (IHotkeyWindow::PostProgramHotkey),
+// whose thread runs it. Every method but the hook procedure's is the main
+// thread's.
 #include <windows.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/Records.h"
 #include "core/UniqueOwner.h"
+#include "core/WorkerThread.h"
 #include "scheduling/HotkeyRegistry.h"
 
 class ISystemCalls;
@@ -58,14 +65,14 @@ public:
     void Suspend();
     void Resume();
 
-    bool HookInstalled() const { return static_cast<bool>(hook_); }
+    bool HookInstalled() const { return hookThread_.Started(); }
 
     // The shortcuts that one press of `pressed` runs while `foreground`
     // (folded) is the foreground program, in the order they took it; none:
     // the key goes on.
     std::vector<int> Decide(HotkeyCombination pressed, const std::string& foreground) const;
 
-    // One key event of the hook, down or up (KBDLLHOOKSTRUCT's vkCode):
+    // One key event of the hook (on its thread), down or up (KBDLLHOOKSTRUCT's vkCode):
     // true when it is swallowed. A combination's key that runs shortcuts is
     // swallowed down, repeated and up; what it runs is posted at the first
     // down only. Modifiers always go on; when Alt or the Windows key is among
@@ -90,19 +97,26 @@ private:
     };
 
     void KeepHookToHolders();
+    // Starts the hook's thread and waits until it has the hook in; false
+    // (no thread left) when the system refused it.
+    bool InstallHook();
     void RemoveHook();
     void Changed();
+    bool InTable(int combination) const;
 
     IHotkeyWindow* window_;
     ISystemCalls& system_;
     // Combination id -> its holders in the order they took it: the table the
-    // hook reads.
+    // hook reads, changed only by the main thread, under tableLock_.
+    mutable std::mutex tableLock_;
     std::map<int, std::vector<Holder>> table_;
     std::map<int, int> holders_;  // shortcut id -> combination id
     std::set<int> changed_;
-    UniqueOwner<HookTraits> hook_;
+    CWorkerThread hookThread_;
+    std::atomic<DWORD> hookThreadId_{0};
     bool refused_ = false;  // the last try to put the hook in failed
     int suspensions_ = 0;
-    unsigned held_ = 0;            // the modifiers down, as registered (MOD_*)
+    // The hook thread's own.
+    unsigned held_ = 0;             // the modifiers down, as registered (MOD_*)
     std::set<unsigned> swallowed_;  // keys whose down was swallowed, until their up
 };

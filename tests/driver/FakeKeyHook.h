@@ -32,6 +32,7 @@ public:
 
     bool refuse = false;  // SetWindowsHookExA fails
     int installs = 0;     // hooks set so far
+    DWORD thread = 0;     // the thread that set the last one
     // The keys SendInput was given: "232 down", "232 up".
     std::vector<std::string> injected;
 
@@ -54,6 +55,7 @@ private:
             return nullptr;
         }
         current_->procedure_ = procedure;
+        current_->thread = GetCurrentThreadId();
         ++current_->installs;
         return reinterpret_cast<HHOOK>(static_cast<UINT_PTR>(0x7A27));
     }

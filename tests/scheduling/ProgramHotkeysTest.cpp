@@ -143,6 +143,8 @@ TEST_F(ProgramHotkeys, TheHookIsInOnlyWhileAShortcutIsLimited_AndOutWhileSuspend
     EXPECT_TRUE(hook.Installed());
     EXPECT_EQ(hook.installs, 1);
     EXPECT_EQ(hotkeys.StateOf(1), HotkeyState::Registered);
+    // On a thread of its own, so the main thread's work never holds keys up.
+    EXPECT_NE(hook.thread, GetCurrentThreadId());
 
     hotkeys.Suspend();
     hotkeys.Suspend();
