@@ -20,7 +20,8 @@ TEST(OsCalls, EveryCallIsNamedOnce_AndStartsAsTheSystemsOwn) {
         EXPECT_TRUE(names.insert(name).second) << name;
     for (const char* expected : {"CopyFileA", "MoveFileExA", "DeleteFileA", "CreateDirectoryA", "RemoveDirectoryA", "CreateFileA",
                                  "FlushFileBuffers", "ReadFile", "WriteFile", "WritePrivateProfileStringA", "RegOpenKeyExA",
-                                 "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA"})
+                                 "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA", "SetWindowsHookExA",
+                                 "UnhookWindowsHookEx", "SendInput"})
         EXPECT_EQ(names.count(expected), 1u) << expected;
     const os::SystemCallPointer standard = os::GetSystemCall("CopyFileA");
     EXPECT_NE(standard, nullptr);
