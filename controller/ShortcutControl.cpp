@@ -15,7 +15,12 @@
 #include "storage/Settings.h"
 
 ShortcutControl::ShortcutControl(ControlShared& shared, IVokimoView* page, IKeyboard& keyboard)
-    : shared_(shared), page_(page), keyboard_(keyboard), shortcuts_(shared.store), hotkeys_(page),
+    : shared_(shared),
+      page_(page),
+      keyboard_(keyboard),
+      shortcuts_(shared.store),
+      hotkeys_(page),
+      programHotkeys_(page, shared.system),
       hotkeyRepeats_(keyboard) {}
 
 ShortcutControl::~ShortcutControl() {
@@ -25,23 +30,34 @@ ShortcutControl::~ShortcutControl() {
 
 void ShortcutControl::ShowShortcutRow(const ShortcutRecord& record) {
     page_->AddShortcutRow(record);
-    page_->ShowHotkeyState(record, hotkeys_.StateOf(record.id));
+    page_->ShowHotkeyState(record, HotkeyStateOf(record.id));
+}
+
+HotkeyState ShortcutControl::HotkeyStateOf(int id) const {
+    const HotkeyState limited = programHotkeys_.StateOf(id);
+    return limited != HotkeyState::Inactive ? limited : hotkeys_.StateOf(id);
+}
+
+void ShortcutControl::ReleaseCombination(int id) {
+    hotkeys_.Release(id);
+    programHotkeys_.Release(id);
 }
 
 void ShortcutControl::ShowHotkeyStates() {
     // Every change of what is held comes through here, so the retry timer
     // follows it from here.
     KeepHotkeyRetryToHeld();
-    const std::set<int> changed = hotkeys_.TakeChanged();
+    std::set<int> changed = hotkeys_.TakeChanged();
+    changed.merge(programHotkeys_.TakeChanged());
     if (!page_) return;
     // Only shortcuts still in the list have a row to show it in.
     for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (changed.count(shortcut.id)) page_->ShowHotkeyState(shortcut, hotkeys_.StateOf(shortcut.id));
+        if (changed.count(shortcut.id)) page_->ShowHotkeyState(shortcut, HotkeyStateOf(shortcut.id));
 }
 
 HotkeyState ShortcutControl::HotkeyStateOf(const std::string& name) const {
     for (const ShortcutRecord& shortcut : shortcuts_.Items())
-        if (shortcut.Name == name) return hotkeys_.StateOf(shortcut.id);
+        if (shortcut.Name == name) return HotkeyStateOf(shortcut.id);
     return HotkeyState::Inactive;
 }
 
@@ -100,7 +116,7 @@ int ShortcutControl::EditShortcut(int row, ShortcutRecord record) {
         return 0;
     }
     // The old entries' combination goes, the record's is taken.
-    for (const int id : replaced) hotkeys_.Release(id);
+    for (const int id : replaced) ReleaseCombination(id);
     record = shortcuts_.Items().back();  // with the id of the row it rewrote
     TakeCombinationOfEntry(shortcuts_.Items().size() - 1);
     // The row keeps its place; the record now stands last in the list.
@@ -112,7 +128,7 @@ int ShortcutControl::EditShortcut(int row, ShortcutRecord record) {
 int ShortcutControl::RemoveShortcuts(const std::string& name) {
     const std::vector<int> removed = ShortcutIdsOf(name);
     if (shortcuts_.Remove(name) == 0) return 1;
-    for (const int id : removed) hotkeys_.Release(id);
+    for (const int id : removed) ReleaseCombination(id);
     ShowHotkeyStates();
     return 1;
 }
@@ -124,7 +140,7 @@ int ShortcutControl::DeleteShortcut(const std::string& name) {
         return 0;
     }
     for (const int id : removed) {
-        hotkeys_.Release(id);
+        ReleaseCombination(id);
         uses_.erase(id);
     }
     ShowHotkeyStates();
@@ -139,7 +155,7 @@ int ShortcutControl::DeleteShortcut(int id) {
         return 0;
     }
     // A twin whose name reads alike holds its combination under its own id.
-    hotkeys_.Release(id);
+    ReleaseCombination(id);
     uses_.erase(id);
     ShowHotkeyStates();
     return 1;
@@ -165,6 +181,7 @@ int ShortcutControl::UnregisterAllHotkeys() {
     for (const ShortcutRecord& shortcut : shortcuts_.Items()) hotkeys_.Release(shortcut.id);
     // Anything held by a shortcut no longer listed goes as well.
     hotkeys_.ReleaseAll();
+    programHotkeys_.ReleaseAll();
     ShowHotkeyStates();
     return 1;
 }
@@ -173,6 +190,8 @@ void ShortcutControl::ReleaseHotkeysAtStop() {
     StopHotkeyRetry();
     hotkeys_.ReleaseAll();
     hotkeys_.TakeChanged();
+    programHotkeys_.ReleaseAll();
+    programHotkeys_.TakeChanged();
 }
 
 bool ShortcutControl::StartHotkeyRetry(std::chrono::milliseconds interval) {
@@ -206,11 +225,13 @@ void ShortcutControl::SuspendAllHotkeys() {
     // The first of nested suspensions lets the box's hotkey go as well.
     if (!hotkeys_.Suspended()) UnregisterLauncherHotkey();
     hotkeys_.Suspend();
+    programHotkeys_.Suspend();
     ShowHotkeyStates();
 }
 
 void ShortcutControl::ResumeAllHotkeys() {
     hotkeys_.Resume();
+    programHotkeys_.Resume();
     if (!hotkeys_.Suspended()) RegisterLauncherHotkey();
     ShowHotkeyStates();
 }
@@ -237,7 +258,7 @@ std::string ShortcutControl::HeldHotkeysNotice(const std::vector<ShortcutRecord>
 }
 
 int ShortcutControl::SuspendHotkey(const std::string& name) {
-    for (const int id : ShortcutIdsOf(name)) hotkeys_.Release(id);
+    for (const int id : ShortcutIdsOf(name)) ReleaseCombination(id);
     ShowHotkeyStates();
     return 1;
 }
@@ -249,7 +270,7 @@ int ShortcutControl::ResumeHotkey(const std::string& name) {
 }
 
 int ShortcutControl::SuspendHotkey(int id) {
-    hotkeys_.Release(id);
+    ReleaseCombination(id);
     ShowHotkeyStates();
     return 1;
 }
@@ -266,7 +287,14 @@ int ShortcutControl::ResumeHotkey(int id) {
 }
 
 void ShortcutControl::TakeCombinationOfEntry(std::size_t position) {
-    hotkeys_.Take(shortcuts_.Items()[position].id, shortcuts_.CombinationAt(position));
+    const ShortcutRecord& shortcut = shortcuts_.Items()[position];
+    if (CProgramHotkeys::Folded(shortcut.program).empty()) {
+        programHotkeys_.Release(shortcut.id);
+        hotkeys_.Take(shortcut.id, shortcuts_.CombinationAt(position));
+    } else {
+        hotkeys_.Release(shortcut.id);
+        programHotkeys_.Take(shortcut.id, shortcuts_.CombinationAt(position), shortcut.program);
+    }
 }
 
 // --- launching ---
@@ -292,6 +320,17 @@ LaunchStatus ShortcutControl::PutText(const ShortcutRecord& shortcut) {
     // Read at each press, so the choice on the settings page holds at once.
     const bool typed = ReadBasicSettings(SettingsFileIn(shared_.DataDirectory())).typeTexts;
     return PutSnippet(keyboard_, shortcut.Execute, typed ? SnippetEntry::Type : SnippetEntry::Paste);
+}
+
+int ShortcutControl::RunProgramHotkey(int id) {
+    // Posted before a hotkey box began to record, or before the shortcut
+    // changed: what holds now decides.
+    if (hotkeys_.Suspended() || programHotkeys_.StateOf(id) != HotkeyState::Registered) return 1;
+    const ShortcutRecord* found = shortcuts_.Find(id);
+    if (!found) return 1;
+    const ShortcutRecord shortcut = *found;  // the list may change while the target starts
+    Launch(shortcut);
+    return 1;
 }
 
 bool ShortcutControl::Launch(const ShortcutRecord& shortcut) {

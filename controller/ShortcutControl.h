@@ -17,6 +17,7 @@
 #include "lists/ShortcutList.h"
 #include "scheduling/HotkeyRegistry.h"
 #include "scheduling/HotkeyRepeat.h"
+#include "scheduling/ProgramHotkeys.h"
 #include "scheduling/Launcher.h"
 #include "scheduling/ThreadTimer.h"
 
@@ -85,6 +86,11 @@ public:
     // A target that is refused or gone is told through the page's
     // ReportLaunchRefused, once per press, naming the shortcut and the path.
     int RunShortcutHotkey(unsigned modifiers, unsigned key);  // main thread
+    // A shortcut limited to one program was pressed in that program (the
+    // page's own message, posted by the keyboard hook through
+    // IHotkeyWindow::PostProgramHotkey): runs the shortcut of row `id` if it
+    // is still so limited and no hotkey box records.
+    int RunProgramHotkey(int id);  // main thread
     int RunSystemOperation(const std::string& operation);     // either thread
     // Starts the shortcut of row `id` as its hotkey would, whatever its
     // hotkey's state (the launcher box's Enter). 0 when there is no such
@@ -122,7 +128,10 @@ public:
     // --- hotkeys (main thread) ---
     // A combination is registered once, under HotkeyIdOf(Mod, VirtKey), on
     // the shortcut page's window, and stays registered while at least one
-    // shortcut holds it (see CHotkeyRegistry).
+    // shortcut holds it (see CHotkeyRegistry). A shortcut limited to one
+    // program (ShortcutRecord::program) registers nothing: the keyboard
+    // hook of CProgramHotkeys reads its combination, and it is Registered
+    // while that hook is in.
     //
     // RegisterAllHotkeys: every shortcut takes its combination (switch on).
     // UnregisterAllHotkeys: every shortcut lets it go (switch off).
@@ -159,7 +168,7 @@ public:
     // program holds it. Inactive: it does not hold it (switch off, suspended,
     // unknown name, or no valid key). Each shortcut holds its combination by
     // its row id; by name, this is the first listed shortcut of the name.
-    HotkeyState HotkeyStateOf(int id) const { return hotkeys_.StateOf(id); }
+    HotkeyState HotkeyStateOf(int id) const;
     HotkeyState HotkeyStateOf(const std::string& name) const;
     // A combination another program held is tried again: every
     // kHotkeyRetryInterval after StartHotkeyRetry (main thread, whose
@@ -193,8 +202,10 @@ public:
 
 private:
     // The entry at `position` of the list takes the combination the list read
-    // for it when it came in.
+    // for it when it came in, registered or, limited to a program, hooked.
     void TakeCombinationOfEntry(std::size_t position);
+    // Shortcut `id` lets go of its combination, either kind.
+    void ReleaseCombination(int id);
     std::string LaunchRefusedText(const ShortcutRecord& shortcut, LaunchStatus status);
     void ShowHotkeyStates();
     // Runs the retry timer exactly while a retry is wanted and something is
@@ -216,6 +227,7 @@ private:
     IKeyboard& keyboard_;
     CShortcutList shortcuts_;
     CHotkeyRegistry hotkeys_;
+    CProgramHotkeys programHotkeys_;
     CHotkeyRepeatFilter hotkeyRepeats_;
     CThreadTimer hotkeyRetry_;
     // The interval StartHotkeyRetry asked for; zero while no retry is wanted.

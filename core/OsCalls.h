@@ -13,6 +13,9 @@
 // The clipboard's calls and SendInput are in it as well: a text snippet
 // borrows the user's clipboard and must give it back, and a test plays both
 // the clipboard and the program that pastes.
+// The keyboard hook of per-program hotkeys is installed through the table as
+// well: a test puts its own in place to drive the hook procedure without a
+// hook on the session's real keyboard, or to see a refused hook told.
 //
 // WinVerifyTrust is in the table too, so a test can give the verdict that
 // Wine's wintrust cannot (an untrusted root); its system function is looked
@@ -48,6 +51,8 @@
     X(EnumClipboardFormats) \
     X(GetClipboardData)    \
     X(SetClipboardData)    \
+    X(SetWindowsHookExA)   \
+    X(UnhookWindowsHookEx) \
     X(SendInput)
 
 namespace os {

@@ -59,6 +59,10 @@ struct ShortcutRecord {
     std::string Execute;
     std::string Value;
     std::string Type;
+    // Not a column: the executable name ("notepad.exe") of the one program
+    // in whose window the hotkey acts; empty for everywhere. Kept in a table
+    // of its own by row id, which an older program never reads.
+    std::string program;
 
     bool operator==(const ShortcutRecord&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "core/SystemCalls.h"
 #include "core/UniqueOwner.h"
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,26 @@ public:
         // rather than to the default "ding" of an error.
         if (PlaySoundA("Notification.Default", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT)) return true;
         return MessageBeep(MB_ICONASTERISK) != FALSE;
+    }
+
+    std::string ForegroundProgram() override {
+        const HWND window = GetForegroundWindow();
+        DWORD processId = 0;
+        if (!window || !GetWindowThreadProcessId(window, &processId) || processId == 0) return {};
+        const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+        if (!process) return {};
+        wchar_t path[MAX_PATH * 2];
+        DWORD length = static_cast<DWORD>(std::size(path));
+        if (!QueryFullProcessImageNameW(process.get(), 0, path, &length) || length == 0) return {};
+        const wchar_t* name = path;
+        for (DWORD i = 0; i < length; ++i)
+            if (path[i] == L'\\' || path[i] == L'/') name = path + i + 1;
+        const int nameLength = static_cast<int>(path + length - name);
+        const int size = WideCharToMultiByte(CP_ACP, 0, name, nameLength, nullptr, 0, nullptr, nullptr);
+        if (size <= 0) return {};
+        std::string ansi(static_cast<std::size_t>(size), '\0');
+        WideCharToMultiByte(CP_ACP, 0, name, nameLength, ansi.data(), size, nullptr, nullptr);
+        return ansi;
     }
 };
 

@@ -73,6 +73,13 @@ public:
     // scheme's "Notification.Default", else the information beep. False when
     // neither could be started.
     virtual bool PlayNotificationSound() = 0;
+
+    // The executable file name, without its folder ("notepad.exe"), of the
+    // process that owns the foreground window (GetForegroundWindow,
+    // GetWindowThreadProcessId, QueryFullProcessImageNameW), in the ANSI
+    // code page; empty when there is no foreground window or its process
+    // cannot be asked. Fast enough for a keyboard hook: no file is read.
+    virtual std::string ForegroundProgram() = 0;
 };
 
 // The process-wide real implementation.

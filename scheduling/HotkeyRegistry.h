@@ -29,6 +29,11 @@ class IHotkeyWindow {
 public:
     virtual bool RegisterHotkey(int id, unsigned modifiers, unsigned key) = 0;
     virtual bool UnregisterHotkey(int id) = 0;
+    // A hotkey limited to one program was pressed in it: the window posts
+    // itself the shortcut of row `id` to run, since the keyboard hook that
+    // saw the press must return at once (see CProgramHotkeys). The default
+    // runs nothing.
+    virtual void PostProgramHotkey(int /*id*/) {}
 
 protected:
     ~IHotkeyWindow() = default;

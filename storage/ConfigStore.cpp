@@ -47,6 +47,17 @@ constexpr const char* kCreateUsesTrigger =
     "create trigger if not exists shortcut_uses_gone after delete on config_info "
     "begin delete from shortcut_uses where ShortcutId = old.id; end";
 
+// The one program a shortcut's hotkey is limited to, by the shortcut's row
+// id, beside config_info so that an older program lists the row as before
+// (and its hotkey acts everywhere there). Made with the first limited
+// shortcut; the trigger deletes the limit with its row, also when another
+// copy of the program deletes it.
+constexpr const char* kCreatePrograms =
+    "create table if not exists shortcut_program (ShortcutId INTEGER PRIMARY KEY, Program varchar(255) NOT NULL)";
+constexpr const char* kCreateProgramsTrigger =
+    "create trigger if not exists shortcut_program_gone after delete on config_info "
+    "begin delete from shortcut_program where ShortcutId = old.id; end";
+
 // The fields of interval tasks that have no column in timer_info, by the
 // task's row id (AUTOINCREMENT never gives a deleted task's id again). An
 // older program never reads it: it lists the task from timer_info alone.
@@ -586,23 +597,74 @@ int CConfigStore::UpdateChanged(const char* table, const Record& before, const R
 
 int CConfigStore::AddShortcut(ShortcutRecord record, int* id) {
     lastFailure_.clear();
-    const int added = Change(InsertStatement("config_info", record).c_str(), ColumnValues(record), true);
-    if (added && id) *id = static_cast<int>(db.LastInsertRowId());
-    return added;
+    const auto add = [&] {
+        const int added = Change(InsertStatement("config_info", record).c_str(), ColumnValues(record), true);
+        if (!added) return 0;
+        const int row = static_cast<int>(db.LastInsertRowId());
+        if (!record.program.empty() && !WriteShortcutProgram(row, record.program)) return 0;
+        if (id) *id = row;
+        return 1;
+    };
+    // A row and its limit are written together or not at all (the
+    // savepoint is the tasks' own, which nests as well).
+    return record.program.empty() ? add() : InTaskSavepoint(add);
 }
 
 int CConfigStore::UpdateShortcut(ShortcutRecord record) {
     lastFailure_.clear();
-    // The name is what finds the row without an id, so it is not written.
-    std::vector<std::string> values = ColumnValues(record, "Name");
-    const bool byId = record.id > 0;
-    values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
-    return Change(UpdateStatement("config_info", record, "Name", byId).c_str(), values, true);
+    return InTaskSavepoint([&] {
+        // The name is what finds the row without an id, so it is not written.
+        std::vector<std::string> values = ColumnValues(record, "Name");
+        const bool byId = record.id > 0;
+        values.push_back(byId ? std::to_string(record.id) : ToDatabase(record.Name));
+        if (!Change(UpdateStatement("config_info", record, "Name", byId).c_str(), values, true)) return 0;
+        if (byId) return WriteShortcutProgram(record.id, record.program);
+        std::vector<int> ids;
+        for (CppSQLite3Query rows = db.ExecuteQuery("select id from config_info where Name=?", {ToDatabase(record.Name)});
+             !rows.IsEof(); rows.NextRow())
+            ids.push_back(Identifier(rows));
+        int written = 1;
+        for (const int row : ids) written &= WriteShortcutProgram(row, record.program);
+        return written;
+    });
 }
 
 int CConfigStore::UpdateShortcut(const ShortcutRecord& before, const ShortcutRecord& after) {
     lastFailure_.clear();
-    return UpdateChanged("config_info", before, after);
+    if (before.program == after.program) return UpdateChanged("config_info", before, after);
+    return InTaskSavepoint([&] {
+        return UpdateChanged("config_info", before, after) && WriteShortcutProgram(before.id, after.program);
+    });
+}
+
+int CConfigStore::WriteShortcutProgram(int id, const std::string& program) {
+    if (program.empty()) {
+        // A file that never held a limit needs no table for none.
+        if (!HoldsTable("shortcut_program")) return 1;
+        return Change("delete from shortcut_program where ShortcutId=?", {std::to_string(id)}, false);
+    }
+    if (!HoldsTable("shortcut_program") &&
+        (!Change(kCreatePrograms, {}, false) || !Change(kCreateProgramsTrigger, {}, false)))
+        return 0;
+    return Change("insert or replace into shortcut_program (ShortcutId, Program) values(?, ?)",
+                  {std::to_string(id), ToDatabase(program)}, true);
+}
+
+void CConfigStore::ReadShortcutPrograms(ShortcutList& shortcuts, std::size_t from) {
+    if (from >= shortcuts.size() || !HoldsTable("shortcut_program")) return;
+    try {
+        std::unordered_map<int, std::string> programs;
+        for (CppSQLite3Query query = db.ExecuteQuery("select ShortcutId, Program from shortcut_program");
+             !query.IsEof(); query.NextRow())
+            programs[Identifier(query)] = Field(query, 1);
+        for (std::size_t i = from; i < shortcuts.size(); ++i)
+            if (const auto found = programs.find(shortcuts[i].id); found != programs.end())
+                shortcuts[i].program = found->second;
+    } catch (const CppSQLite3Exception& e) {
+        // The shortcuts still list; their hotkeys then act everywhere, as
+        // in an older program.
+        lastFailure_ = DescribeFailure(e);
+    }
 }
 
 int CConfigStore::DeleteShortcut(const std::string& name) {
@@ -619,13 +681,18 @@ int CConfigStore::LoadShortcuts(ShortcutList& into) {
     lastFailure_.clear();
     // Another program's file need not hold our tables: it then holds none of our rows.
     if (guard_ != WriteGuard::Writable && !HoldsTable("config_info")) return 1;
+    const std::size_t from = into.size();
     const int loaded = LoadAll(db, "select * from config_info", ReadRecord<ShortcutRecord>, into, lastFailure_);
+    ReadShortcutPrograms(into, from);
     ReleaseCache(db);
     return loaded;
 }
 
 void CConfigStore::GetShortcut(const std::string& name, ShortcutRecord& record) {
     GetLast(db, "select * from config_info where Name=?", name, ReadRecord<ShortcutRecord>, record);
+    ShortcutList found{record};
+    ReadShortcutPrograms(found, 0);
+    record = std::move(found.front());
 }
 
 int CConfigStore::ShortcutExists(const std::string& name) {

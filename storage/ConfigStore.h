@@ -137,6 +137,10 @@ private:
     int ForgetSideFields(const char* where, const std::string& value);
     int WriteQuickTimer(int id, const TimedTaskRecord& record);
     void ReadSideFields(TimedTaskList& tasks, std::size_t from);
+    // A shortcut's program limit (ShortcutRecord::program), written (empty:
+    // removed) and read into the shortcuts from position `from` on.
+    int WriteShortcutProgram(int id, const std::string& program);
+    void ReadShortcutPrograms(ShortcutList& shortcuts, std::size_t from);
     std::string ReadStoredVersion();  // throws, unlike StoredVersion
 
     std::string directory_;

@@ -185,7 +185,8 @@ namespace {
 // named here too, or a file that has it is taken for another program's.
 constexpr const char* kOurTables[] = {"config_info", "timer_info", "config_version", "scheduler_state",
                                       "timer_state", "shortcut_uses",
-                                      "timer_interval", "timer_quick"};
+                                      "timer_interval", "timer_quick",
+                                      "shortcut_program"};
 
 // Names the tables of the database that are not ours (empty: none); false
 // when the table list cannot be read.

@@ -22,7 +22,7 @@ TEST(OsCalls, EveryCallIsNamedOnce_AndStartsAsTheSystemsOwn) {
                                  "FlushFileBuffers", "ReadFile", "WriteFile", "WritePrivateProfileStringA", "RegOpenKeyExA",
                                  "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA", "OpenClipboard", "CloseClipboard",
                                  "EmptyClipboard", "EnumClipboardFormats", "GetClipboardData", "SetClipboardData",
-                                 "SendInput"})
+                                 "SetWindowsHookExA", "UnhookWindowsHookEx", "SendInput"})
         EXPECT_EQ(names.count(expected), 1u) << expected;
     const os::SystemCallPointer standard = os::GetSystemCall("CopyFileA");
     EXPECT_NE(standard, nullptr);

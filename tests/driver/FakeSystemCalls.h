@@ -86,6 +86,10 @@ public:
         Record({"PlayNotificationSound", {}});
         return true;
     }
+    // What ForegroundProgram answers (not recorded: a key hook asks it at
+    // every press). Set on the thread that presses.
+    std::string foregroundProgram;
+    std::string ForegroundProgram() override { return foregroundProgram; }
 
     std::vector<SystemCall> Calls() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -27,6 +27,7 @@ public:
     std::map<int, HotkeyState> statesById;                 // and per row id
     std::vector<std::string> failures;                     // ReportStoreFailure texts
     std::vector<std::string> refusals;                     // ReportLaunchRefused texts
+    std::vector<int> programHotkeys;                       // PostProgramHotkey row ids
 
     bool RegisterHotkey(int id, unsigned modifiers, unsigned key) override {
         hotkeyCalls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
@@ -54,6 +55,7 @@ public:
         statesById[shortcut.id] = state;
     }
     void ReportLaunchRefused(const std::string& why) override { refusals.push_back(why); }
+    void PostProgramHotkey(int id) override { programHotkeys.push_back(id); }
 
     std::vector<std::string> RowNames() const {
         std::vector<std::string> names;

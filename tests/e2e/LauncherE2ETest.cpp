@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Helpers.h"
@@ -130,5 +131,70 @@ TEST_F(LauncherE2E, EnterStartsTheFoundShortcut_AndCountsTheStart) {
     box = OpenBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(FoundNames(box), (std::vector<std::string>{"记事本", "计算器", "画图"}));
+    ASSERT_TRUE(Press(0, VK_ESCAPE));
+}
+
+namespace {
+std::size_t Runs(const driver::AppDir& dir) { return testsupport::MarkerWords(dir.Read("marks.txt")).size(); }
+}  // namespace
+
+// A shortcut limited to one program, on the real exe by real keys: with
+// another program's window in front, the key reaches that window unchanged
+// and nothing runs; with its program in front, it runs. Beside an unlimited
+// shortcut of the same combination, the limited one wins in its program and
+// the unlimited one elsewhere. The program is Tikora itself, whose launcher
+// box comes to the front on its hotkey: a second program made foreground
+// from here is not reliably kept there by Wine's X11 focus handling, while
+// a window raised by a key press is.
+TEST(ProgramLimitedShortcutE2E, RunsOnlyWithItsProgramInFront_AndElsewhereTheKeyGoesOnUnchanged) {
+    driver::AppDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string marks = dir.File("marks.txt");
+    {
+        CConfigStore store;
+        store.Initialise(dir.Path());
+        ShortcutRecord limited = MarkerShortcut("只在本程序中", 'U', marks, "limited");
+        limited.program = "ORBQIKEY.exe";
+        ASSERT_EQ(store.AddShortcut(limited), 1);
+        ShortcutRecord twin = MarkerShortcut("本程序中的 I", 'I', marks, "twin");
+        twin.program = limited.program;
+        ASSERT_EQ(store.AddShortcut(twin), 1);
+        ASSERT_EQ(store.AddShortcut(MarkerShortcut("到处的 I", 'I', marks, "everywhere")), 1);
+        ASSERT_TRUE(dir.Write("config.ini", "[basic]\r\nlauncherkey=3,32\r\n"));
+    }
+    driver::Tikora app(dir, "-s");
+    ASSERT_TRUE(app.ok());
+    ASSERT_NE(app.WaitForMainDialog(), nullptr);
+
+    const std::string keys = dir.File("keys.txt");
+    driver::Process witness = driver::Process::Launch(testsupport::ToolPath("key_witness"), "\"" + keys + "\"");
+    ASSERT_TRUE(witness.ok());
+    HWND front = driver::WaitForWindow({.title = "KeyWitness", .pid = witness.Pid(), .visibleOnly = true});
+    ASSERT_NE(front, nullptr);
+    SetForegroundWindow(front);
+    ASSERT_TRUE(driver::WaitUntil([&] { return GetForegroundWindow() == front; }));
+    ASSERT_TRUE(Press(kModCtrlAlt, 'U'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !dir.Read("keys.txt").empty(); }))
+        << "the key never reached the window in front";
+    EXPECT_EQ(dir.Read("keys.txt"), std::to_string('U') + "+ctrl+alt\n") << "the key arrived changed";
+    ASSERT_TRUE(Press(kModCtrlAlt, 'I'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Runs(dir) >= 1; }));
+
+    ASSERT_TRUE(Press(kModCtrlAlt, VK_SPACE));
+    HWND box = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+        HWND now = GetForegroundWindow();
+        if (now && driver::WindowPid(now) == app.Pid() && driver::Item(now, kQuery)) box = now;
+        return box != nullptr;
+    })) << "the launcher box did not come to the front";
+    // One press: a target that starts may take the front, as on Windows.
+    ASSERT_TRUE(Press(kModCtrlAlt, 'I'));
+    EXPECT_TRUE(driver::WaitUntil([&] { return Runs(dir) >= 2; })) << "not run with its program in front";
+    // The unlimited I ran only in the other window; the limited U never ran
+    // there, and no key reached the window or the box but the first U.
+    EXPECT_EQ(testsupport::MarkerWords(dir.Read("marks.txt")), (std::vector<std::string>{"everywhere", "twin"}))
+        << dir.Read("marks.txt");
+    EXPECT_EQ(dir.Read("keys.txt"), std::to_string('U') + "+ctrl+alt\n") << "the unlimited I reached the window";
+    EXPECT_EQ(driver::Text(driver::Item(box, kQuery)), "");
     ASSERT_TRUE(Press(0, VK_ESCAPE));
 }

@@ -19,6 +19,20 @@
 #include "ui/shortcuts/TextSnippetDlg.h"
 
 namespace {
+// What the program box holds, as the hotkey compares it: the file name
+// alone (a path typed or chosen loses its folder), without blanks around
+// it. Walked by characters, since a double-byte character's second byte
+// may be a backslash.
+std::string ProgramFileName(const std::string& text) {
+    const char* name = text.c_str();
+    for (const char* at = text.c_str(); *at; at = CharNextA(at))
+        if (*at == '\\' || *at == '/' || *at == ':') name = CharNextA(at);
+    std::string file(name);
+    const std::size_t first = file.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return file.substr(first, file.find_last_not_of(" \t") - first + 1);
+}
+
 // The dialog's seven texts in the order of the record's fields
 // (kShortcutFields), each the one of the same name.
 constexpr std::string CShortcutDialog::*kTexts[] = {
@@ -40,11 +54,13 @@ std::string TextOnOneLine(const std::string& stored) {
 ShortcutRecord CShortcutDialog::ToRecord() const {
     ShortcutRecord record;
     for (std::size_t i = 0; i < std::size(kTexts); ++i) record.*kShortcutFields[i].field = this->*kTexts[i];
+    record.program = Program;
     return record;
 }
 
 void CShortcutDialog::FromRecord(const ShortcutRecord& record) {
     for (std::size_t i = 0; i < std::size(kTexts); ++i) this->*kTexts[i] = record.*kShortcutFields[i].field;
+    Program = record.program;
 }
 
 void CShortcutDialog::ClearTexts() { FromRecord(ShortcutRecord{}); }
@@ -76,6 +92,8 @@ BOOL CShortcutDialog::OnCommand(WORD id, WORD code, HWND control) {
         ChooseSystem();
     } else if (id == IDC_SHORTCUT_TEXT_BUTTON) {
         ChooseText();
+    } else if (id == IDC_SHORTCUT_PROGRAM_BUTTON) {
+        ChooseProgram();
     } else {
         return CDialogBase::OnCommand(id, code, control);
     }
@@ -94,6 +112,7 @@ bool CShortcutDialog::ReadAndCheck() {
 
     // Whole: the box takes no more than the store keeps.
     Name = WindowText(Item(ids_.name));
+    Program = ProgramFileName(WindowText(Item(IDC_SHORTCUT_PROGRAM)));
 
     for (const std::string* text : {&Name, &Mod, &VirtKey, &HotKeyName, &Execute, &Value, &Type}) {
         if (text->empty()) {
@@ -103,6 +122,15 @@ bool CShortcutDialog::ReadAndCheck() {
     }
     if (TakesKeysFromTyping(DecimalOrZero(Mod), key)) {
         Say(kTypingKeyRefusedText);
+        SetFocus(Item(IDC_SHORTCUT_HOTKEY));
+        return false;
+    }
+    // The launcher box's registration would keep the combination from the
+    // shortcut, and the shortcut's hook from the box in its program.
+    if (const ShortcutControl* control = Controller();
+        control && control->LauncherHotkey().Id() >= 0 &&
+        control->LauncherHotkey() == HotkeyCombination::Stored(DecimalOrZero(Mod), key)) {
+        Say(kLauncherHasItText);
         SetFocus(Item(IDC_SHORTCUT_HOTKEY));
         return false;
     }
@@ -158,7 +186,8 @@ void CShortcutDialog::WarnIfHeldElsewhere(const ShortcutControl* control) const 
     const unsigned mod = DecimalOrZero(Mod);
     const unsigned key = DecimalOrZero(VirtKey);
     const int id = ShortcutControl::HotkeyIdOf(mod, key);
-    if (id < 0) return;
+    // A shortcut limited to one program registers nothing.
+    if (id < 0 || !Program.empty()) return;
     if (control && control->HoldsHotkey(mod, key)) return;  // ours already
     // Nobody of ours holds it: whether anyone else does shows in trying.
     // The probe lives on this dialog's window for an instant and is let go
@@ -179,6 +208,17 @@ void CShortcutDialog::ShowHotkey() {
 void CShortcutDialog::ShowTarget() {
     SetDlgItemTextA(hwnd(), ids_.link, (Type == LinkType::Text ? TextOnOneLine(Execute) : Execute).c_str());
     SetDlgItemTextA(hwnd(), ids_.parameters, Value.c_str());
+}
+
+void CShortcutDialog::ShowProgram() {
+    LimitToStoredLength(hwnd(), {IDC_SHORTCUT_PROGRAM});
+    SetDlgItemTextA(hwnd(), IDC_SHORTCUT_PROGRAM, Program.c_str());
+}
+
+void CShortcutDialog::ChooseProgram() {
+    std::string path;
+    if (!ChooseFileFromDesktop(hwnd(), path)) return;
+    SetDlgItemTextA(hwnd(), IDC_SHORTCUT_PROGRAM, ProgramFileName(path).c_str());
 }
 
 void CShortcutDialog::ChooseFile() {

@@ -19,8 +19,12 @@ public:
     std::string Execute;
     std::string Value;
     std::string Type;
+    // The one program the hotkey acts in, by its executable name; empty
+    // for everywhere.
+    std::string Program;
 
-    // Copies the texts into a fresh record (identifier 0) and back.
+    // Copies the texts and the program into a fresh record (identifier 0)
+    // and back.
     ShortcutRecord ToRecord() const;
     void FromRecord(const ShortcutRecord& record);
     void ClearTexts();
@@ -29,6 +33,8 @@ public:
     // The shortcut is saved all the same.
     static constexpr const char* kHeldElsewhereText =
         "热键已被其他程序占用：快捷键照常保存，但在该程序释放这个热键之前，按下它不会运行。";
+    // What confirming says when the launcher box has the combination.
+    static constexpr const char* kLauncherHasItText = "这个组合键已是启动框的热键，请换一个。";
 
 protected:
     struct ControlIds {
@@ -50,9 +56,10 @@ protected:
     void OnOK() override { Confirm(); }
 
     // Reads the hotkey control into Mod, VirtKey and HotKeyName, then Name
-    // from the name box; false after showing "请填写完整信息！" when any of the
-    // seven texts is empty, or after saying why when the combination would
-    // take keys away from typing (TakesKeysFromTyping).
+    // from the name box and Program from its box; false after showing
+    // "请填写完整信息！" when any of the seven texts is empty, or after saying
+    // why when the combination would take keys away from typing
+    // (TakesKeysFromTyping) or is the launcher box's.
     bool ReadAndCheck();
     // The dialog's own checks and closing, run by the confirm button.
     virtual void Confirm() = 0;
@@ -77,6 +84,8 @@ protected:
     void ShowHotkey();
     // Shows Execute and Value in the link and parameters boxes.
     void ShowTarget();
+    // Shows Program in its box, which takes no more than the store keeps.
+    void ShowProgram();
 
     const ControlIds ids_;
 
@@ -96,4 +105,5 @@ private:
     // The "文本" type (IDC_SHORTCUT_TEXT_BUTTON in both dialogs): its text
     // typed in a dialog of its own, shown in the link box on one line.
     void ChooseText();
+    void ChooseProgram();
 };

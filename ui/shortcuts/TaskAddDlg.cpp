@@ -17,6 +17,7 @@ BOOL CTaskAddDlg::OnInitDialog() {
     WatchHotkeyBox();
     LimitToStoredLength(hwnd(), {IDC_ADD_SHORTCUT_NAME});
     ShowTarget();
+    ShowProgram();
     SetFocus(Item(IDC_ADD_SHORTCUT_NAME));
     return FALSE;  // the focus is set
 }

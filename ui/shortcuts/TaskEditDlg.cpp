@@ -17,6 +17,7 @@ BOOL CTaskEditDlg::OnInitDialog() {
     LimitToStoredLength(hwnd(), {IDC_EDIT_SHORTCUT_NAME});
     SetDlgItemTextA(hwnd(), IDC_EDIT_SHORTCUT_NAME, Name.c_str());
     ShowTarget();
+    ShowProgram();
     ShowHotkey();
     SetFocus(Item(IDC_SHORTCUT_HOTKEY));
     return FALSE;  // the focus is set

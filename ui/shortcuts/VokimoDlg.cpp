@@ -29,6 +29,8 @@ constexpr DWORD kListExtendedStyles = 0x171;
 constexpr int kColumnShares[] = {26, 24, 32, 18};
 // Posted to itself after rows were added or cleared.
 constexpr UINT WM_APP_SYNC_ROWS = WM_APP + 1;
+// A shortcut limited to one program was pressed in it; wParam is its row id.
+constexpr UINT WM_APP_PROGRAM_HOTKEY = WM_APP + 2;
 
 // The tree's children are exactly the link types a shortcut's Type holds.
 const char* const kCategories[] = {LinkType::File, LinkType::Folder, LinkType::Web, LinkType::System,
@@ -118,6 +120,11 @@ bool CVokimoDlg::RegisterHotkey(int id, unsigned modifiers, unsigned key) {
 bool CVokimoDlg::UnregisterHotkey(int id) {
     if (hotkeyWindow_) return hotkeyWindow_->UnregisterHotkey(id);
     return ::UnregisterHotKey(hwnd(), id) != FALSE;
+}
+
+void CVokimoDlg::PostProgramHotkey(int id) {
+    // From inside the keyboard hook, which must return before the target starts.
+    PostMessageA(hwnd(), WM_APP_PROGRAM_HOTKEY, static_cast<WPARAM>(id), 0);
 }
 
 kit::VirtualRows::Cells CVokimoDlg::MakeRow(const ShortcutRecord& record) {
@@ -370,6 +377,10 @@ bool CVokimoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
     switch (message) {
     case WM_HOTKEY:
         if (control) control->RunShortcutHotkey(LOWORD(lParam), HIWORD(lParam));
+        result = 0;
+        return true;
+    case WM_APP_PROGRAM_HOTKEY:
+        if (control) control->RunProgramHotkey(static_cast<int>(wParam));
         result = 0;
         return true;
     case WM_SIZE:

@@ -47,6 +47,7 @@ public:
     // IVokimoView
     bool RegisterHotkey(int id, unsigned modifiers, unsigned key) override;
     bool UnregisterHotkey(int id) override;
+    void PostProgramHotkey(int id) override;
     void AddShortcutRow(ShortcutRecord record) override;
     void AddRegisteredShortcutRow(ShortcutRecord record) override;
     void UpdateRegisteredShortcutRow(ShortcutRecord record, int row) override;

@@ -42,6 +42,9 @@
 #define IDC_SHORTCUT_HOTKEY 1006
 // Both dialogs' "系统命令" button.
 #define IDC_SHORTCUT_SYSTEM_BUTTON 1091
+// Both dialogs' "只在此程序中：" box and its "浏览…" button.
+#define IDC_SHORTCUT_PROGRAM 1270
+#define IDC_SHORTCUT_PROGRAM_BUTTON 1271
 
 // The "文本" type: both dialogs' button, and the dialog it opens with its
 // box of several lines.

@@ -17,6 +17,7 @@
 #include "storage/ConfigStore.h"
 #include "tests/driver/ControllerRig.h"
 #include "tests/driver/FakeClock.h"
+#include "tests/driver/FakeKeyHook.h"
 #include "tests/driver/FakeKeyboard.h"
 #include "tests/driver/FakeSystemCalls.h"
 #include "tests/driver/Driver.h"
@@ -315,6 +316,58 @@ TEST_F(ShortcutDialogs, TheTextTypeTakesATextOfSeveralLinesExactly_AndRefusesOne
     EXPECT_EQ(refusal, CTextSnippetDlg::TooLongText());
     store.GetShortcut("记事本", stored);
     EXPECT_EQ(stored.Execute, SnippetStoredForm(Utf16ToUtf8(text))) << "a cancelled edit keeps the text";
+}
+
+// The program box: a program limit typed or browsed (a path keeps only its
+// file name) is stored with the row, and the shortcut leaves RegisterHotKey
+// for the keyboard hook; emptied, it is registered again. A combination the
+// launcher box has is refused, naming the box.
+TEST_F(ShortcutDialogs, AProgramLimitIsStoredAndTakesTheShortcutOffRegisterHotKey_TheLaunchersCombinationIsRefused) {
+    testsupport::FakeKeyHook hook;  // the session's keyboard is never hooked
+    EditFirstRow({[&] {
+        HWND d = EditDialog();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(driver::Text(GetDlgItem(d, IDC_SHORTCUT_PROGRAM)), "");
+        SetDlgItemTextA(d, IDC_SHORTCUT_PROGRAM, " C:\\Windows\\Notepad.exe ");
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        driver::SaveScreenshot(driver::ScreenshotPath("shortcut-edit-program"));
+        SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+    }});
+    Pump();
+    ShortcutRecord stored;
+    store.GetShortcut("记事本", stored);
+    EXPECT_EQ(stored.program, "Notepad.exe");
+    EXPECT_TRUE(hook.Installed());
+    EXPECT_TRUE(Free(kMod, kEditedKey)) << "no longer registered";
+    EXPECT_EQ(control.Shortcuts().HotkeyStateOf(edited_), HotkeyState::Registered);
+
+    // The edit dialog shows it; emptied, the shortcut acts everywhere again.
+    EditFirstRow({[&] {
+        HWND d = EditDialog();
+        EXPECT_EQ(driver::Text(GetDlgItem(d, IDC_SHORTCUT_PROGRAM)), "Notepad.exe");
+        SetDlgItemTextA(d, IDC_SHORTCUT_PROGRAM, "");
+        SendMessageA(GetDlgItem(d, IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+    }});
+    Pump();
+    store.GetShortcut("记事本", stored);
+    EXPECT_EQ(stored.program, "");
+    EXPECT_FALSE(hook.Installed());
+    EXPECT_FALSE(Free(kMod, kEditedKey)) << "registered again";
+
+    ASSERT_TRUE(control.Shortcuts().SetLauncherHotkey(HotkeyCombination{kMod, VK_F10}));
+    std::string refusal;
+    EditFirstRow({[&] {
+                      SendDlgItemMessageA(EditDialog(), IDC_SHORTCUT_HOTKEY, HKM_SETHOTKEY,
+                                          MAKEWORD(VK_F10, HOTKEYF_CONTROL | HOTKEYF_SHIFT), 0);
+                      SendMessageA(GetDlgItem(EditDialog(), IDC_EDIT_SHORTCUT_CONFIRM), BM_CLICK, 0, 0);
+                  },
+                  [&] { EXPECT_TRUE(uitest::CloseMessageBox(EditDialog(), refusal)); },
+                  [&] { SendMessageA(GetDlgItem(EditDialog(), IDCANCEL), BM_CLICK, 0, 0); }});
+    Pump();
+    control.Shortcuts().SetLauncherHotkey(HotkeyCombination{});
+    EXPECT_EQ(refusal, CShortcutDialog::kLauncherHasItText);
+    store.GetShortcut("记事本", stored);
+    EXPECT_EQ(stored.VirtKey, std::to_string(kEditedKey));
 }
 
 }  // namespace
