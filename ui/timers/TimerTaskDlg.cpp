@@ -179,8 +179,10 @@ void CTimerTaskDlg::ShowTimeControls(int radio) {
         ShowWindow(Item(id), interval ? SW_SHOW : SW_HIDE);
     for (int id : ids_.intervalLabels) ShowWindow(Item(id), interval ? SW_SHOW : SW_HIDE);
     EnableWeekdays();
-    // The next due time shares the row of the weekday boxes, which an
-    // interval needs for its days: its next time goes beside its number box.
+    // The next due time takes the row of the weekday boxes, whole (a
+    // workday's note of a year without holiday data is long); an interval
+    // needs that row for its days, so its next time goes after its
+    // "工作日" box, to the same right edge.
     const auto inDialog = [this](int id) {
         RECT rect{};
         GetWindowRect(Item(id), &rect);
@@ -189,7 +191,10 @@ void CTimerTaskDlg::ShowTimeControls(int radio) {
     };
     const RECT next = inDialog(ids_.nextDue);
     const RECT row = inDialog(interval ? ids_.everyLabel : ids_.weekLabel);
-    SetWindowPos(Item(ids_.nextDue), nullptr, next.left, row.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = interval ? inDialog(ids_.workdays).right + (row.bottom - row.top) / 2 : row.left;
+    const int right = inDialog(ids_.weekdays.back()).right;
+    SetWindowPos(Item(ids_.nextDue), nullptr, left, row.top, right - left, next.bottom - next.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     ShowNextDue();
 }
 

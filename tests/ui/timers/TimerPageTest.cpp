@@ -539,12 +539,27 @@ std::vector<std::string> ListEntries(HWND dialog, int id) {
     return entries;
 }
 
+// Whether `text` in the font of dialog item `id` fits the item's width.
+bool TextFitsItem(HWND dialog, int id, const char* text) {
+    HWND item = GetDlgItem(dialog, id);
+    RECT client{};
+    GetClientRect(item, &client);
+    HDC dc = GetDC(item);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(item, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(item, dc);
+    return extent.cx <= client.right;
+}
+
 // The clock reads Monday 2015-01-05 07:00; the lunar new year of 2015 was
 // on 19 February, its mid-autumn festival (八月十五) on 27 September.
 TEST_F(TimerPageTest, AddDialogPicksALunarDateInChinese_ShowingTheSolarDateItFallsOnNext) {
     Open();
     std::vector<std::string> months, days;
     std::string newYear, midAutumn, workday;
+    bool nextDueRoom = false;
     RunModal([&] { page.AddNewTask(); },
              {[&] {
                   HWND d = Dialog();
@@ -555,6 +570,8 @@ TEST_F(TimerPageTest, AddDialogPicksALunarDateInChinese_ShowingTheSolarDateItFal
                   Pick(d, IDC_TADD_HOUR, 9);
                   Pick(d, IDC_TADD_MINUTE, 0);
                   workday = Text(GetDlgItem(d, IDC_TADD_NEXT_DUE));
+                  // The longest it says: a year without holiday data.
+                  nextDueRoom = TextFitsItem(d, IDC_TADD_NEXT_DUE, "下次：2015-01-05 09:00（无 2015 年节假日数据）");
                   ShowWindow(d, SW_SHOW);
                   UpdateWindow(d);
                   driver::SaveScreenshot(driver::ScreenshotPath("timer_add_workday"));
@@ -572,6 +589,7 @@ TEST_F(TimerPageTest, AddDialogPicksALunarDateInChinese_ShowingTheSolarDateItFal
                   Click(d, IDC_TADD_CONFIRM);
               }});
     EXPECT_EQ(workday, "下次：2015-01-05 09:00");
+    EXPECT_TRUE(nextDueRoom) << "a workday's next time with its note is cut";
     EXPECT_EQ(months, (std::vector<std::string>{"正月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月",
                                                 "十月", "冬月", "腊月"}));
     ASSERT_EQ(days.size(), 30u);
