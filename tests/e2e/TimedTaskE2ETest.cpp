@@ -456,12 +456,15 @@ TEST_F(TimedTaskE2E, EditingAnExecutepopTasksTargetKeepsItsReminder_NoSelectionE
     driver::Click(edit, IDC_TEDIT_CONFIRM);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(edit) || !driver::Visible(edit); }));
 
+    // The dialog goes before the page has stored what it says: read until
+    // the new target is there (or the wait ends, and the checks say what is).
     TimedTaskRecord stored;
-    {
+    driver::WaitUntil([&] {
         CConfigStore store;
         store.Initialise(dir_.Path());
         store.GetTimedTask("晨会", stored);
-    }
+        return stored.Execute == MarkerCommand();
+    });
     EXPECT_EQ(stored.Comments, t.Comments);
     EXPECT_EQ(stored.Execute, MarkerCommand());
     EXPECT_EQ(stored.Value, "无");

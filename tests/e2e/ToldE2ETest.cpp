@@ -76,6 +76,21 @@ bool ClickAt(HWND window, POINT point) {
     return SendInput(3, clicks, sizeof clicks[0]) == 3;
 }
 
+// What the session's input looks like now, for a press that found nothing:
+// the window in front and its process, and which of the keys are down.
+std::string InputState() {
+    HWND front = GetForegroundWindow();
+    char name[64] = {};
+    if (front) GetClassNameA(front, name, sizeof name);
+    DWORD pid = 0;
+    if (front) GetWindowThreadProcessId(front, &pid);
+    std::string state = "front=" + std::string(name) + " pid=" + std::to_string(pid) + " down:";
+    for (const auto& [key, label] : {std::pair{VK_CONTROL, "ctrl"}, std::pair{VK_MENU, "alt"},
+                                     std::pair{VK_SHIFT, "shift"}, std::pair{VK_LWIN, "win"}, std::pair{int{'G'}, "g"}})
+        if (GetAsyncKeyState(key) & 0x8000) state += std::string(" ") + label;
+    return state;
+}
+
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
@@ -116,7 +131,8 @@ TEST(ToldE2E, AHotkeyWhoseFileIsGone_SaysWhichTargetIsMissing_OncePerPress) {
     // The next press says it again.
     ASSERT_TRUE(Press(kModCtrlAlt, 'G'));
     box = WaitForBoxSaying(app.Pid(), said);
-    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box, nullptr) << "the second press said nothing; program pid " << app.Pid() << ", " << InputState()
+                            << ", held: " << !driver::CombinationFree(kModCtrlAlt, 'G') << "\n" << ProgramLog(dir);
     EXPECT_GE(Count(ProgramLog(dir), "told: " + said), 2u);
     driver::Click(box, IDOK);
     EXPECT_TRUE(app.Exit());

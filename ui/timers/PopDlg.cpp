@@ -454,9 +454,17 @@ bool CPopDlg::ShowAtWorkArea(TimedTaskControl* control, const POINT* corner) {
     const SIZE size = SizeAt(dpi_);
     const int x = std::max<int>(work.left, at.x - size.cx);
     const int y = std::max<int>(work.top, at.y - size.cy);
-    // In front, but the keyboard stays where the user is typing.
-    SetWindowPos(hwnd(), HWND_TOPMOST, x, y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
+    // In front, but the keyboard stays where the user is typing. A reminder
+    // added to the popup already in its place only changes the text: each
+    // showing again is one more stacking change for the window manager,
+    // with the user typing across it (several reminders of one second).
+    RECT now{};
+    const bool inPlace = IsWindowVisible(hwnd()) && GetWindowRect(hwnd(), &now) && now.left == x && now.top == y &&
+                         now.right - now.left == size.cx && now.bottom - now.top == size.cy;
+    if (!inPlace) {
+        SetWindowPos(hwnd(), HWND_TOPMOST, x, y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
+    }
     LayOut();
     // Several reminders of one second are one sound.
     if (fresh && control_ && GetTickCount() - lastSound_ >= 1000) {
