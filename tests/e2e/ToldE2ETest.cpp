@@ -80,11 +80,12 @@ bool ClickAt(HWND window, POINT point) {
 // the window in front and its process, and which of the keys are down.
 std::string InputState() {
     HWND front = GetForegroundWindow();
-    char name[64] = {};
+    char name[64] = {}, title[128] = {};
     if (front) GetClassNameA(front, name, sizeof name);
+    if (front) GetWindowTextA(front, title, sizeof title);
     DWORD pid = 0;
     if (front) GetWindowThreadProcessId(front, &pid);
-    std::string state = "front=" + std::string(name) + " pid=" + std::to_string(pid) + " down:";
+    std::string state = "front=" + std::string(name) + " \"" + title + "\" pid=" + std::to_string(pid) + " down:";
     for (const auto& [key, label] : {std::pair{VK_CONTROL, "ctrl"}, std::pair{VK_MENU, "alt"},
                                      std::pair{VK_SHIFT, "shift"}, std::pair{VK_LWIN, "win"}, std::pair{int{'G'}, "g"}})
         if (GetAsyncKeyState(key) & 0x8000) state += std::string(" ") + label;
@@ -128,7 +129,10 @@ TEST(ToldE2E, AHotkeyWhoseFileIsGone_SaysWhichTargetIsMissing_OncePerPress) {
     ASSERT_TRUE(driver::Click(box, IDOK));
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }));
 
-    // The next press says it again.
+    // The next press, once the program is done with the first (its box
+    // closed and its messages handled, as it is when a user presses again),
+    // says it again.
+    WaitForInputIdle(app.process().Handle(), 10000);
     ASSERT_TRUE(Press(kModCtrlAlt, 'G'));
     box = WaitForBoxSaying(app.Pid(), said);
     ASSERT_NE(box, nullptr) << "the second press said nothing; program pid " << app.Pid() << ", " << InputState()

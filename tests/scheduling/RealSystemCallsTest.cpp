@@ -20,25 +20,26 @@ using namespace testsupport;
 
 namespace {
 
-// Ends and waits for the processes this test program started that still
-// run: a test that leaves one behind keeps its output open, and the test
+// Waits for the processes this test program started that still run to end
+// by themselves; how many there were. One left behind keeps the test's
+// output open (a program of the console also through the console host
+// Wine gives it, which outlives a terminated program), and the test
 // runner then waits for it long after the test itself has ended.
-int EndOurChildren() {
-    int ended = 0;
+int WaitForOurChildren() {
+    int waited = 0;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
         if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
-        if (const HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-            if (TerminateProcess(child, 1)) ++ended;
-            WaitForSingleObject(child, 10000);
+        if (const HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            if (WaitForSingleObject(child, 10000) == WAIT_OBJECT_0) ++waited;
             CloseHandle(child);
         }
     }
     CloseHandle(snapshot);
-    return ended;
+    return waited;
 }
 
 }  // namespace
@@ -69,10 +70,12 @@ TEST(RealSystemCalls, RunAndWait_StopsWaitingWhenTheStopIsSet) {
     TempDir dir("run");
     HANDLE stop = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     ASSERT_NE(stop, nullptr);
-    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "3000 \"" + dir.File("late.txt") + "\"",
+    EXPECT_EQ(RealSystemCalls().RunAndWait(ToolPath("mark_after"), "1000 \"" + dir.File("late.txt") + "\"",
                                            SW_HIDE, stop),
               ISystemCalls::kRunStopped);
-    EXPECT_EQ(EndOurChildren(), 1) << "the program it stopped waiting for runs on";
+    EXPECT_EQ(ReadFileBytes(dir.File("late.txt")), "") << "it waited for the program";
+    EXPECT_EQ(WaitForOurChildren(), 1) << "the program it stopped waiting for runs on, and ends by itself";
+    EXPECT_EQ(ReadFileBytes(dir.File("late.txt")), "done");
     CloseHandle(stop);
 }
 
