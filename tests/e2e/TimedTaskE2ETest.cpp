@@ -2,16 +2,17 @@
 // a temporary folder, tasks added through its dialogs, and the real clock.
 // Targets are the marker tool, which leaves one line each time it runs.
 //
-// Everything that must happen at a minute's first second is checked in one
-// test, so the suite waits for the clock only once: the newer kinds of task
-// (an interval, a lunar date, the working days) fall due in that minute too.
+// What must happen at a minute's first second is checked in two tests, so
+// the suite waits for the clock twice only: the design's kinds, with someone
+// typing across the second, and the newer kinds (interval, lunar date,
+// working days), which pop their reminders in a quiet second of their own:
+// more reminders in the typed-across second only add to what the typing
+// meets at it.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -125,6 +126,41 @@ protected:
     std::string MarkerCommand() const { return testsupport::ToolPath("append_mark"); }
     std::string Marks() const { return dir_.File("marks.txt"); }
 
+    // The same second of the minute after `now`, and its minute as a task's
+    // ExactTime ("HH-MM-00").
+    static SYSTEMTIME NextMinute(const SYSTEMTIME& now, std::string& exactTime) {
+        FILETIME file{};
+        SystemTimeToFileTime(&now, &file);
+        ULARGE_INTEGER due{{file.dwLowDateTime, file.dwHighDateTime}};
+        due.QuadPart += 60ull * 10000000ull;
+        file = {due.LowPart, due.HighPart};
+        SYSTEMTIME at{};
+        FileTimeToSystemTime(&file, &at);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u-%02u-00", at.wHour, at.wMinute);
+        exactTime = text;
+        return at;
+    }
+
+    // When the popup first showed: within `timeoutMs`, at the minute `at`'s
+    // first second.
+    void ExpectPopupAtTheFirstSecondOf(const SYSTEMTIME& at, unsigned timeoutMs) {
+        SYSTEMTIME seen{};
+        ASSERT_TRUE(driver::WaitUntil(
+            [&] {
+                if (!Popup()) return false;
+                GetLocalTime(&seen);
+                return true;
+            },
+            timeoutMs, 20))
+            << "no reminder by " << at.wHour << ":" << at.wMinute;
+        std::printf("reminder shown at %02u:%02u:%02u.%03u\n", seen.wHour, seen.wMinute, seen.wSecond,
+                    seen.wMilliseconds);
+        EXPECT_EQ(seen.wHour, at.wHour);
+        EXPECT_EQ(seen.wMinute, at.wMinute);
+        EXPECT_LE(seen.wSecond, 1) << "the reminder came late";
+    }
+
     driver::AppDir dir_;
     std::unique_ptr<driver::Tikora> app_;
     HWND page_ = nullptr;
@@ -140,15 +176,8 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     SYSTEMTIME now{};
     const std::unique_ptr<driver::ProgramLock> lock = driver::ProgramLockAtSecond(40, 48, &now);
     ASSERT_TRUE(lock) << "the program lock was never free at a usable second";
-    FILETIME file{};
-    SystemTimeToFileTime(&now, &file);
-    ULARGE_INTEGER due{{file.dwLowDateTime, file.dwHighDateTime}};
-    due.QuadPart += 60ull * 10000000ull;  // same second of the next minute
-    file = {due.LowPart, due.HighPart};
-    SYSTEMTIME at{};
-    FileTimeToSystemTime(&file, &at);
-    char exactTime[16];
-    std::snprintf(exactTime, sizeof exactTime, "%02u-%02u-00", at.wHour, at.wMinute);
+    std::string exactTime;
+    const SYSTEMTIME at = NextMinute(now, exactTime);
 
     // A stored task that is deleted on the page before its time.
     TimedTaskRecord doomed;
@@ -159,48 +188,13 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     doomed.ExactTime = exactTime;
     doomed.TimeType = "每日";
     doomed.ModeType = "execute";
-
-    // The newer kinds, each popping its reminder in the same minute (before
-    // the tasks the dialogs add, as they are listed first): an interval whose
-    // first and last firing is that minute, on every weekday; the lunar date
-    // of that day (not in a leap month, which repeats no task); and the
-    // working days, on which that day may or may not be.
-    const std::chrono::year_month_day dueDay{std::chrono::year{at.wYear}, std::chrono::month{at.wMonth},
-                                             std::chrono::day{at.wDay}};
-    std::string newerTexts;
-    int newerShown = 0;
-    const auto newer = [&](const char* name, const char* type, const char* text, bool falls) {
-        TimedTaskRecord task = doomed;
-        task.Name = name;
-        task.Comments = text;
-        task.TimeType = type;
-        task.ModeType = "pop";
-        if (falls) {
-            newerTexts += std::string(text) + "\r\n";
-            ++newerShown;
-        }
-        return task;
-    };
-    TimedTaskRecord interval = newer("每分钟一次", "间隔", "间隔的提醒", true);
-    interval.Week = "1`2`3`4`5`6`7";
-    interval.interval = {1, exactTime, false};
-    const std::optional<LunarDate> lunarDay = ToLunar(dueDay);
-    ASSERT_TRUE(lunarDay);
-    TimedTaskRecord lunar = newer("农历这天", "农历每年", "农历的提醒", !lunarDay->leap);
-    char lunarDate[8];
-    std::snprintf(lunarDate, sizeof lunarDate, "%02d", lunarDay->month);
-    lunar.Month = lunarDate;
-    std::snprintf(lunarDate, sizeof lunarDate, "%02d", lunarDay->day);
-    lunar.Day = lunarDate;
-    const TimedTaskRecord workday =
-        newer("上班日", "工作日", "工作日的提醒", CurrentHolidayCalendar()->IsWorkday(dueDay));
-    Seed({doomed, interval, lunar, workday});
+    Seed({doomed});
 
     Start("-s");  // hidden in the tray
     EXPECT_FALSE(driver::Visible(app_->MainDialog()));
     // No row is selected when the page opens: the user picks the one to delete.
     HWND list = driver::Item(page_, IDC_TIMER_LIST);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 4; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(list) == 1; }));
     ASSERT_TRUE(driver::SelectListRow(list, 0));
     driver::Command(page_, IDC_TIMER_DELETE);
     // The page asks first; "确定" deletes.
@@ -211,7 +205,7 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
         return question != nullptr;
     }));
     driver::Click(question, IDOK);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)) == 3; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)) == 0; }));
 
     const std::string marks = "\"" + Marks() + "\" ";
     Add({"只提醒", IDC_TADD_MODE_POP, IDC_TADD_DAILY, "第一条提醒", MarkerCommand(), marks + "pop", at.wHour, at.wMinute});
@@ -219,7 +213,7 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
          at.wMinute});
     Add({"只执行", IDC_TADD_MODE_EXECUTE, IDC_TADD_DAILY, "", MarkerCommand(), marks + "executed", at.wHour, at.wMinute});
     Add({"空的每周", IDC_TADD_MODE_POP, IDC_TADD_WEEKLY, "不该出现", "", "", at.wHour, at.wMinute});
-    ASSERT_EQ(driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)), 7);
+    ASSERT_EQ(driver::ListCount(driver::Item(page_, IDC_TIMER_LIST)), 4);
     ASSERT_FALSE(Popup()) << "the tasks took so long to add that their minute came first";
 
     // Someone types in another program across the reminder's second: from
@@ -242,32 +236,15 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
                                                      "\"" + typed + "\" " + std::to_string(untilDue - 1500) + " 30 120");
     ASSERT_TRUE(typing.ok());
 
-    // Wait for the popup; note when it first shows.
-    SYSTEMTIME seen{};
-    ASSERT_TRUE(driver::WaitUntil(
-        [&] {
-            if (!Popup()) return false;
-            GetLocalTime(&seen);
-            return true;
-        },
-        135000, 20))
-        << "no reminder by " << exactTime;
-    std::printf("reminder shown at %02u:%02u:%02u.%03u for %s\n", seen.wHour, seen.wMinute, seen.wSecond,
-                seen.wMilliseconds, exactTime);
-    EXPECT_EQ(seen.wHour, at.wHour);
-    EXPECT_EQ(seen.wMinute, at.wMinute);
-    EXPECT_LE(seen.wSecond, 1) << "the reminder came late";
+    ExpectPopupAtTheFirstSecondOf(at, 135000);
+    if (HasFatalFailure()) return;
 
     // The execute task comes after both reminders in the list: once it ran,
     // the scheduler is done with this second.
-    const auto executed = [&] {
-        const std::vector<std::string> words = Lines(dir_.Read("marks.txt"));
-        return std::find(words.begin(), words.end(), "executed") != words.end();
-    };
-    ASSERT_TRUE(driver::WaitUntil(executed, 10000));
+    ASSERT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() >= 1; }, 10000));
     HWND popup = Popup();
-    EXPECT_EQ(driver::Text(driver::Item(popup, IDC_REMINDER_TEXT)), newerTexts + "第一条提醒\r\n点这里运行")
-        << "every reminder of the second shows; the weekly task without a day does not";
+    EXPECT_EQ(driver::Text(driver::Item(popup, IDC_REMINDER_TEXT)), "第一条提醒\r\n点这里运行")
+        << "both reminders of the second show; the weekly task without a day does not";
     EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
 
     // Every letter typed went on arriving where it was typed.
@@ -308,7 +285,7 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     EXPECT_TRUE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed"}))
-        << "only the execute task runs by itself; the pop tasks' targets and the deleted task stay still";
+        << "only the execute task runs by itself; the pop task's target and the deleted task stay still";
 
     // A click on the executepop reminder's text (its heading and text follow
     // the pop reminder's) runs its target and closes that reminder; the pop
@@ -320,13 +297,11 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
         driver::Post(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, lineY(line)));
         driver::Post(text, WM_LBUTTONUP, 0, MAKELPARAM(8, lineY(line)));
     };
-    // Each reminder is a heading and a text line; the newer kinds' come first.
-    const int opened = 2 * newerShown + 3;
-    clickLine(2 * newerShown + 1);
-    clickLine(opened);
+    clickLine(1);
+    clickLine(3);
     EXPECT_TRUE(driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() == 2u; }, 10000));
     // Where the opened reminder was, a second click finds nothing to run.
-    clickLine(opened);
+    clickLine(3);
     driver::WaitUntil([&] { return Lines(dir_.Read("marks.txt")).size() > 2u; }, 1500);
     EXPECT_EQ(Lines(dir_.Read("marks.txt")), (std::vector<std::string>{"executed", "clicked"}));
     EXPECT_TRUE(driver::Visible(popup)) << "the pop reminder keeps the popup open";
@@ -335,6 +310,63 @@ TEST_F(TimedTaskE2E, RemindersAndTargetsFireAtTheMinutesFirstSecondWhileTheWindo
     driver::Click(popup, IDC_REMINDER_CLOSE);
     EXPECT_TRUE(driver::WaitUntil([&] { return !driver::Visible(popup); }));
     EXPECT_TRUE(IsWindow(popup)) << "closing only hides it";
+}
+
+// The newer kinds of task on the real clock, seeded as stored tasks: an
+// interval whose first and last firing is the next minute, on every
+// weekday; that minute's day as a lunar date (not in a leap month, which
+// repeats no task); and the working days, on which that day may or may not
+// be. Each pops its reminder at the minute's first second, or not at all.
+TEST_F(TimedTaskE2E, TheNewerKindsPopAtTheirMinute_AnIntervalALunarDateAndTheWorkingDays) {
+    ASSERT_TRUE(dir_.ok());
+    SYSTEMTIME now{};
+    const std::unique_ptr<driver::ProgramLock> lock = driver::ProgramLockAtSecond(44, 52, &now);
+    ASSERT_TRUE(lock) << "the program lock was never free at a usable second";
+    std::string exactTime;
+    const SYSTEMTIME at = NextMinute(now, exactTime);
+    const std::chrono::year_month_day dueDay{std::chrono::year{at.wYear}, std::chrono::month{at.wMonth},
+                                             std::chrono::day{at.wDay}};
+
+    std::string expected;
+    const auto task = [&](const char* name, const char* type, const char* text, bool falls) {
+        TimedTaskRecord t;
+        t.Name = name;
+        t.Comments = text;
+        t.Execute = MarkerCommand();
+        t.Value = "\"" + Marks() + "\" " + name;
+        t.Type = "自定义";
+        t.ExactTime = exactTime;
+        t.TimeType = type;
+        t.ModeType = "pop";
+        if (falls) expected += (expected.empty() ? "" : "\r\n") + std::string(text);
+        return t;
+    };
+    TimedTaskRecord interval = task("每分钟一次", "间隔", "间隔的提醒", true);
+    interval.Week = "1`2`3`4`5`6`7";
+    interval.interval = {1, exactTime, false};
+    const std::optional<LunarDate> lunarDay = ToLunar(dueDay);
+    ASSERT_TRUE(lunarDay);
+    TimedTaskRecord lunar = task("农历这天", "农历每年", "农历的提醒", !lunarDay->leap);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", lunarDay->month);
+    lunar.Month = number;
+    std::snprintf(number, sizeof number, "%02d", lunarDay->day);
+    lunar.Day = number;
+    const TimedTaskRecord workday =
+        task("上班日", "工作日", "工作日的提醒", CurrentHolidayCalendar()->IsWorkday(dueDay));
+    Seed({interval, lunar, workday});
+
+    Start("-s");
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListCount(driver::Item(page_, kTimerPageList)) == 3; }));
+    ASSERT_FALSE(Popup()) << "shown before its minute";
+    ExpectPopupAtTheFirstSecondOf(at, 75000);
+    if (HasFatalFailure()) return;
+    // All of one second are listed together; a moment for the last of them.
+    HWND text = driver::Item(Popup(), IDC_REMINDER_TEXT);
+    driver::WaitUntil([&] { return driver::Text(text) == expected; }, 3000);
+    EXPECT_EQ(driver::Text(text), expected);
+    EXPECT_EQ(Lines(dir_.Read("marks.txt")), std::vector<std::string>{}) << "reminders run no target";
+    driver::Click(Popup(), IDC_REMINDER_CLOSE);
 }
 
 // The page and the add dialog in every time type, for looking at.
