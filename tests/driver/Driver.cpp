@@ -218,8 +218,13 @@ std::string ChildTexts(HWND parent) {
 
 std::vector<HWND> MessageBoxes(DWORD pid) {
     std::vector<HWND> boxes;
+    // Only a box that says something: one is found as soon as it exists,
+    // before its title and text are in (0xFFFF is the message's static).
+    constexpr int kMessageText = 0xFFFF;
     for (HWND dialog : FindWindows(WindowQuery{"#32770", "", pid, true})) {
-        if (!GetDlgItem(dialog, 1023) && GetDlgItem(dialog, IDOK)) boxes.push_back(dialog);
+        if (GetDlgItem(dialog, 1023) || !GetDlgItem(dialog, IDOK)) continue;
+        HWND message = GetDlgItem(dialog, kMessageText);
+        if (GetWindowTextLengthA(dialog) > 0 && message && GetWindowTextLengthA(message) > 0) boxes.push_back(dialog);
     }
     return boxes;
 }

@@ -136,7 +136,7 @@ HWND ChildDialogHolding(HWND parent, int controlId);
 // message box says, for example).
 std::string ChildTexts(HWND parent);
 // Top-level message boxes (dialogs without the main dialog's controls)
-// of process `pid`.
+// of process `pid`, each once its title and its text are in.
 std::vector<HWND> MessageBoxes(DWORD pid);
 
 // Sends with a bounded wait; returns the result, or 0 on timeout.
